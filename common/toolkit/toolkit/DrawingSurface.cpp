@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include <QImageWriter>
+#include <QBuffer>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 #include <qdrawutil.h>
 
+#include "toolkit/FilesAndClock.h"
 #include "toolkit/Fonts.h"
 
 namespace toolkit {
@@ -115,17 +115,15 @@ void DrawingSurface::printLine(const QString& text) {
 }
 
 bool DrawingSurface::saveBitmap(const QString& path, QString* error) const {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) {
-    if (error) *error = file.errorString();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  // Qt writes bitmaps uncompressed (BI_RGB), 24 bits a pixel from this format.
+  if (!image_.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP")) {
+    if (error) *error = QStringLiteral("the image cannot be encoded as a bitmap");
     return false;
   }
-  QImageWriter writer(&file, "BMP");  // Qt writes bitmaps uncompressed (BI_RGB)
-  if (!writer.write(image_.convertToFormat(QImage::Format_RGB888)) || !file.commit()) {
-    if (error) *error = writer.error() != QImageWriter::UnknownError ? writer.errorString() : file.errorString();
-    return false;
-  }
-  return true;
+  return replaceFile(path, bytes, error);
 }
 
 void DrawingSurface::setPointer(Pointer pointer) {

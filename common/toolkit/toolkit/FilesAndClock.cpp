@@ -1,17 +1,20 @@
 #include "toolkit/FilesAndClock.h"
 
 #include <QFile>
-#include <QSaveFile>
+
+#include "tolvan/format/whole_file.hpp"
 
 namespace toolkit {
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
+  try {
+    tolvan::format::WriteWholeFile(path.toStdString(),
+                                   std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    return true;
+  } catch (const tolvan::format::FileError& failure) {
+    if (error) *error = QString::fromStdString(failure.what());
     return false;
   }
-  return true;
 }
 
 void deleteFileIgnoringFailure(const QString& path) { QFile::remove(path); }
