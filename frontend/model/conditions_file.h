@@ -23,7 +23,7 @@ struct ExposureConditions {
     bool IsMolybdenumTarget() const { return TargetCode == 0.0; }
 };
 
-// Reads the ten numbers of AGD-temp.txt in `workingDirectory`; throws ExchangeFileError
+// Reads the ten numbers of AGD-temp.txt in `workingDirectory`; throws tolvan::format::FileError
 // naming the file and what is wrong.
 ExposureConditions ReadConditionsFile(const std::filesystem::path& workingDirectory);
 

@@ -1,9 +1,9 @@
 #include "frontend/model/history_file.h"
 
 #include "frontend/model/free_format_numbers.h"
-#include "frontend/model/whole_file.h"
 
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/format/whole_file.hpp"
 
 namespace frontend {
 
@@ -12,7 +12,7 @@ std::string HistoryFileText(double historyCount) {
 }
 
 void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount) {
-    WriteWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
+    tolvan::format::WriteWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
 }
 
 double ReadHistoryFile(const std::filesystem::path& workingDirectory) {

@@ -13,11 +13,11 @@ inline constexpr const char* HistoryFileName = "HIST.dat";
 // rounded to these four significant digits.
 std::string HistoryFileText(double historyCount);
 
-// Writes HIST.dat whole into `workingDirectory`; throws ExchangeFileError.
+// Writes HIST.dat whole into `workingDirectory`; throws tolvan::format::FileError.
 void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount);
 
 // The history count of HIST.dat in `workingDirectory`, read in free format;
-// throws ExchangeFileError naming the file and what is wrong.
+// throws tolvan::format::FileError naming the file and what is wrong.
 double ReadHistoryFile(const std::filesystem::path& workingDirectory);
 
 }  // namespace frontend

@@ -1,9 +1,9 @@
 #include "frontend/model/phantom_file.h"
 
 #include "frontend/model/free_format_numbers.h"
-#include "frontend/model/whole_file.h"
 
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/format/whole_file.hpp"
 #include "tolvan/format/numeric_value.hpp"
 
 namespace frontend {
@@ -47,7 +47,7 @@ std::string PhantomFileText(int glandIndex, double thicknessCm) {
 }
 
 void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm) {
-    WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
+    tolvan::format::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
 }
 
 PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory) {

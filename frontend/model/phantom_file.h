@@ -34,7 +34,7 @@ std::string PhantomEntryWarning(PhantomEntryStatus status);
 // The bytes of Phantom.dat: the index in "#0" and the thickness in " 0.0", CR LF each.
 std::string PhantomFileText(int glandIndex, double thicknessCm);
 
-// Writes Phantom.dat whole into `workingDirectory`; throws ExchangeFileError.
+// Writes Phantom.dat whole into `workingDirectory`; throws tolvan::format::FileError.
 void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm);
 
 struct PhantomSettings {
@@ -43,7 +43,7 @@ struct PhantomSettings {
 };
 
 // The two numbers of Phantom.dat in `workingDirectory`, read in free format as the
-// evaluation reads them; throws ExchangeFileError naming the file and what is wrong.
+// evaluation reads them; throws tolvan::format::FileError naming the file and what is wrong.
 PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory);
 
 }  // namespace frontend

@@ -27,7 +27,7 @@ struct EngineResult {
     double DepthDose(int region, int component, int bin) const;
 };
 
-// Reads F2B.dat in `workingDirectory`; throws ExchangeFileError naming the file and what
+// Reads F2B.dat in `workingDirectory`; throws tolvan::format::FileError naming the file and what
 // is wrong (missing, ends early, an item that is not a number).
 EngineResult ReadResultFile(const std::filesystem::path& workingDirectory);
 

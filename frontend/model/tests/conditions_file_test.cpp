@@ -1,7 +1,6 @@
 #include "frontend/model/conditions_file.h"
 
-#include "frontend/model/exchange_file_error.h"
-#include "frontend/model/whole_file.h"
+#include "tolvan/format/whole_file.hpp"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,7 @@ namespace {
 
 TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
     testing::ScratchFolder folder;
-    WriteWholeFile(folder.Path() / "AGD-temp.txt",
+    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt",
                    " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
     const ExposureConditions c = ReadConditionsFile(folder.Path());
     EXPECT_TRUE(c.IsMolybdenumTarget());
@@ -28,7 +27,7 @@ TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
 
 TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten) {
     testing::ScratchFolder folder;
-    WriteWholeFile(folder.Path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
+    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
     const ExposureConditions c = ReadConditionsFile(folder.Path());
     EXPECT_FALSE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.RhodiumCm, 0.0025);
@@ -37,17 +36,17 @@ TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsT
 
 TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound) {
     testing::ScratchFolder folder;
-    WriteWholeFile(folder.Path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
+    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
     EXPECT_THROW(
         {
             try {
                 ReadConditionsFile(folder.Path());
-            } catch (const ExchangeFileError& error) {
+            } catch (const tolvan::format::FileError& error) {
                 EXPECT_STREQ(error.what(), "AGD-temp.txt: the file ends after 3 numbers; 10 are needed");
                 throw;
             }
         },
-        ExchangeFileError);
+        tolvan::format::FileError);
 }
 
 }  // namespace

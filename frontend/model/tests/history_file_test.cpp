@@ -1,7 +1,6 @@
 #include "frontend/model/history_file.h"
 
-#include "frontend/model/exchange_file_error.h"
-#include "frontend/model/whole_file.h"
+#include "tolvan/format/whole_file.hpp"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +21,7 @@ TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded) {
     EXPECT_EQ(HistoryFileText(c.count), c.text);
     testing::ScratchFolder folder;
     WriteHistoryFile(folder.Path(), c.count);
-    EXPECT_EQ(ReadWholeFile(folder.Path() / "HIST.dat"), c.text);
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.Path() / "HIST.dat"), c.text);
     EXPECT_EQ(ReadHistoryFile(folder.Path()), c.readBack);
 }
 
@@ -36,11 +35,11 @@ INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
 
 TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
     testing::ScratchFolder folder;
-    WriteWholeFile(folder.Path() / "HIST.dat", "\r\n1.0E+0x\r\n");
+    tolvan::format::WriteWholeFile(folder.Path() / "HIST.dat", "\r\n1.0E+0x\r\n");
     try {
         ReadHistoryFile(folder.Path());
         FAIL() << "a malformed count was read";
-    } catch (const ExchangeFileError& error) {
+    } catch (const tolvan::format::FileError& error) {
         EXPECT_STREQ(error.what(), "HIST.dat: line 2: item 1 \"1.0E+0x\" is not a number");
     }
 }

@@ -1,7 +1,6 @@
 #include "frontend/model/phantom_file.h"
 
-#include "frontend/model/exchange_file_error.h"
-#include "frontend/model/whole_file.h"
+#include "tolvan/format/whole_file.hpp"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +62,7 @@ TEST(PhantomEntryWarning, EachRefusalHasItsOwnText) {
 TEST(PhantomFile, WrittenFileIsReadBackAsTheEvaluationReadsIt) {
     testing::ScratchFolder folder;
     WritePhantomFile(folder.Path(), 10, 4.5);
-    EXPECT_EQ(ReadWholeFile(folder.Path() / "Phantom.dat"), "10\r\n 4.5\r\n");
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.Path() / "Phantom.dat"), "10\r\n 4.5\r\n");
     const PhantomSettings settings = ReadPhantomFile(folder.Path());
     EXPECT_EQ(settings.GlandIndex, 10.0);
     EXPECT_DOUBLE_EQ(settings.ThicknessCm, 4.5);
@@ -74,14 +73,14 @@ TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
     try {
         ReadPhantomFile(folder.Path());
         FAIL() << "a missing file was read";
-    } catch (const ExchangeFileError& error) {
+    } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
     }
-    WriteWholeFile(folder.Path() / "Phantom.dat", "5\r\n");
+    tolvan::format::WriteWholeFile(folder.Path() / "Phantom.dat", "5\r\n");
     try {
         ReadPhantomFile(folder.Path());
         FAIL() << "a file with one number was read";
-    } catch (const ExchangeFileError& error) {
+    } catch (const tolvan::format::FileError& error) {
         EXPECT_STREQ(error.what(), "Phantom.dat: the file ends after 1 numbers; 2 are needed");
     }
 }

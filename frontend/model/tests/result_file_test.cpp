@@ -1,7 +1,6 @@
 #include "frontend/model/result_file.h"
 
-#include "frontend/model/exchange_file_error.h"
-#include "frontend/model/whole_file.h"
+#include "tolvan/format/whole_file.hpp"
 #include "scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +38,7 @@ std::string EngineResultText(const std::string& header3 = "  .6016E+00") {
 
 TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
     testing::ScratchFolder folder;
-    WriteWholeFile(folder.Path() / "F2B.dat", EngineResultText());
+    tolvan::format::WriteWholeFile(folder.Path() / "F2B.dat", EngineResultText());
     const EngineResult result = ReadResultFile(folder.Path());
     EXPECT_DOUBLE_EQ(result.AirKerma, 1.234e-4);
     EXPECT_DOUBLE_EQ(result.ReferenceDose, 1.0);
@@ -72,11 +71,11 @@ TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
     };
     for (const FaultCase& fault : faults) {
         testing::ScratchFolder folder;
-        WriteWholeFile(folder.Path() / "F2B.dat", fault.text);
+        tolvan::format::WriteWholeFile(folder.Path() / "F2B.dat", fault.text);
         try {
             ReadResultFile(folder.Path());
             ADD_FAILURE() << fault.name << " was read";
-        } catch (const ExchangeFileError& error) {
+        } catch (const tolvan::format::FileError& error) {
             EXPECT_STREQ(error.what(), fault.message) << fault.name;
         }
     }
@@ -87,7 +86,7 @@ TEST(ResultFile, AMissingFileIsNamed) {
     try {
         ReadResultFile(folder.Path());
         FAIL() << "a missing file was read";
-    } catch (const ExchangeFileError& error) {
+    } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("F2B.dat: cannot be opened", 0), 0u) << error.what();
     }
 }
