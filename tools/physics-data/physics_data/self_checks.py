@@ -1,0 +1,2 @@
+def check_folder(folder):
+    pass
