@@ -7,8 +7,8 @@ from .nist_tables import MU, MU_EN
 from .records import exponent_field
 
 FILE_NAME = "MUs3.dat"
-HEADER = ("E(keV), mu(1/cm) of Mo 10.22, Rh 12.41, Al 2.699, Be 1.848, Ag 10.49, air 0.001205"
-          " g/cm3, mu_en/rho air (cm2/g), mu(1/cm) of PC 1.20, W 19.3 (NIST SRD 126)")
+HEADER = ("E(keV); mu(1/cm): Mo 10.22, Rh 12.41, Al 2.699, Be 1.848, Ag 10.49, air 0.001205 g/cm3;"
+          " mu_en/rho air (cm2/g); mu(1/cm): PC 1.20, W 19.3; NIST SRD 126")
 COEFFICIENT_DIGITS = 6
 
 

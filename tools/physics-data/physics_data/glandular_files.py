@@ -12,8 +12,8 @@ def file_name(tissue):
 
 def header(tissue):
     w = tissue.published
-    return ("Breast tissue %d %% glandular by weight, H %.3f C %.3f N %.3f O %.3f P %.3f,"
-            " %.4f g/cm3; E(MeV), coh, incoh, photo, total, total-coh (cm2/g); x(1/A), A, S"
+    return ("Breast %d %% glandular: H %.3f C %.3f N %.3f O %.3f P %.3f by weight, %.4f g/cm3;"
+            " E(MeV) coh incoh photo total total-coh (cm2/g); x(1/A) A S"
             % ((tissue.percent,) + tuple(w[z] for z in sorted(w)) + (tissue.density,)))
 
 
