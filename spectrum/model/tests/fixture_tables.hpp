@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "tolvan/spectrum/data_tables.hpp"
+
+namespace tolvan::spectrum::testing {
+
+// Small made-up tables of the real files' layout and magnitudes: every
+// coefficient a photoelectric-like rho * (k / E^3 + c) without absorption
+// edges, the stopping power a power law 30 * E^-0.75 from 0.5 to 60 keV.
+std::string FixtureMus3Text();
+std::string FixtureMoStpText();
+DataTables FixtureTables();
+
+// The stopping-power law of the fixture, for independent checks.
+double FixtureStoppingPower(double electronEnergy);
+
+}  // namespace tolvan::spectrum::testing
