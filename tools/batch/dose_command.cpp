@@ -98,11 +98,14 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         const auto start = std::chrono::steady_clock::now();
         const std::string label =
             options.Batches > 1 ? "batch " + std::to_string(batch) + "/" + std::to_string(options.Batches) + ": " : "";
-        const JobOutcome outcome = RunJob(setup, inputs, [&](double fraction) {
+        const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             progress.Show("sub_Tolvan_6 " + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
-                          Rate(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s");
-        });
+                              Rate(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
+                          now);
+        };
+        const JobOutcome outcome = RunJob(setup, inputs, [&](double fraction) { show(fraction, false); });
+        show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
         tolvan::format::WriteWholeFile(source.WriteBackTo, source.Text);
