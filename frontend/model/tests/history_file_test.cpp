@@ -1,0 +1,48 @@
+#include "frontend/model/history_file.h"
+
+#include "tolvan/format/whole_file.hpp"
+#include "scratch_folder.h"
+
+#include <gtest/gtest.h>
+
+namespace frontend {
+namespace {
+
+struct HistoryCase {
+    double count;
+    const char* text;
+    double readBack;  // what the engine and the evaluation read: four significant digits
+};
+
+class HistoryCounts : public ::testing::TestWithParam<HistoryCase> {};
+
+TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded) {
+    const HistoryCase& c = GetParam();
+    EXPECT_EQ(HistoryFileText(c.count), c.text);
+    testing::ScratchFolder folder;
+    WriteHistoryFile(folder.Path(), c.count);
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.Path() / "HIST.dat"), c.text);
+    EXPECT_EQ(ReadHistoryFile(folder.Path()), c.readBack);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
+                         ::testing::Values(HistoryCase{100000000, "1.000E+08\r\n", 1e8},
+                                           HistoryCase{123456789, "1.235E+08\r\n", 1.235e8},
+                                           HistoryCase{5000, "5.000E+03\r\n", 5000},
+                                           HistoryCase{0, "0.000E+00\r\n", 0},
+                                           HistoryCase{-1000, "-1.000E+03\r\n", -1000},
+                                           HistoryCase{99995, "1.000E+05\r\n", 1e5}));
+
+TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
+    testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.Path() / "HIST.dat", "\r\n1.0E+0x\r\n");
+    try {
+        ReadHistoryFile(folder.Path());
+        FAIL() << "a malformed count was read";
+    } catch (const tolvan::format::FileError& error) {
+        EXPECT_STREQ(error.what(), "HIST.dat: line 2: item 1 \"1.0E+0x\" is not a number");
+    }
+}
+
+}  // namespace
+}  // namespace frontend

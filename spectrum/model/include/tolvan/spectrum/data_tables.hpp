@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string_view>
+
+#include "tolvan/spectrum/energy_grid.hpp"
+
+namespace tolvan::spectrum {
+
+// Linear attenuation coefficients in 1/cm on the energy grid (index = bin),
+// from the ten numbers of each MUs3.dat row: energy (discarded), then these
+// nine in order. MuEnAir is the energy-absorption weight of air.
+struct AttenuationTables {
+  EnergyArray MuMo{};
+  EnergyArray MuRh{};
+  EnergyArray MuAl{};
+  EnergyArray MuBe{};
+  EnergyArray MuSpare{};
+  EnergyArray MuAir{};
+  EnergyArray MuEnAir{};
+  EnergyArray MuPC{};
+  EnergyArray MuW{};
+};
+
+// Electron stopping power of molybdenum, rows k = 1..20 at index k - 1:
+// energy in keV (ascending, first at most 1 keV, last at least 50 keV) and
+// stopping power (any unit; only ratios matter).
+struct StoppingPowerRow {
+  double energy = 0.0;
+  double stoppingPower = 0.0;
+};
+inline constexpr int kStoppingPowerRowCount = 20;
+using StoppingPowerRows = std::array<StoppingPowerRow, kStoppingPowerRowCount>;
+
+struct DataTables {
+  AttenuationTables attenuation;
+  StoppingPowerRows StoppingPowerTable{};
+};
+
+// Reads MUs3.dat and Mo-STP.dat from `folder`: a header line of any content,
+// then the numbers as a stream (blanks, commas or line ends between them).
+// Throws SpectrumError naming the file and the item when a file is missing,
+// ends early or holds an item that is not a number, or when the stopping
+// powers do not meet what the lookup needs (ascending positive energies from
+// at most 1 keV to at least 50 keV, positive stopping powers).
+DataTables LoadDataTables(const std::filesystem::path& folder);
+
+// The same readers over file contents already in memory; `fileName` is the
+// name used in error messages.
+AttenuationTables ReadAttenuationTables(std::string_view content, std::string_view fileName = "MUs3.dat");
+StoppingPowerRows ReadStoppingPowerTable(std::string_view content, std::string_view fileName = "Mo-STP.dat");
+
+}  // namespace tolvan::spectrum

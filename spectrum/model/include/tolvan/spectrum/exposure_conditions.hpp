@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace tolvan::spectrum {
+
+// `TargetKind` values: 0 molybdenum, 1 tungsten.
+enum class TargetMaterial { Molybdenum = 0, Tungsten = 1 };
+
+// The exposure as the spectrum window's fields hold it, as texts.
+struct ExposureFields {
+  std::string tubeVoltage = "30";        // Text1, kV
+  std::string targetAngle = "16";        // Text5, degrees
+  std::string tubeTiltAngle = "6";       // Text3, degrees
+  std::string beryllium = "0.8";         // Text8, mm
+  std::string aluminium = "0";           // Text2, mm
+  std::string molybdenum = "0.03";       // Combo1, mm
+  std::string rhodium = "0";             // Combo2, mm
+  std::string compressionPlate = "0.15"; // Text13, cm (polycarbonate)
+  std::string airGap = "60";             // Text4, cm (hidden field)
+};
+
+// The window's defaults with the filters each target selects
+// (molybdenum: Mo 0.03 mm, Rh 0; tungsten: Mo 0, Rh 0.025 mm).
+ExposureFields DefaultExposureFields(TargetMaterial target);
+
+// The inputs of one spectrum run; thicknesses in cm, angles in degrees.
+struct ExposureConditions {
+  double tubeVoltage = 0.0;    // V, kV
+  double targetAngle = 0.0;    // theta
+  double tubeTiltAngle = 0.0;  // phi
+  double beryllium = 0.0;      // t_Be
+  double aluminium = 0.0;      // t_Al
+  double molybdenum = 0.0;     // t_Mo
+  double rhodium = 0.0;        // t_Rh
+  double air = 0.0;            // t_air
+  double polycarbonate = 0.0;  // t_PC
+};
+
+// Each field's numeric value (leading number of the text, 0 when none);
+// the filter fields in mm are converted to cm (x 0.1).
+ExposureConditions ReadExposureConditions(const ExposureFields& fields);
+
+// The tube voltages the window accepts: 15 to 50 kV, both included.
+bool TubeVoltageAccepted(double tubeVoltage);
+
+}  // namespace tolvan::spectrum

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+
+#include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/spectrum_state.hpp"
+
+namespace tolvan::spectrum {
+
+// The first half-value layer in mm Al of angle column 6, from its air kerma
+// (weights E x MuEnAir x fluence) behind 0.01-mm aluminium steps up to
+// 3.00 mm, interpolated logarithmically. Sets and returns
+// state.HalfValueLayer; empty ("no value") when the kerma sum is zero, the
+// layer lies beyond 3.00 mm or the transmission curve admits no logarithm.
+std::optional<double> ComputeHalfValueLayer(SpectrumState& state, const DataTables& tables);
+
+}  // namespace tolvan::spectrum

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/exposure_conditions.hpp"
+#include "tolvan/spectrum/spectrum_state.hpp"
+
+namespace tolvan::spectrum::testing {
+
+// The spectrum computed step by step in the plainest loop order (column,
+// bin, electron step), recomputing every factor where it is used: the
+// yardstick for the model's faster arrangement of the same arithmetic.
+AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial target,
+                                   const ExposureConditions& c);
+
+}  // namespace tolvan::spectrum::testing
