@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <memory>
 
 namespace tolvan::engine {
@@ -78,6 +80,8 @@ struct WindowCase {
     float x, y;
     bool inside;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
 
 class ReferenceWindows : public ::testing::TestWithParam<WindowCase> {};
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 namespace tolvan::engine {
@@ -14,6 +16,8 @@ struct FieldCase {
     double expected;
     FieldStatus status;
 };
+
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.text << "\" " << c.spec.letter << c.spec.width << '.' << c.spec.decimals; }
 
 class FixedFieldReading : public ::testing::TestWithParam<FieldCase> {};
 
@@ -98,6 +102,8 @@ struct WriteCase {
     int width;
     const char* expected;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.value << " in " << c.width << " columns"; }
 
 class ExponentialWriting : public ::testing::TestWithParam<WriteCase> {};
 

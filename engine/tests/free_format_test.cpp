@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tolvan::engine {
 namespace {
 
@@ -10,6 +12,8 @@ struct RealCase {
     std::vector<std::string> lines;
     float expected;
 };
+
+void PrintTo(const RealCase& c, std::ostream* os) { *os << (c.lines.empty() ? std::string() : c.lines.back()); }
 
 class FreeFormatReal : public ::testing::TestWithParam<RealCase> {};
 
@@ -40,6 +44,8 @@ struct FailureCase {
     bool integer;
     const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.message; }
 
 class FreeFormatFailure : public ::testing::TestWithParam<FailureCase> {};
 

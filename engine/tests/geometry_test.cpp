@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +17,8 @@ struct BinCase {
     double maxAngleDegrees;  // to 0.01 degree
     int angleBinCount;
 };
+
+void PrintTo(const BinCase& c, std::ostream* os) { *os << c.thickness << " cm"; }
 
 class AngleBins : public ::testing::TestWithParam<BinCase> {};
 
@@ -70,6 +74,8 @@ struct ProgressCase {
     int a, count, e, last;
     const char* expected;
 };
+
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.expected; }
 
 class ProgressLine : public ::testing::TestWithParam<ProgressCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tolvan::engine {
 namespace {
 
@@ -81,6 +83,8 @@ struct PhantomCase {
     float thickness;
     const char* fileName;
 };
+
+void PrintTo(const PhantomCase& c, std::ostream* os) { *os << c.fileName << " " << c.thickness << " cm"; }
 
 class PhantomReading : public ::testing::TestWithParam<PhantomCase> {};
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tolvan::engine {
 namespace {
 
@@ -90,6 +92,8 @@ struct BadStateCase {
     const char* text;
     const char* message;
 };
+
+void PrintTo(const BadStateCase& c, std::ostream* os) { *os << "line " << c.line << " \"" << c.text << '"'; }
 
 class BadRandomState : public ::testing::TestWithParam<BadStateCase> {};
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
 namespace tolvan::engine {
@@ -14,6 +16,8 @@ struct DepositCase {
     int region;  // 0: not scored
     int layer;
 };
+
+void PrintTo(const DepositCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ", " << c.z << ")"; }
 
 class DepositCells : public ::testing::TestWithParam<DepositCase> {};
 
@@ -67,6 +71,8 @@ struct WindowCase {
     float xc, yc;
     bool scored;
 };
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << "(" << c.xc << ", " << c.yc << ")"; }
 
 class BackscatterWindow : public ::testing::TestWithParam<WindowCase> {};
 
