@@ -113,5 +113,54 @@ TEST(Transport, LowerSurfaceAndSideExitsScoreNothing)
     }
 }
 
+// A word and a mu for which the free path is exactly 1 cm.
+struct UnitPath {
+    int word;
+    CrossSections xs;
+};
+
+UnitPath unitPath(const RandomTables& tables)
+{
+    for (int w = 6000; w < rngModulus; ++w) {
+        const float mu = f32(tables.negativeLog[static_cast<std::size_t>(w)]);
+        if (f32(tables.negativeLog[static_cast<std::size_t>(w)] / mu) == 1.0f)
+            return {w, CrossSections{0.0f, 0.0f, 1.0f, 2.0f, 2.0f, mu}};
+    }
+    return {0, absorbing};
+}
+
+struct ExactBoundaryCase {
+    const char* name;
+    float x, y, z, cosTheta, sinTheta;
+    bool backscatter;  // else an exit that scores nothing
+};
+
+class ExactBoundary : public ::testing::TestWithParam<ExactBoundaryCase> {};
+
+TEST_P(ExactBoundary, APointOnAFaceIsOutside)
+{
+    TransportBench b;
+    const UnitPath path = unitPath(*b.randomTables);
+    ASSERT_NE(path.word, 0);
+    const ExactBoundaryCase& c = GetParam();
+    RandomGenerator rng = testing::scriptedGenerator({path.word, 100});
+    InteractionContext ctx{rng, *b.randomTables, *b.scatter, *b.lookup, *b.tallies};
+    Photon p = photon(c.x, c.y, c.z, c.cosTheta, c.sinTheta);
+    transportPhoton(p, path.xs, 4.5f, ctx);
+    EXPECT_EQ(b.totalDose(), 0.0f);  // no interaction happened
+    EXPECT_EQ(b.tallies->backscatterKerma > 0.0f, c.backscatter);
+    EXPECT_EQ(rng.drawCount, 2u);
+}
+
+// With a path of exactly 1 cm: z' = 0.5 - 0.5 = 0, z' = 4.0 + 0.5 = 4.5 (the
+// thickness), x' = 7.5 - 0.48 + 0.48 and y' = 15 - 0.64 + 0.64 on the side faces.
+INSTANTIATE_TEST_SUITE_P(
+    Faces, ExactBoundary,
+    ::testing::Values(ExactBoundaryCase{"EntranceSurface", -0.2f, 5.5f, 0.5f, -0.5f, f32(std::sqrt(0.75)), true},
+                      ExactBoundaryCase{"LowerSurface", 1.0f, 7.0f, 4.0f, 0.5f, f32(std::sqrt(0.75)), false},
+                      ExactBoundaryCase{"SideX", f32(7.5 - 0.6 * 0.8f), 7.0f, 1.0f, 0.6f, 0.8f, false},
+                      ExactBoundaryCase{"SideY", 1.0f, f32(15.0 - 0.8 * 0.8f), 1.0f, 0.6f, 0.8f, false}),
+    [](const ::testing::TestParamInfo<ExactBoundaryCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace tolvan::engine
