@@ -90,7 +90,7 @@ TEST(CoherentScattering, NeverChangesTheEnergy)
     RandomGenerator rng = loadRandomState(dir.file("Ransu.ini"));
     for (float e : {2.0f, 10.0f, 17.4f, 30.0f, 50.0f})
         for (int n = 0; n < 2000; ++n) {
-            const Scattering s = sampleCoherent(e, rng, *m.scatter);
+            const Scattering s = sampleCoherent(e, rng, *m.scatter, *m.randomTables);
             ASSERT_EQ(s.energy, e);
             ASSERT_LE(s.cosTheta, 1.0f);
             ASSERT_GE(s.cosTheta, -1.0f);
@@ -115,7 +115,7 @@ TEST(IncoherentScattering, ReproducesKleinNishinaWithFlatIncoherentFunction)
     for (float e : {20.0f, 50.0f}) {
         std::array<double, bins> observed{};
         for (int n = 0; n < samples; ++n) {
-            const Scattering s = sampleIncoherent(e, rng, *m.scatter);
+            const Scattering s = sampleIncoherent(e, rng, *m.scatter, *m.randomTables);
             // Energy and angle belong together: E' = E / (1 + E/511 (1 - cos)).
             ASSERT_NEAR(s.energy, e / (1.0 + e / 511.0 * (1.0 - s.cosTheta)), 2e-5 * e);
             const int b = std::min(bins - 1, static_cast<int>((s.cosTheta + 1.0f) * 0.5f * bins));
@@ -147,8 +147,8 @@ TEST(IncoherentScattering, TheIncoherentFunctionSuppressesForwardScattering)
     RandomGenerator rng = loadRandomState(dir.file("Ransu.ini"));
     int forwardFlat = 0, forwardShaped = 0;
     for (int n = 0; n < 50000; ++n) {
-        forwardFlat += sampleIncoherent(20.0f, rng, *flat.scatter).cosTheta > 0.8f;
-        forwardShaped += sampleIncoherent(20.0f, rng, *shaped.scatter).cosTheta > 0.8f;
+        forwardFlat += sampleIncoherent(20.0f, rng, *flat.scatter, *flat.randomTables).cosTheta > 0.8f;
+        forwardShaped += sampleIncoherent(20.0f, rng, *shaped.scatter, *shaped.randomTables).cosTheta > 0.8f;
     }
     EXPECT_LT(forwardShaped, forwardFlat * 0.8);
 }
