@@ -1,6 +1,7 @@
 // Renders the spectrum windows to PNG, offscreen, to look at them:
 // Form2 after a default run, Form2 with the crosshair read-out shown (also
-// the graph alone at twice the size), Form2 after a 45 kV run, and Form4.
+// the graph alone at twice the size), Form2 after a 45 kV run, after a
+// tungsten run, and Form4.
 //   pelrin-render <output folder> [<folder with MUs3.dat and Mo-STP.dat>]
 #include <QApplication>
 #include <QDir>
@@ -65,6 +66,11 @@ int main(int argc, char* argv[]) {
   form2->Text1->setText(QStringLiteral("45"));
   form2->Command1_Click();
   ok &= save(form2, QDir(output).filePath("form2-45kV.png"));
+  // Tungsten: the reference column is drawn last, on top.
+  form2->Text1->setText(QStringLiteral("30"));
+  form2->Option2->click();
+  form2->Command1_Click();
+  ok &= save(form2, QDir(output).filePath("form2-tungsten.png"));
   form2->Command5_Click();
   ok &= save(form2->form4().get(), QDir(output).filePath("form4.png"));
   for (const auto& request : answerer.requests()) std::fprintf(stderr, "message: %s\n", qPrintable(request.text));
