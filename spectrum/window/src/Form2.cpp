@@ -113,6 +113,7 @@ void Form2::buildLayout() {
   caption(this, QStringLiteral("LabelAirGap"), QStringLiteral("管球-入射表面間空気層"), {240, 11100, 3000, 300},
           maruGothic());
   Text4 = field(this, QStringLiteral("Text4"), {3360, 11040, 855, 330});
+  Text4->setFocusPolicy(Qt::NoFocus);  // no tabbing into a field out of sight
   caption(this, QStringLiteral("LabelAirGapUnit"), QStringLiteral("cm"), {4320, 11100, 500, 300}, times());
 }
 

@@ -90,6 +90,7 @@ class Form2ActionsTest : public QObject {
     QVERIFY(!form->Line6->isVisible() && !form->Line7->isVisible());
     // The air-gap field lies below the window's lower edge.
     QVERIFY(form->Text4->geometry().top() >= form->height());
+    QCOMPARE(form->Text4->focusPolicy(), Qt::NoFocus);
     QVERIFY(session.messages().empty());
     QVERIFY(!session.exists(SpectrumFile));
   }
