@@ -318,9 +318,7 @@ std::string TablesUsage() {
            "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
-           "  --histories N        histories per table point               (" +
-           std::string("see data/README.md") +
-           ")\n"
+           "  --histories N        histories per table point               (2e8)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
            "  --thicknesses LIST   mm, instead of 20,30,40,50\n"
