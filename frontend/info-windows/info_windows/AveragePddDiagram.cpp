@@ -8,7 +8,7 @@ namespace frontend {
 namespace {
 
 constexpr double Width = 320, Height = 300;
-constexpr double LabelSize = 10;
+constexpr double LabelSize = 12;
 const QColor Curve(0, 0, 192);
 const QColor Range(192, 0, 0);
 
@@ -30,18 +30,18 @@ void drawAxes(DiagramPen& pen) {
     const double percent = std::pow(10.0, decade);
     const double y = yOfPdd(percent);
     pen.line(PlotLeft - 4, y, PlotLeft, y);
-    pen.text(PlotLeft - 6, y, QString::number(percent), 9, TextAnchor::CentreRight);
+    pen.text(PlotLeft - 6, y, QString::number(percent), 11, TextAnchor::CentreRight);
     if (decade < 2)
       for (int minor = 2; minor <= 9; ++minor) pen.line(PlotLeft, yOfPdd(percent * minor), PlotLeft + 3, yOfPdd(percent * minor));
   }
   for (int mm = 0; mm <= 50; mm += 10) {
     pen.line(xOfDepth(mm), PlotBottom, xOfDepth(mm), PlotBottom + 4);
-    pen.text(xOfDepth(mm), PlotBottom + 5, QString::number(mm), 9, TextAnchor::TopCentre);
+    pen.text(xOfDepth(mm), PlotBottom + 5, QString::number(mm), 11, TextAnchor::TopCentre);
   }
-  pen.text(6, 6, QStringLiteral("PDD (%)"), 9);
-  pen.text((PlotLeft + PlotRight) / 2, PlotBottom + 19, QStringLiteral("ファントム内の深さ (mm)"), 9,
+  pen.text(6, 6, QStringLiteral("PDD (%)"), 11);
+  pen.text((PlotLeft + PlotRight) / 2, PlotBottom + 19, QStringLiteral("ファントム内の深さ (mm)"), 11,
            TextAnchor::TopCentre);
-  pen.text(xOfDepth(46) - 4, PlotTop + 4, QStringLiteral("乳腺割合 50%"), 9, TextAnchor::TopRight);
+  pen.text(xOfDepth(46) - 4, PlotTop + 4, QStringLiteral("乳腺割合 50%"), 11, TextAnchor::TopRight);
 }
 
 void drawCurve(DiagramPen& pen) {

@@ -6,7 +6,7 @@ namespace frontend {
 namespace {
 
 constexpr double Width = 320, Height = 275;
-constexpr double LabelSize = 10;
+constexpr double LabelSize = 12;
 const QColor Beam(0, 0, 192);
 
 }  // namespace
@@ -35,11 +35,11 @@ void drawGeometryDiagram(toolkit::DrawingSurface& surface) {
   // Field on the entrance surface.
   pen.line(fieldRight, 186, fieldRight, 170);
   pen.doubleArrow(focusX, 175, fieldRight, 175);
-  pen.text(132, 162, QStringLiteral("照射野 15 cm × 15 cm"), 9, TextAnchor::Centre);
+  pen.text(132, 162, QStringLiteral("照射野 15 cm × 15 cm"), 11, TextAnchor::Centre);
 
   // Plate label with its leader.
-  pen.text(178, 100, QStringLiteral("圧迫板（ポリカーボネート）"), LabelSize);
-  pen.text(178, 116, QStringLiteral("1.5 mm厚"), LabelSize);
+  pen.text(150, 90, QStringLiteral("圧迫板（ポリカーボネート）"), LabelSize);
+  pen.text(190, 108, QStringLiteral("1.5 mm厚"), LabelSize);
   pen.line(200, 132, 228, 187);
 
   // Depth axis from the entrance surface.

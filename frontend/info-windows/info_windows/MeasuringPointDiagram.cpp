@@ -6,7 +6,7 @@ namespace frontend {
 namespace {
 
 constexpr double Width = 300, Height = 310;
-constexpr double LabelSize = 10;
+constexpr double LabelSize = 12;
 const QColor Beam(0, 0, 192);
 const QColor Dimension(192, 0, 0);
 
@@ -27,7 +27,7 @@ void drawMeasuringPointDiagram(toolkit::DrawingSurface& surface) {
   // Patient table.
   pen.rectangle(40, tableY, 240, 22, Qt::black, 2);
   pen.text(160, tableY + 11, QStringLiteral("撮影台"), LabelSize, TextAnchor::Centre);
-  pen.text(focusX - 4, tableY - 10, QStringLiteral("胸壁側"), 9, TextAnchor::CentreRight);
+  pen.text(focusX - 4, tableY - 10, QStringLiteral("胸壁側"), 11, TextAnchor::CentreRight);
 
   // Compression plate, raised toward the tube.
   pen.rectangle(60, 100, 150, 6);

@@ -6,7 +6,7 @@ namespace frontend {
 namespace {
 
 constexpr double Width = 320, Height = 290;
-constexpr double LabelSize = 10;
+constexpr double LabelSize = 12;
 const QColor Beam(0, 0, 192);
 const QColor Depth(192, 0, 0);
 
