@@ -7,7 +7,7 @@
 #include "toolkit/Colours.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
-#include "tolvan/format/whole_file.hpp"
+#include <exception>
 
 namespace frontend {
 namespace {
@@ -129,7 +129,7 @@ void Form8::showTable(int option) {
   QStringList lines;
   try {
     lines = readTableFileLines(file);
-  } catch (const tolvan::format::FileError&) {
+  } catch (const std::exception&) {  // missing, unreadable, or not a file
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
                          QStringLiteral("　%1 を読み込めません　").arg(file));
     return;

@@ -1,5 +1,6 @@
 #include "info_windows/TableFile.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include "tolvan/format/whole_file.hpp"
@@ -7,6 +8,10 @@
 namespace frontend {
 
 QStringList readTableFileLines(const QString& path) {
+  // A folder of the name is no table: the stream library would fail on it
+  // with its own exception rather than a file error.
+  if (QFileInfo(path).isDir())
+    throw tolvan::format::FileError(QFileInfo(path).fileName().toStdString() + ": is a folder, not a file");
   const std::string bytes = tolvan::format::ReadWholeFile(path.toStdString());
   QStringDecoder shiftJis("Shift_JIS");
   const QString text = shiftJis.isValid() ? shiftJis.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())))
