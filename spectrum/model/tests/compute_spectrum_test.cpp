@@ -193,7 +193,8 @@ TEST_P(HeelEffect, ValuesFallFromColumn1To15AtEveryEnergy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, HeelEffect,
-                         ::testing::Values(TargetMaterial::Molybdenum, TargetMaterial::Tungsten));
+                         ::testing::Values(TargetMaterial::Molybdenum, TargetMaterial::Tungsten),
+                         testing::TargetName);
 
 TEST(PathFactor, RunsFromAbout2_60To7_20WithTheDefaultAngles) {
   EXPECT_NEAR(PathFactor(1, 16, 6), 2.60, 0.01);

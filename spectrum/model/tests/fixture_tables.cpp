@@ -33,7 +33,7 @@ std::string FixtureMus3Text() {
                           Photoelectric(1.0, 4500, 0.02, e),      // mu_en/rho of air
                           Photoelectric(1.20, 3000, 0.17, e),     // polycarbonate
                           Photoelectric(19.3, 250000, 0.3, e)};   // W
-    for (double v : row) text += " " + Number(v);
+    for (double v : row) text.append(1, ' ').append(Number(v));
     text += "\r\n";
   }
   return text;

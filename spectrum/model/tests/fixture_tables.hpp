@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <gtest/gtest.h>
+
 #include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/exposure_conditions.hpp"
 
 namespace tolvan::spectrum::testing {
 
@@ -15,5 +18,10 @@ DataTables FixtureTables();
 
 // The stopping-power law of the fixture, for independent checks.
 double FixtureStoppingPower(double electronEnergy);
+
+// Test names for suites over the two targets.
+inline std::string TargetName(const ::testing::TestParamInfo<TargetMaterial>& info) {
+  return info.param == TargetMaterial::Molybdenum ? "Molybdenum" : "Tungsten";
+}
 
 }  // namespace tolvan::spectrum::testing

@@ -1,6 +1,8 @@
 #include "tolvan/spectrum/spectrum_files.hpp"
 
 #include <charconv>
+#include <clocale>
+#include <locale>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +157,31 @@ INSTANTIATE_TEST_SUITE_P(
                        },
                        " 0 \r\n06.0\r\n-02.3\r\n00.1000\r\n12.3000\r\n00.0030\r\n00.0050\r\n60.00\r\n00.0000\r\n50.0\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Regions that write a decimal comma change neither file.
+struct CommaDecimalPunct : std::numpunct<char> {
+  char do_decimal_point() const override { return ','; }
+};
+
+TEST(OutputTexts, DoNotDependOnTheLocale) {
+  const SpectrumState state = DefaultRun(TargetMaterial::Molybdenum);
+  const ExposureFields fields = DefaultExposureFields(TargetMaterial::Molybdenum);
+  const std::string spectrum = SpectrumFileText(state);
+  const std::string conditions = ConditionsFileText(fields, TargetMaterial::Molybdenum);
+  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaDecimalPunct));
+  const std::string savedC = std::setlocale(LC_ALL, nullptr);
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"}) {
+    if (std::setlocale(LC_ALL, name)) break;
+  }
+  const std::string spectrumComma = SpectrumFileText(DefaultRun(TargetMaterial::Molybdenum));
+  const std::string conditionsComma =
+      ConditionsFileText(DefaultExposureFields(TargetMaterial::Molybdenum), TargetMaterial::Molybdenum);
+  std::locale::global(saved);
+  std::setlocale(LC_ALL, savedC.c_str());
+  EXPECT_EQ(spectrumComma, spectrum);
+  EXPECT_EQ(conditionsComma, conditions);
+  EXPECT_EQ(spectrum.find(','), std::string::npos);
+}
 
 class OutputFiles : public ::testing::Test {
  protected:

@@ -1,0 +1,197 @@
+#pragma once
+// What happens at an interaction point: photoelectric absorption, coherent
+// (Rayleigh) scattering sampled from the cumulative form-factor table, or
+// incoherent (Compton) scattering by Kahn's rejection method for the
+// Klein-Nishina distribution followed by a rejection with the incoherent
+// scattering function; then the energy cut-off and the turn of the direction.
+
+#include "cross_sections.hpp"
+#include "photon.hpp"
+#include "random_tables.hpp"
+#include "scatter_table.hpp"
+#include "scoring.hpp"
+#include "single_precision.hpp"
+#include "tolvan/engine/random_generator.hpp"
+
+#include <cmath>
+
+namespace tolvan::engine {
+
+inline constexpr double electronRestEnergy = 511.0;  // keV
+inline constexpr double hc = 12.4;                   // keV Angstrom
+inline constexpr float incoherentTestLimit = 10.0f;  // 1/Angstrom
+
+// Cosine and sine of a polar scattering angle, and the energy after scattering.
+struct Scattering {
+    float cosTheta;
+    float sinTheta;
+    float energy;
+};
+
+// Everything an interaction reads or writes besides the photon.
+struct InteractionContext {
+    RandomGenerator& rng;
+    const RandomTables& randomTables;
+    const ScatterTable& scatter;
+    const CrossSectionLookup& crossSections;
+    Tallies& tallies;
+};
+
+// Coherent scattering at energy E: the momentum transfer x from the cumulative
+// form factor by inverse linear interpolation, rejected when sin(theta/2) =
+// x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
+// unchanged.
+inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const ScatterTable& table)
+{
+    float cosTheta;
+    for (;;) {
+        const float t = f32(static_cast<double>(rng.nextRandom()) * table.formFactorMax());
+        const int j = table.formFactorRow(t);
+        const double x0 = table.momentum(j - 1);
+        const double a0 = table.formFactor(j - 1);
+        const float x = f32((static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(t) - a0) /
+                                (static_cast<double>(table.formFactor(j)) - a0) +
+                            x0);
+        const float s = f32(static_cast<double>(x) * hc / static_cast<double>(energy));
+        if (s > 1.0f)
+            continue;
+        cosTheta = f32(1.0 - 2.0 * static_cast<double>(s) * s);
+        const float u = rng.nextRandom();
+        if (2.0 * static_cast<double>(u) > 1.0 + static_cast<double>(cosTheta) * cosTheta)
+            continue;
+        break;
+    }
+    if (cosTheta > 1.0f)
+        cosTheta = 1.0f;
+    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    return {cosTheta, sinTheta, energy};
+}
+
+// Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
+// trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
+// one more number for the test against S(x) / S(45).
+inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const ScatterTable& table)
+{
+    const double e = energy;
+    const float kappa = f32(electronRestEnergy / e);
+    const double k = kappa;
+    const float b = f32((k + 2.0) / (9.0 * k + 2.0));
+    float theta;
+    for (;;) {
+        const double u1 = rng.nextRandom();
+        const double u2 = rng.nextRandom();
+        const double u3 = rng.nextRandom();
+        float eta;
+        if (u1 <= b) {
+            eta = f32((2.0 / k) * u2 + 1.0);
+            const double h = eta;
+            if (!(4.0 * (1.0 / h - 1.0 / (h * h)) > u3))
+                continue;
+        } else {
+            eta = f32((k + 2.0) / (2.0 * (1.0 - u2) + k));
+            const double h = eta;
+            const double q = k - h * k + 1.0;
+            if (!(0.5 * (q * q + 1.0 / h) > u3))
+                continue;
+        }
+        float c = f32(1.0 - ((k * eta) / k - 1.0) * (electronRestEnergy / e));
+        if (c == 0.0f) {
+            theta = f32(static_cast<double>(pi) * 0.5);
+        } else {
+            // Rounding can put c a little outside [-1, 1]; the square root needs it inside.
+            if (c > 1.0f)
+                c = 1.0f;
+            if (c < -1.0f)
+                c = -1.0f;
+            const double cd = c;
+            theta = f32(std::atan(std::sqrt(1.0 - cd * cd) / cd));
+            // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
+            // backward (c = -1) gives -0, which must become pi as well.
+            if (c < 0.0f)
+                theta = f32(static_cast<double>(theta) + pi);
+        }
+        const float x = f32(std::sin(static_cast<double>(theta) * 0.5) * e / hc);
+        if (x < incoherentTestLimit) {
+            const int j = table.momentumRow(x);
+            const double x0 = table.momentum(j - 1);
+            const double s0 = table.incoherent(j - 1);
+            const float s = f32((static_cast<double>(table.incoherent(j)) - s0) /
+                                    (static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(x) - x0) +
+                                s0);
+            const float u = rng.nextRandom();
+            if (static_cast<double>(s) / table.incoherentMax() < u)
+                continue;
+        }
+        break;
+    }
+    double sinT, cosT;
+    ::sincos(static_cast<double>(theta), &sinT, &cosT);
+    const float scattered = f32(e / ((1.0 - cosT) * (e / electronRestEnergy) + 1.0));
+    return {f32(cosT), f32(sinT), scattered};
+}
+
+// Turns the photon's direction by the polar angle (cosS, sinS) and the azimuth
+// whose cosine and sine are cosPsi, sinPsi; the right-hand sides use the old
+// direction.
+inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float sinPsi)
+{
+    const double oldCosTheta = p.cosTheta;
+    const double oldSinTheta = p.sinTheta;
+    const double oldCosPhi = p.cosPhi;
+    const double oldSinPhi = p.sinPhi;
+    float cosTheta = f32(oldSinTheta * sinS * cosPsi + oldCosTheta * cosS);
+    // Rounding can put the cosine a little outside [-1, 1]; the sine needs it inside.
+    if (cosTheta > 1.0f)
+        cosTheta = 1.0f;
+    if (cosTheta < -1.0f)
+        cosTheta = -1.0f;
+    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    p.cosTheta = cosTheta;
+    p.sinTheta = sinTheta;
+    if (sinTheta == 0.0f) {
+        p.sinPhi = 0.0f;
+        p.cosPhi = 1.0f;
+        return;
+    }
+    const float sinDelta = f32(static_cast<double>(sinS) * sinPsi / sinTheta);
+    if (oldSinTheta == 0.0) {
+        p.sinPhi = sinPsi;
+        p.cosPhi = -cosPsi;
+        return;
+    }
+    const float cosDelta = f32((static_cast<double>(cosS) - static_cast<double>(cosTheta) * oldCosTheta) /
+                               (static_cast<double>(sinTheta) * oldSinTheta));
+    p.sinPhi = f32(static_cast<double>(cosDelta) * oldSinPhi + oldCosPhi * sinDelta);
+    p.cosPhi = f32(oldCosPhi * cosDelta - oldSinPhi * sinDelta);
+}
+
+// The interaction at the photon's position, chosen by rand2 against the shares of
+// the step. Returns true when the history has ended; otherwise the photon has its
+// new energy and direction and is a scattered photon.
+inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext& ctx)
+{
+    if (rand2 < xs.shareP) {
+        scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);
+        return true;
+    }
+    Scattering result;
+    if (rand2 < xs.sharePC) {
+        result = sampleCoherent(p.energy, ctx.rng, ctx.scatter);
+    } else {
+        result = sampleIncoherent(p.energy, ctx.rng, ctx.scatter);
+        scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p.x, p.y, p.z,
+                     p.component);
+    }
+    p.energy = result.energy;
+    if (p.energy < energyCutoff) {
+        scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);
+        return true;
+    }
+    const std::int32_t word = ctx.rng.nextWord();
+    turnDirection(p, result.cosTheta, result.sinTheta, ctx.randomTables.cosAzimuth[static_cast<std::size_t>(word)],
+                  ctx.randomTables.sinAzimuth[static_cast<std::size_t>(word)]);
+    p.component = 2;
+    return false;
+}
+
+}  // namespace tolvan::engine

@@ -1,0 +1,22 @@
+#pragma once
+// Form4: the explanatory drawing of the three angles (target angle θ, tube
+// tilt φ, off-axis angle ψ). Close hides it; its close box discards it.
+#include "toolkit/Controls.h"
+#include "toolkit/DrawingSurface.h"
+#include "toolkit/Window.h"
+
+namespace pelrin {
+
+class Form4 : public toolkit::Window {
+  Q_OBJECT
+ public:
+  Form4();
+
+  toolkit::DrawingSurface* Picture1 = nullptr;
+  toolkit::CommandButton* Command1 = nullptr;
+};
+
+// Draws the fixed angle diagram on a surface scaled in twips.
+void DrawAnglesDiagram(toolkit::DrawingSurface& surface);
+
+}  // namespace pelrin

@@ -1,0 +1,334 @@
+#include "command_line.h"
+
+#include "frontend/model/phantom_file.h"
+
+#include "tolvan/format/free_format_reader.hpp"
+#include "tolvan/format/numeric_value.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <utility>
+
+namespace batch {
+namespace {
+
+const char* const TubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
+
+// True when the whole text is one decimal number (no blanks, no units, no "inf").
+bool IsNumberText(const std::string& text) {
+    tolvan::format::FreeFormatReader reader(text);
+    const auto item = reader.Next();
+    return item.status == tolvan::format::FreeFormatReader::Status::Number && item.text == text &&
+           std::isfinite(item.value);
+}
+
+double NumberOf(const std::string& option, const std::string& text) {
+    if (!IsNumberText(text)) throw UsageError(option + " " + text + ": not a number");
+    return tolvan::format::NumericValue(text);
+}
+
+long long IntegerOf(const std::string& option, const std::string& text, long long lowest) {
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        throw UsageError(option + " " + text + ": not a whole number");
+    }
+    if (value < lowest) throw UsageError(option + " " + text + ": must be at least " + std::to_string(lowest));
+    return value;
+}
+
+std::string NonNegativeNumberText(const std::string& option, const std::string& text) {
+    if (NumberOf(option, text) < 0.0) throw UsageError(option + " " + text + ": a thickness cannot be negative");
+    return text;
+}
+
+std::vector<std::string> ListOf(const std::string& text) {
+    std::vector<std::string> items;
+    std::stringstream stream(text);
+    std::string item;
+    while (std::getline(stream, item, ',')) items.push_back(item);
+    return items;
+}
+
+std::vector<int> IntegerListOf(const std::string& option, const std::string& text, long long lowest) {
+    std::vector<int> values;
+    for (const std::string& item : ListOf(text)) values.push_back(static_cast<int>(IntegerOf(option, item, lowest)));
+    if (values.empty()) throw UsageError(option + ": an empty list");
+    return values;
+}
+
+// Splits "--name=value" and "-jN"; every option but the flags takes the next argument.
+class ArgumentCursor {
+public:
+    explicit ArgumentCursor(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+    bool AtEnd() const { return next_ >= arguments_.size(); }
+
+    // The next option's name, with an attached value kept for Value().
+    std::string NextName() {
+        std::string argument = arguments_[next_++];
+        attached_.reset();
+        if (argument.rfind("--", 0) == 0) {
+            if (const auto equals = argument.find('='); equals != std::string::npos) {
+                attached_ = argument.substr(equals + 1);
+                argument.erase(equals);
+            }
+        } else if (argument.rfind("-j", 0) == 0 && argument.size() > 2) {
+            attached_ = argument.substr(2);
+            argument = "-j";
+        }
+        return argument;
+    }
+
+    std::string Value(const std::string& name) {
+        if (attached_) return *std::exchange(attached_, std::nullopt);
+        if (AtEnd()) throw UsageError(name + ": a value is missing");
+        return arguments_[next_++];
+    }
+
+    void ExpectNoValue(const std::string& name) const {
+        if (attached_) throw UsageError(name + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 0;
+    std::optional<std::string> attached_;
+};
+
+using Handler = std::function<void(ArgumentCursor&, const std::string& name)>;
+
+// Options shared by both subcommands.
+void AddInstallationOptions(std::map<std::string, Handler>& handlers, Installation& setup) {
+    handlers["--data-dir"] = [&](ArgumentCursor& a, const std::string& n) { setup.DataDirectory = a.Value(n); };
+    handlers["--engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.Engine = a.Value(n); };
+    handlers["--keep"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Keep = true; };
+    handlers["--quiet"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Quiet = true; };
+}
+
+// Runs the handlers over the arguments after the subcommand; "--help" gives the usage.
+bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& handlers) {
+    while (!cursor.AtEnd()) {
+        const std::string name = cursor.NextName();
+        if (name == "--help" || name == "-h") return false;
+        const auto handler = handlers.find(name);
+        if (handler == handlers.end()) throw UsageError("unknown option " + name);
+        handler->second(cursor, name);
+    }
+    return true;
+}
+
+void CheckDose(const DoseOptions& dose) {
+    if (!tolvan::spectrum::TubeVoltageAccepted(tolvan::format::NumericValue(dose.Exposure.tubeVoltage))) {
+        throw UsageError("--kv " + dose.Exposure.tubeVoltage + ": " + TubeVoltageRefusal +
+                         " (the tube voltage must lie from 15 to 50 kV)");
+    }
+    const frontend::PhantomEntryCheck phantom =
+        frontend::CheckPhantomEntries(dose.Phantom.ThicknessMm, dose.Phantom.GlandularPercent);
+    const std::string warning = frontend::PhantomEntryWarning(phantom.Status);
+    switch (phantom.Status) {
+        case frontend::PhantomEntryStatus::Accepted: break;
+        case frontend::PhantomEntryStatus::ThicknessMissing:
+        case frontend::PhantomEntryStatus::ThicknessUnsuitable:
+            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
+                             " (the thickness must be above 0 and up to 50 mm)");
+        case frontend::PhantomEntryStatus::GlandularUnsupported:
+            throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
+                             " (the glandular fraction must be 10, 20, ... or 100 %)");
+    }
+    if (dose.Histories / dose.Batches < 1.0) {
+        throw UsageError("--histories: fewer than one history per batch");
+    }
+}
+
+CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
+    DoseOptions& dose = line.Dose;
+    tolvan::spectrum::ExposureFields& e = dose.Exposure;
+    std::optional<std::string> molybdenum, rhodium;
+    std::map<std::string, Handler> h;
+    AddInstallationOptions(h, line.Setup);
+    h["--target"] = [&](ArgumentCursor& a, const std::string& n) {
+        const std::string target = a.Value(n);
+        if (target != "mo" && target != "w") throw UsageError(n + " " + target + ": must be mo or w");
+        dose.Target = target == "w" ? tolvan::spectrum::TargetMaterial::Tungsten
+                                    : tolvan::spectrum::TargetMaterial::Molybdenum;
+    };
+    const auto number = [](std::string& field) {
+        return [text = &field](ArgumentCursor& a, const std::string& n) {
+            *text = a.Value(n);
+            NumberOf(n, *text);
+        };
+    };
+    const auto thickness = [](std::string& field) {
+        return [text = &field](ArgumentCursor& a, const std::string& n) { *text = NonNegativeNumberText(n, a.Value(n)); };
+    };
+    h["--kv"] = number(e.tubeVoltage);
+    h["--target-angle"] = number(e.targetAngle);
+    h["--tilt"] = number(e.tubeTiltAngle);
+    h["--be"] = thickness(e.beryllium);
+    h["--al"] = thickness(e.aluminium);
+    h["--plate"] = thickness(e.compressionPlate);
+    h["--mo"] = [&](ArgumentCursor& a, const std::string& n) { molybdenum = NonNegativeNumberText(n, a.Value(n)); };
+    h["--rh"] = [&](ArgumentCursor& a, const std::string& n) { rhodium = NonNegativeNumberText(n, a.Value(n)); };
+    h["--thickness"] = number(dose.Phantom.ThicknessMm);
+    h["--glandular"] = number(dose.Phantom.GlandularPercent);
+    h["--histories"] = [&](ArgumentCursor& a, const std::string& n) { dose.Histories = NumberOf(n, a.Value(n)); };
+    h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Batches = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
+    h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
+    h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
+    h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
+    if (!ParseOptions(cursor, h)) {
+        line.Kind = CommandLine::Command::Help;
+        line.HelpText = DoseUsage();
+        return line;
+    }
+    // The filters follow the target as the window's target buttons set them.
+    const tolvan::spectrum::ExposureFields targetDefaults = tolvan::spectrum::DefaultExposureFields(dose.Target);
+    e.molybdenum = molybdenum.value_or(targetDefaults.molybdenum);
+    e.rhodium = rhodium.value_or(targetDefaults.rhodium);
+    CheckDose(dose);
+    line.Kind = CommandLine::Command::Dose;
+    return line;
+}
+
+CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
+    TablesOptions& t = line.Tables;
+    std::map<std::string, Handler> h;
+    AddInstallationOptions(h, line.Setup);
+    h["--out"] = [&](ArgumentCursor& a, const std::string& n) { t.OutputDirectory = a.Value(n); };
+    h["-j"] = h["--jobs"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.Jobs = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
+    h["--histories"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.HistoriesPerPoint = NumberOf(n, a.Value(n));
+        if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
+    };
+    h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0));
+    };
+    h["--combinations"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.Combinations = ListOf(a.Value(n));
+        for (const std::string& c : t.Combinations) {
+            if (c != "MoMo" && c != "MoRh" && c != "W-Rh" && c != "W-Al") {
+                throw UsageError(n + " " + c + ": must be MoMo, MoRh, W-Rh or W-Al");
+            }
+        }
+    };
+    h["--thicknesses"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.ThicknessesMm = IntegerListOf(n, a.Value(n), 1);
+        for (int mm : t.ThicknessesMm) {
+            if (mm > 50) throw UsageError(n + " " + std::to_string(mm) + ": the thickness must be up to 50 mm");
+        }
+    };
+    h["--glandulars"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.GlandularPercents = IntegerListOf(n, a.Value(n), 10);
+        for (int percent : t.GlandularPercents) {
+            if (percent % 10 != 0 || percent > 100) {
+                throw UsageError(n + " " + std::to_string(percent) + ": must be 10, 20, ... or 100");
+            }
+        }
+    };
+    h["--kvs"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.TubeVoltages = IntegerListOf(n, a.Value(n), 15);
+        for (int kv : t.TubeVoltages) {
+            if (kv > 50) throw UsageError(n + " " + std::to_string(kv) + ": the tube voltage must be up to 50 kV");
+        }
+    };
+    if (!ParseOptions(cursor, h)) {
+        line.Kind = CommandLine::Command::Help;
+        line.HelpText = TablesUsage();
+        return line;
+    }
+    if (t.Combinations.empty()) t.Combinations = {"MoMo", "MoRh", "W-Rh", "W-Al"};
+    if (t.ThicknessesMm.empty()) t.ThicknessesMm = {20, 30, 40, 50};
+    if (t.GlandularPercents.empty()) t.GlandularPercents = {10, 30, 50, 70};
+    if (t.TubeVoltages.empty()) t.TubeVoltages = {24, 26, 28, 30, 32, 34};
+    if (t.TubeVoltages.size() > 6) throw UsageError("--kvs: the table has room for six tube voltages");
+    line.Kind = CommandLine::Command::Tables;
+    return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::filesystem::path& executableFolder) {
+    CommandLine line;
+    line.Setup.DataDirectory = executableFolder;
+    line.Setup.Engine = executableFolder / "sub_Tolvan_6";
+    line.HelpText = GeneralUsage();
+    if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
+    const std::string& command = arguments.front();
+    if (command == "--help" || command == "-h" || command == "help") return line;
+    const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+    ArgumentCursor cursor(rest);
+    if (command == "dose") return ParseDose(cursor, line);
+    if (command == "tables") return ParseTables(cursor, line);
+    throw UsageError("unknown command " + command + " (dose or tables)");
+}
+
+std::string GeneralUsage() {
+    return "Usage: tolvan-batch dose [options]     one dose calculation\n"
+           "       tolvan-batch tables [options]   the precomputed AGD tables\n"
+           "       tolvan-batch COMMAND --help     the options of COMMAND\n"
+           "\n" +
+           DoseUsage() + "\n" + TablesUsage();
+}
+
+std::string DoseUsage() {
+    return "tolvan-batch dose: computes the spectrum, runs sub_Tolvan_6 in a fresh working directory\n"
+           "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
+           "per 1 mGy of air kerma (60 cm from the focal spot).\n"
+           "Exposure (the spectrum window's fields and defaults):\n"
+           "  --target mo|w        target material                         (mo)\n"
+           "  --kv KV              tube voltage, 15 to 50 kV               (30)\n"
+           "  --target-angle DEG   target angle theta, degrees             (16)\n"
+           "  --tilt DEG           tube tilt angle phi, degrees            (6)\n"
+           "  --be MM              beryllium window, mm                    (0.8)\n"
+           "  --al MM              added aluminium filter, mm              (0)\n"
+           "  --mo MM              added molybdenum filter, mm             (mo: 0.03, w: 0)\n"
+           "  --rh MM              added rhodium filter, mm                (mo: 0, w: 0.025)\n"
+           "  --plate CM           polycarbonate compression plate, cm     (0.15)\n"
+           "Phantom and run:\n"
+           "  --thickness MM       phantom thickness, above 0 up to 50 mm  (50)\n"
+           "  --glandular PCT      glandular fraction, 10, 20, ... 100 %   (50)\n"
+           "  --histories N        photon histories in all                 (1e8)\n"
+           "  --batches K          K engine runs of N/K histories each; reports the mean and\n"
+           "                       its standard error                      (1)\n"
+           "  --rng-state FILE     generator state, read and written back  (./Ransu.ini if there\n"
+           "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
+           "Output:\n"
+           "  --pdd                also print the depth-dose table\n"
+           "  --json               print everything as one JSON object\n"
+           "  --quiet              no progress line\n"
+           "  --keep               keep the temporary working directories\n"
+           "Installation:\n"
+           "  --data-dir DIR       the supplied data files                 (the folder of tolvan-batch)\n"
+           "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
+           "Exit status: 0 done, 1 a file or a result could not be used, 2 a usage error,\n"
+           "3 the engine failed.\n";
+}
+
+std::string TablesUsage() {
+    return "tolvan-batch tables: writes MoMo.data, MoRh.data, W-Rh.data and W-Al.data, the maximum\n"
+           "glandular dose and AGD per 1 mGy of air kerma for 20 to 50 mm, 10 to 70 % and 24 to 34 kV\n"
+           "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"
+           "  --out DIR            folder of the four files                (.)\n"
+           "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
+           "  --histories N        histories per table point               (" +
+           std::string("see data/README.md") +
+           ")\n"
+           "  --seed S             seed of every point's generator state   (20240601)\n"
+           "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
+           "  --thicknesses LIST   mm, instead of 20,30,40,50\n"
+           "  --glandulars LIST    %, instead of 10,30,50,70\n"
+           "  --kvs LIST           kV, up to six, instead of 24,26,28,30,32,34\n"
+           "  --quiet, --keep, --data-dir DIR, --engine PATH as for dose\n"
+           "Every point runs with its own generator state, derived from the seed and the point\n"
+           "(see tools/batch/README.md), so the tables do not depend on -j.\n";
+}
+
+}  // namespace batch

@@ -1,0 +1,78 @@
+#pragma once
+// The command line of tolvan-batch: the subcommand, its options in the windows' units
+// and the checks made before any file is written.
+
+#include "tolvan/spectrum/exposure_conditions.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+// A malformed command line; what() says what is wrong, for one line after "tolvan-batch: ".
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The phantom as the phantom window's entries hold it.
+struct PhantomTexts {
+    std::string ThicknessMm = "50";
+    std::string GlandularPercent = "50";
+};
+
+// Where the supplied files and the engine are, and the options every run shares.
+struct Installation {
+    std::filesystem::path DataDirectory;  // MUs3.dat, Mo-STP.dat, Glandular_NN.dat, Ransu.ini ...
+    std::filesystem::path Engine;         // sub_Tolvan_6
+    bool Keep = false;                    // keep the temporary working directories
+    bool Quiet = false;                   // no progress line
+};
+
+struct DoseOptions {
+    // The exposure as the spectrum window's fields would hold it: each value is the
+    // option's text (checked to be a number), so the files come out as the window's.
+    tolvan::spectrum::TargetMaterial Target = tolvan::spectrum::TargetMaterial::Molybdenum;
+    tolvan::spectrum::ExposureFields Exposure;
+    PhantomTexts Phantom;
+    double Histories = 1e8;
+    int Batches = 1;
+    bool Pdd = false;
+    bool Json = false;
+    std::optional<std::filesystem::path> RngState;  // none: ./Ransu.ini or the installed state
+};
+
+struct TablesOptions {
+    std::filesystem::path OutputDirectory = ".";
+    int Jobs = 0;                          // 0: the number of cores
+    double HistoriesPerPoint = 0;          // 0: the measured default
+    std::uint64_t Seed = 20240601;
+    // The grid; the defaults are the grid of the supplied tables.
+    std::vector<std::string> Combinations;  // "MoMo", "MoRh", "W-Rh", "W-Al"
+    std::vector<int> ThicknessesMm;
+    std::vector<int> GlandularPercents;
+    std::vector<int> TubeVoltages;
+};
+
+struct CommandLine {
+    enum class Command { Help, Dose, Tables } Kind = Command::Help;
+    std::string HelpText;  // for Help: the text to print
+    Installation Setup;
+    DoseOptions Dose;
+    TablesOptions Tables;
+};
+
+// Parses argv[1...]. `executableFolder` gives the default data folder and engine.
+// Throws UsageError for anything malformed or refused, before anything is written.
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
+                             const std::filesystem::path& executableFolder);
+
+std::string GeneralUsage();
+std::string DoseUsage();
+std::string TablesUsage();
+
+}  // namespace batch

@@ -1,0 +1,29 @@
+#pragma once
+// tolvan-batch dose: one dose calculation, optionally in several batches.
+
+#include "batch_statistics.h"
+#include "command_line.h"
+
+#include "frontend/model/result_file.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace batch {
+
+// What a dose calculation found: the spectrum's half-value layer and each batch's result.
+struct DoseReport {
+    std::optional<double> HalfValueLayerMm;
+    double HistoriesPerBatch = 0.0;  // as the engine read it from HIST.dat
+    std::vector<frontend::EngineResult> Batches;
+};
+
+// Runs the calculation; prints the progress line on standard error.
+DoseReport RunDose(const Installation& setup, const DoseOptions& options);
+
+// The report for the user, or as one JSON object.
+std::string DoseReportText(const DoseOptions& options, const DoseReport& report);
+std::string DoseReportJson(const DoseOptions& options, const DoseReport& report);
+
+}  // namespace batch

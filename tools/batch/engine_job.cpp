@@ -1,0 +1,39 @@
+#include "engine_job.h"
+
+#include "generator_state.h"
+
+#include "frontend/model/history_file.h"
+#include "frontend/model/phantom_file.h"
+#include "tolvan/format/whole_file.hpp"
+#include "tolvan/spectrum/spectrum_files.hpp"
+
+namespace batch {
+
+EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum) {
+    const std::filesystem::path& folder = directory_->Path();
+    directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
+    tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
+    tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
+    frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
+    frontend::WriteHistoryFile(folder, inputs.Histories);
+    tolvan::format::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+    process_ = std::make_unique<EngineProcess>(setup.Engine, folder);
+}
+
+double EngineJob::FractionDone() const {
+    const auto& progress = process_->Progress();
+    if (!progress) return 0.0;
+    return batch::FractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
+}
+
+JobOutcome EngineJob::Finish() {
+    const std::string failure = process_->Finish();
+    if (!failure.empty()) throw EngineFailure("sub_Tolvan_6 failed: " + failure);
+    JobOutcome outcome;
+    outcome.Result = frontend::ReadResultFile(directory_->Path());
+    outcome.GeneratorState = tolvan::format::ReadWholeFile(directory_->Path() / GeneratorStateFileName);
+    return outcome;
+}
+
+}  // namespace batch

@@ -1,0 +1,60 @@
+#pragma once
+// One engine run from start to result: a fresh working directory with the supplied data
+// files and the run's exchange files, the engine process, and the files it leaves.
+
+#include "command_line.h"
+#include "engine_process.h"
+#include "run_directory.h"
+
+#include "frontend/model/result_file.h"
+#include "tolvan/spectrum/exposure_conditions.hpp"
+#include "tolvan/spectrum/spectrum_state.hpp"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace batch {
+
+// The engine did not complete its run; what() holds its exit status and its own lines.
+class EngineFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct JobInputs {
+    tolvan::spectrum::TargetMaterial Target = tolvan::spectrum::TargetMaterial::Molybdenum;
+    tolvan::spectrum::ExposureFields Exposure;
+    const tolvan::spectrum::SpectrumState* Spectrum = nullptr;  // computed from Exposure
+    int GlandIndex = 5;
+    double ThicknessCm = 5.0;
+    double Histories = 0.0;
+    std::string GeneratorState;  // the Ransu.ini the run starts from
+};
+
+struct JobOutcome {
+    frontend::EngineResult Result;
+    std::string GeneratorState;  // the Ransu.ini the engine saved
+};
+
+class EngineJob {
+public:
+    // Writes every input file and starts the engine. Throws std::runtime_error or
+    // tolvan::format::FileError / SpectrumError when a file cannot be staged or written.
+    EngineJob(const Installation& setup, const JobInputs& inputs);
+
+    int OutputDescriptor() const { return process_->OutputDescriptor(); }
+    bool ReadAvailable() { return process_->ReadAvailable(); }
+    // The share of the run's photons started so far, 0 ... 1.
+    double FractionDone() const;
+    // Waits for the engine; the results, or EngineFailure. F2B.dat is read as the
+    // front-end reads it (tolvan::format::FileError when it is missing or malformed).
+    JobOutcome Finish();
+
+private:
+    std::unique_ptr<RunDirectory> directory_;
+    std::unique_ptr<EngineProcess> process_;
+    const tolvan::spectrum::SpectrumState* spectrum_;
+};
+
+}  // namespace batch

@@ -1,0 +1,59 @@
+#include "engine_progress.h"
+
+#include <cctype>
+
+namespace batch {
+namespace {
+
+// Reads blanks, then an integer; advances `text`.
+bool ReadInteger(std::string_view& text, int& value) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text.front()))) return false;
+    value = 0;
+    while (!text.empty() && std::isdigit(static_cast<unsigned char>(text.front()))) {
+        value = value * 10 + (text.front() - '0');
+        text.remove_prefix(1);
+        if (value > 100000) return false;
+    }
+    return true;
+}
+
+bool ReadMark(std::string_view& text, char mark) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    if (text.empty() || text.front() != mark) return false;
+    text.remove_prefix(1);
+    return true;
+}
+
+}  // namespace
+
+std::optional<EngineProgress> ParseProgressLine(std::string_view line) {
+    if (line.rfind("-->", 0) != 0) return std::nullopt;
+    line.remove_prefix(3);
+    EngineProgress p;
+    if (!ReadInteger(line, p.AngleBin) || !ReadMark(line, '/') || !ReadInteger(line, p.AngleBinCount) ||
+        !ReadMark(line, ':') || !ReadInteger(line, p.EnergyBin) || !ReadMark(line, '/') ||
+        !ReadInteger(line, p.LastEnergyRow)) {
+        return std::nullopt;
+    }
+    return p;
+}
+
+double FractionDone(const EngineProgress& p, const SpectrumWeights* weights) {
+    constexpr int FirstEnergyBin = 10;  // the engine never simulates bins 1 ... 9
+    const int angleCount = p.AngleBinCount < 15 ? p.AngleBinCount : 15;
+    const int lastRow = p.LastEnergyRow < 250 ? p.LastEnergyRow : 250;
+    if (angleCount < 1 || lastRow < FirstEnergyBin) return 0.0;
+    double total = 0.0, before = 0.0;
+    for (int a = 1; a <= angleCount; ++a) {
+        for (int e = FirstEnergyBin; e <= lastRow; ++e) {
+            const double w = weights ? (*weights)[a][e] : 1.0;
+            if (w <= 0.0) continue;
+            total += w;
+            if (a < p.AngleBin || (a == p.AngleBin && e < p.EnergyBin)) before += w;
+        }
+    }
+    return total > 0.0 ? before / total : 0.0;
+}
+
+}  // namespace batch

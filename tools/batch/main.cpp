@@ -1,0 +1,60 @@
+// tolvan-batch: headless dose calculations and the precomputed AGD tables, running the
+// real sub_Tolvan_6 in fresh working directories. See README.md beside this file.
+
+#include "command_line.h"
+#include "dose_command.h"
+#include "engine_job.h"
+#include "job_runner.h"
+#include "tables_command.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+
+namespace {
+
+enum ExitStatus { Done = 0, Unusable = 1, Usage = 2, EngineFailed = 3, InterruptedByUser = 130 };
+
+std::filesystem::path ExecutableFolder(const char* argv0) {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) return self.parent_path();
+    return std::filesystem::absolute(argv0).parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::vector<std::string> arguments(argv + 1, argv + argc);
+        const batch::CommandLine line = batch::ParseCommandLine(arguments, ExecutableFolder(argv[0]));
+        switch (line.Kind) {
+            case batch::CommandLine::Command::Help:
+                std::cout << line.HelpText;
+                return Done;
+            case batch::CommandLine::Command::Dose: {
+                const batch::DoseReport report = batch::RunDose(line.Setup, line.Dose);
+                std::cout << (line.Dose.Json ? batch::DoseReportJson(line.Dose, report)
+                                             : batch::DoseReportText(line.Dose, report));
+                return Done;
+            }
+            case batch::CommandLine::Command::Tables:
+                batch::RunTables(line.Setup, line.Tables);
+                return Done;
+        }
+    } catch (const batch::UsageError& error) {
+        std::cerr << "tolvan-batch: " << error.what() << "\nTry 'tolvan-batch --help'.\n";
+        return Usage;
+    } catch (const batch::EngineFailure& error) {
+        std::cerr << "\ntolvan-batch: " << error.what() << "\n";
+        return EngineFailed;
+    } catch (const batch::Interrupted&) {
+        std::cerr << "\ntolvan-batch: interrupted; the engines were stopped\n";
+        return InterruptedByUser;
+    } catch (const std::exception& error) {
+        std::cerr << "\ntolvan-batch: " << error.what() << "\n";
+        return Unusable;
+    }
+    return Unusable;
+}

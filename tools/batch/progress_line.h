@@ -1,0 +1,29 @@
+#pragma once
+// One console line on standard error that is rewritten in place as a run goes on.
+
+#include <chrono>
+#include <string>
+
+namespace batch {
+
+class ProgressLine {
+public:
+    explicit ProgressLine(bool quiet) : quiet_(quiet) {}
+    ~ProgressLine() { End(); }
+
+    // Shows `text`, at most a few times a second unless `now` is set.
+    void Show(const std::string& text, bool now = false);
+    // Ends the line, so that what follows starts on a line of its own.
+    void End();
+
+private:
+    bool quiet_;
+    bool shown_ = false;
+    std::size_t width_ = 0;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// "1 h 02 min", "12 min 05 s", "40 s": a duration for the user.
+std::string DurationText(double seconds);
+
+}  // namespace batch

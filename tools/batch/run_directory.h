@@ -1,0 +1,34 @@
+#pragma once
+// A fresh temporary working directory for one engine run, holding the supplied data
+// files the engine reads; removed at the end unless it is to be kept.
+
+#include <filesystem>
+#include <string>
+
+namespace batch {
+
+class RunDirectory {
+public:
+    // Creates an empty folder under the system's temporary folder. Throws
+    // std::runtime_error when it cannot.
+    explicit RunDirectory(bool keep);
+    ~RunDirectory();  // removes the folder and everything in it, unless kept
+    RunDirectory(const RunDirectory&) = delete;
+    RunDirectory& operator=(const RunDirectory&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+
+    // Copies the engine's supplied tables for the glandularity index 1 ... 10 from
+    // `dataDirectory`: MUs3.dat, Breast_Muen.dat and Glandular_NN.dat. Throws
+    // std::runtime_error naming a missing file.
+    void StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const;
+
+private:
+    std::filesystem::path path_;
+    bool keep_;
+};
+
+// The file name of the glandular tissue table for the index 1 ... 10.
+std::string GlandularFileName(int glandIndex);
+
+}  // namespace batch

@@ -1,0 +1,52 @@
+#include "generator_state.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace batch {
+namespace {
+
+// An installed state: words 1 ... 55, lag index 24, out index 55.
+std::string InstalledState() {
+    std::string text;
+    for (int word = 1; word <= 55; ++word) {
+        const std::string number = std::to_string(word);
+        text += std::string(6 - number.size(), ' ') + number + "\r\n";
+    }
+    return text + "    24\r\n    55\r\n";
+}
+
+TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {
+    const std::string state = SeededState(20240601, "MoMo 20 mm 10 % 24 kV", InstalledState());
+    ASSERT_EQ(state.size(), 57u * 8u);
+    bool anyOdd = false;
+    for (int line = 0; line < 55; ++line) {
+        const std::string field = state.substr(8 * line, 6);
+        EXPECT_EQ(state.substr(8 * line + 6, 2), "\r\n");
+        const int word = std::stoi(field);
+        EXPECT_GE(word, 0);
+        EXPECT_LE(word, 16383);
+        anyOdd = anyOdd || word % 2 != 0;
+    }
+    EXPECT_TRUE(anyOdd);
+    EXPECT_EQ(state.substr(55 * 8), "    24\r\n    55\r\n");
+}
+
+TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
+    const std::string installed = InstalledState();
+    const std::string state = SeededState(1, "W-Al 50 mm 70 % 34 kV", installed);
+    EXPECT_EQ(SeededState(1, "W-Al 50 mm 70 % 34 kV", installed), state);
+    std::set<std::string> states{state};
+    states.insert(SeededState(2, "W-Al 50 mm 70 % 34 kV", installed));
+    states.insert(SeededState(1, "W-Al 50 mm 70 % 32 kV", installed));
+    states.insert(SeededState(1, "W-Rh 50 mm 70 % 34 kV", installed));
+    EXPECT_EQ(states.size(), 4u);
+}
+
+TEST(SeededState, AShortInstalledStateIsRefused) {
+    EXPECT_THROW(SeededState(1, "MoMo 20 mm 10 % 24 kV", "     1\r\n"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace batch

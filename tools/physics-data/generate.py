@@ -1,0 +1,45 @@
+#!/usr/bin/python3
+"""Writes the supplied physics data files into a folder:
+
+    /usr/bin/python3 tools/physics-data/generate.py data
+
+MUs3.dat, Glandular_10.dat ... Glandular_100.dat, Breast_Muen.dat, Mo-STP.dat and Ransu.ini,
+CR LF text, the same bytes on every run.  Needs Debian's python3-xraylib.  After writing, the
+files are read back and checked (self_checks).
+"""
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from physics_data import (attenuation_table_file, energy_absorption_file,  # noqa: E402
+                          glandular_files, random_state_file, self_checks,
+                          stopping_power_file)
+from physics_data.records import write_text_file  # noqa: E402
+
+
+def all_files():
+    files = {
+        attenuation_table_file.FILE_NAME: attenuation_table_file.lines(),
+        energy_absorption_file.FILE_NAME: energy_absorption_file.lines(),
+        stopping_power_file.FILE_NAME: stopping_power_file.lines(),
+        random_state_file.FILE_NAME: random_state_file.lines(),
+    }
+    files.update(glandular_files.all_files())
+    return files
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("folder", help="where to write the files")
+    args = parser.parse_args()
+    os.makedirs(args.folder, exist_ok=True)
+    for name, lines in sorted(all_files().items()):
+        write_text_file(args.folder, name, lines)
+    self_checks.check_folder(args.folder)
+    print("wrote and checked the supplied data files in %s" % args.folder)
+
+
+if __name__ == "__main__":
+    main()
