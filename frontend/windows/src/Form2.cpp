@@ -98,6 +98,7 @@ void Form2::buildFileArea() {
   label(saveArea, QStringLiteral("Label6"), QStringLiteral("ファイル名を拡張子なしで入力して下さい"), {120, 540, 3600, 330}, 9);
   Text2 = new toolkit::TextBox(saveArea, QStringLiteral("Text2"), {120, 960, 3600, 450});
   Text2->setFont(meiryo(10.5));
+  Text2->setBackColour(Qt::white);
   Command3 = button(saveArea, QStringLiteral("Command3"), QStringLiteral("保 存"), {960, 1650, 1920, 600});
 
   toolkit::linkFileBrowsing(Drive1, Dir1, File1, WorkingDirectory());
@@ -229,6 +230,9 @@ void Form2::clearResultDisplay() {
   Module1().NewResultPending = 0;
   Module1().ResultShown = 0;
   emptyBoxes();
+  // The cursor lines go with the emptied read-out.
+  Line1->setVisible(false);
+  Line2->setVisible(false);
   Command1->setEnabled(true);
   Picture1->clear();
   Picture2->clear();

@@ -73,9 +73,12 @@ void DrawGeometryDiagram(toolkit::DrawingSurface& s) {
   s.line(FocusX - 200, DetectorY, detectorRight + 200, DetectorY, Ink);
   s.setLineWidth(1);
   s.drawText(FocusX + 300, EntranceY + 260, QStringLiteral("ファントム"));
-  s.drawText(FieldRight + 300, PlateTop - 480, QStringLiteral("圧迫板（ポリカーボネート）"));
-  s.drawText(FieldRight + 300, PlateTop - 260, QStringLiteral("1.5 mm厚"));
-  s.line(FieldRight + 290, PlateTop - 60, FieldRight + 150, PlateTop + 40, Ink);
+  // The plate's label, right of the beam, in three lines to stay inside the drawing.
+  const double labelX = 2350;
+  s.drawText(labelX, PlateTop - 800, QStringLiteral("圧迫板"));
+  s.drawText(labelX, PlateTop - 580, QStringLiteral("（ポリカーボネート）"));
+  s.drawText(labelX, PlateTop - 360, QStringLiteral("1.5 mm厚"));
+  s.line(labelX + 200, PlateTop - 130, FieldRight + 80, PlateTop + 20, Ink);
   s.drawText(detectorRight - 700, DetectorY + 60, QStringLiteral("画像検出器"));
 
   // The depth axis Z from the entrance surface down.
