@@ -168,7 +168,7 @@ def block2_errors(folder):
           "backward), in units of A(45) and S(45)")
     for tissue in m.BREAST_TISSUES:
         _, _, block2 = read_glandular(folder, "Glandular_%d.dat" % tissue.percent)
-        parts = scatter_table._per_gram(tissue.weights)
+        parts = scatter_table.per_gram(tissue.weights)
         xs = [r[0] for r in block2]
         worst_a = worst_s = (0.0, 0.0)
         for j in range(1, len(xs)):

@@ -37,7 +37,7 @@ def momentum_transfers():
     return xs
 
 
-def _per_gram(weights):
+def per_gram(weights):
     return [(z, weights[z] / atomic_weight(z)) for z in sorted(weights)]
 
 
@@ -64,7 +64,7 @@ def _integral(parts, a, b):
 
 def rows(weights):
     """[(x, A(x), S(x))] for the tissue of the given weight fractions."""
-    parts = _per_gram(weights)
+    parts = per_gram(weights)
     xs = momentum_transfers()
     out = []
     cumulative = 0.0

@@ -44,7 +44,8 @@ std::vector<double> readFixedFields(std::string_view line, const FieldList& list
 enum class FieldStatus { ok, notANumber, notAnInteger, outOfRange };
 FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double& value);
 
-// Writes value in Ew.d: a decimal point, d significant digits rounded half up, the
+// Writes value in Ew.d: a decimal point, d significant digits (the shortest decimal
+// form of the float, rounded half up: 0.012345f gives .1235), the
 // letter E, the exponent's sign and two exponent digits, right-aligned in w
 // columns (".1234E+01" for 1.234 with d = 4). Zero is ".0000E+00". A value that
 // does not fit is written as w asterisks.
