@@ -1,9 +1,9 @@
 #include "Form1.h"
 
 #include "Form3.h"
-#include "GeometryDiagram.h"
 #include "Module1.h"
 #include "frontend/model/history_file.h"
+#include "info_windows/GeometryDiagram.h"
 #include "frontend/model/result_file.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
@@ -53,7 +53,7 @@ Form1::Form1()
   label(this, QStringLiteral("Label10"), QStringLiteral("幾何学的配置図"), {6360, 180, 3000, 390});
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {6240, 600, 4455, 4935}, true);
   Picture1->setBackColour(Qt::white);
-  DrawGeometryDiagram(*Picture1);
+  drawGeometryDiagram(*Picture1);
 
   Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("スタート"), {960, 4770, 2055, 615});
   Command2 = new toolkit::CommandButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {3480, 4770, 2055, 615});

@@ -2,6 +2,7 @@
 
 #include "Form1.h"
 #include "Form4.h"
+#include "info_windows/InfoWindows.h"
 #include "Module1.h"
 #include "Pictures.h"
 #include "ResultEvaluation.h"
@@ -97,6 +98,9 @@ Form3::Form3()
   connect(Command3, &QPushButton::clicked, this, &Form3::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &Form3::Command4_Click);
   connect(Command5, &QPushButton::clicked, this, &Form3::Command5_Click);
+  connect(Command6, &QPushButton::clicked, this, [] { showForm8(); });
+  connect(Command7, &QPushButton::clicked, this, [] { showForm9(); });
+  connect(Command8, &QPushButton::clicked, this, [] { showForm10(); });
 }
 
 void Form3::load() {

@@ -5,6 +5,7 @@
 #include "Form3.h"
 #include "Module1.h"
 #include "frontend/model/phantom_file.h"
+#include "info_windows/InfoWindows.h"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
@@ -54,6 +55,7 @@ Form4::Form4()
     button->setFont(meiryo(11.25));
   }
   connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
+  connect(Command1, &QPushButton::clicked, this, [] { showForm10(); });
 }
 
 void Form4::load() {

@@ -10,6 +10,11 @@
 #include "Form6.h"
 #include "Form7.h"
 #include "PddGraph.h"
+#include "info_windows/Form10.h"
+#include "info_windows/Form11.h"
+#include "info_windows/Form8.h"
+#include "info_windows/Form9.h"
+#include "info_windows/InfoWindows.h"
 
 namespace frontend {
 
@@ -29,6 +34,10 @@ toolkit::WindowSlot<Form7>& Form7Slot() { static toolkit::WindowSlot<Form7> slot
 void DrawPddGraph() { DrawPddGraph(*Form2Slot().get()->Picture1, Module1().Record); }
 
 void DiscardAllWindows() {
+  delete form11Slot().peek();
+  delete form10Slot().peek();
+  delete form9Slot().peek();
+  delete form8Slot().peek();
   delete Form7Slot().peek();
   delete Form6Slot().peek();
   delete Form5Slot().peek();

@@ -7,6 +7,10 @@
 #include "Form4.h"
 #include "Module1.h"
 #include "WindowSession.h"
+#include "info_windows/Form10.h"
+#include "info_windows/Form8.h"
+#include "info_windows/Form9.h"
+#include "info_windows/InfoWindows.h"
 #include "toolkit/Program.h"
 
 using namespace frontend;
@@ -133,6 +137,20 @@ class MainMenuTest : public QObject {
     click(session.form3->Command2);
     QCOMPARE(Form4Slot().peek()->Text1->text(), QStringLiteral("50"));  // discarded: created anew
     QCOMPARE(Form4Slot().peek()->Combo1->text(), QStringLiteral("50"));
+  }
+  void informationButtonsOpenTheirWindows() {
+    WindowSession session;
+    click(session.form3->Command6);
+    QVERIFY(form8Slot().exists() && form8Slot().peek()->isVisible());
+    click(session.form3->Command7);
+    QVERIFY(form9Slot().exists() && form9Slot().peek()->isVisible());
+    click(session.form3->Command8);
+    QVERIFY(form10Slot().exists() && form10Slot().peek()->isVisible());
+    form10Slot().peek()->hide();
+    click(session.form3->Command2);
+    click(Form4Slot().peek()->Command1);
+    QVERIFY(form10Slot().peek()->isVisible());
+    QCOMPARE(session.messages().size(), size_t(0));
   }
 };
 
