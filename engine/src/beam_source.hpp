@@ -6,6 +6,7 @@
 // tissue kerma of the entrance window.
 
 #include "geometry.hpp"
+#include "maths.hpp"
 #include "photon.hpp"
 #include "random_tables.hpp"
 #include "scoring.hpp"
@@ -14,7 +15,6 @@
 #include "tolvan/engine/random_generator.hpp"
 
 #include <array>
-#include <cmath>
 
 namespace tolvan::engine {
 
@@ -48,9 +48,9 @@ public:
         if (!(fieldXMax > posX && posX > 0.0f && fieldYMax > posY && posY > 0.0f))
             return false;
         const double x = posX, y = posY;
-        const float radialDistance = f32(std::sqrt(y * y + x * x));
+        const float radialDistance = f32(maths::sqrt(y * y + x * x));
         const double r = radialDistance;
-        const float sourceDistance = f32(std::sqrt(d_ * d_ + r * r));
+        const float sourceDistance = f32(maths::sqrt(d_ * d_ + r * r));
         const double sd = sourceDistance;
         p.energy = energy;
         p.x = posX;

@@ -6,14 +6,13 @@
 // scattering function; then the energy cut-off and the turn of the direction.
 
 #include "cross_sections.hpp"
+#include "maths.hpp"
 #include "photon.hpp"
 #include "random_tables.hpp"
 #include "scatter_table.hpp"
 #include "scoring.hpp"
 #include "single_precision.hpp"
 #include "tolvan/engine/random_generator.hpp"
-
-#include <cmath>
 
 namespace tolvan::engine {
 
@@ -66,7 +65,7 @@ inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const Scatt
     }
     if (cosTheta > 1.0f)
         cosTheta = 1.0f;
-    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     return {cosTheta, sinTheta, energy};
 }
 
@@ -110,13 +109,13 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
             if (c < -1.0f)
                 c = -1.0f;
             const double cd = c;
-            theta = f32(std::atan(std::sqrt(1.0 - cd * cd) / cd));
+            theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
             // backward (c = -1) gives -0, which must become pi as well.
             if (c < 0.0f)
                 theta = f32(static_cast<double>(theta) + pi);
         }
-        const float x = f32(std::sin(static_cast<double>(theta) * 0.5) * e / hc);
+        const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {
             const int j = table.momentumRow(x);
             const double x0 = table.momentum(j - 1);
@@ -131,7 +130,7 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
         break;
     }
     double sinT, cosT;
-    ::sincos(static_cast<double>(theta), &sinT, &cosT);
+    maths::sincos(static_cast<double>(theta), sinT, cosT);
     const float scattered = f32(e / ((1.0 - cosT) * (e / electronRestEnergy) + 1.0));
     return {f32(cosT), f32(sinT), scattered};
 }
@@ -151,7 +150,7 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
         cosTheta = 1.0f;
     if (cosTheta < -1.0f)
         cosTheta = -1.0f;
-    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     p.cosTheta = cosTheta;
     p.sinTheta = sinTheta;
     if (sinTheta == 0.0f) {
