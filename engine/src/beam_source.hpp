@@ -20,12 +20,13 @@ namespace tolvan::engine {
 
 // The air-kerma reference window on the plane 60 cm from the focal spot and the
 // surface window on z = 0: the half x >= 0 of the 1 cm square around y = 6 cm
-// (the beam fills only x > 0), limits inclusive.
+// (the beam fills only x > 0), limits inclusive. Each is one test of all three
+// limits (rarely met), not one branch per limit.
 inline bool inAirKermaWindow(float posX60, float posY60)
 {
-    return posX60 <= 0.5f && posY60 >= 5.5f && posY60 <= 6.5f;
+    return (posX60 <= 0.5f) & (posY60 >= 5.5f) & (posY60 <= 6.5f);
 }
-inline bool inSurfaceWindow(float posX, float posY) { return posX <= 0.5f && posY >= 5.5f && posY <= 6.5f; }
+inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) & (posY >= 5.5f) & (posY <= 6.5f); }
 
 class BeamSource {
 public:
@@ -38,7 +39,9 @@ public:
     // Starts one photon of energy bin i (1-based) in the selected angle bin. Draws
     // two numbers. Returns false for a photon that misses the field; otherwise sets
     // the photon's entry state and scores the two reference kermas.
-    bool startPhoton(int energyBin, Photon& p, RandomGenerator& rng, Tallies& tallies) const
+    // Generator is RandomGenerator or RandomStream.
+    template <class Generator>
+    bool startPhoton(int energyBin, Photon& p, Generator& rng, Tallies& tallies) const
     {
         const float energy = binEnergy(energyBin);
         const std::int32_t lateralWord = rng.nextWord();

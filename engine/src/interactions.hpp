@@ -27,9 +27,11 @@ struct Scattering {
     float energy;
 };
 
-// Everything an interaction reads or writes besides the photon.
+// Everything an interaction reads or writes besides the photon. Generator is
+// RandomGenerator or RandomStream, which draw the same words.
+template <class Generator>
 struct InteractionContext {
-    RandomGenerator& rng;
+    Generator& rng;
     const RandomTables& randomTables;
     const ScatterTable& scatter;
     const CrossSectionLookup& crossSections;
@@ -42,7 +44,8 @@ struct InteractionContext {
 // form factor by inverse linear interpolation, rejected when sin(theta/2) =
 // x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
 // unchanged.
-inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+template <class Generator>
+inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTable& table,
                                  const RandomTables& numbers)
 {
     float cosTheta;
@@ -72,7 +75,8 @@ inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const Scatt
 // Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
-inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+template <class Generator>
+inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTable& table,
                                    const RandomTables& numbers)
 {
     const double e = energy;
@@ -111,9 +115,10 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
             const double cd = c;
             theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
-            // backward (c = -1) gives -0, which must become pi as well.
-            if (c < 0.0f)
-                theta = f32(static_cast<double>(theta) + pi);
+            // backward (c = -1) gives -0, which must become pi as well. Adding 0
+            // to a forward angle leaves it as it is, so the half turn is selected
+            // rather than branched to (the sign of c is as good as random).
+            theta = f32(static_cast<double>(theta) + (c < 0.0f ? static_cast<double>(pi) : 0.0));
         }
         const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {
@@ -173,7 +178,8 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
 // The interaction at the photon's position, chosen by rand2 against the shares of
 // the step. Returns true when the history has ended; otherwise the photon has its
 // new energy and direction and is a scattered photon.
-inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext& ctx)
+template <class Generator>
+inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator>& ctx)
 {
     if (rand2 < xs.shareP) {
         scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);

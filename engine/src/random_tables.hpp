@@ -13,13 +13,23 @@
 namespace tolvan::engine {
 
 struct RandomTables {
+    static constexpr double reciprocalDivisor = 1.0 / static_cast<double>(rngDivisor);
+
     std::array<float, rngModulus> value{};           // word / 16384.1, rounded once
     std::array<double, rngModulus> negativeLog{};    // -ln(value) in double; word 0 unused
     std::array<float, rngModulus> cosAzimuth{};      // cos((value x pi) x 2)
     std::array<float, rngModulus> sinAzimuth{};      // sin((value x pi) x 2)
 
-    // One draw, its number looked up instead of divided out.
-    float draw(RandomGenerator& rng) const { return value[static_cast<std::size_t>(rng.nextWord())]; }
+    // The number of a word, multiplied out instead of divided out or looked up:
+    // for every word 0 .. 16383 the product with the reciprocal of the divisor
+    // rounds to the same float as the quotient (the tests check all of them), and
+    // a multiplication is quicker than a division or a load from a 64 KB table.
+    static float number(std::int32_t word) { return f32(static_cast<double>(word) * reciprocalDivisor); }
+
+    // One draw and its number. Generator is RandomGenerator or RandomStream (the
+    // same words).
+    template <class Generator>
+    float draw(Generator& rng) const { return number(rng.nextWord()); }
 
     RandomTables()
     {

@@ -1,5 +1,7 @@
 #include "floor_timing.hpp"
 
+#include "tolvan/engine/random_stream.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -51,10 +53,12 @@ FloorTimes timeFloor(const FloorCounts& counts, tolvan::engine::RandomGenerator 
 {
     FloorTimes t;
     {
+        // The cheapest draw there is: the generator's words a block at a time.
+        tolvan::engine::RandomStream stream(generator);
         std::int64_t sum = 0;
         const auto start = std::chrono::steady_clock::now();
         for (std::uint64_t i = 0; i < counts.draws; ++i)
-            sum += generator.nextWord();
+            sum += stream.nextWord();
         benchmark::DoNotOptimize(sum);
         t.draws = secondsSince(start);
     }
