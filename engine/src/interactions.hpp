@@ -116,9 +116,10 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
             // backward (c = -1) gives -0, which must become pi as well. Adding 0
-            // to a forward angle leaves it as it is, so the half turn is selected
-            // rather than branched to (the sign of c is as good as random).
-            theta = f32(static_cast<double>(theta) + (c < 0.0f ? static_cast<double>(pi) : 0.0));
+            // to a forward angle leaves it as it is, so the half turn is added as
+            // pi times 0 or 1 rather than branched to (the sign of c is as good
+            // as random).
+            theta = f32(static_cast<double>(theta) + static_cast<double>(pi) * (c < 0.0f));
         }
         const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {
