@@ -58,7 +58,7 @@ inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& lookup,
                              float cosTheta, float xc, float yc)
 {
     // One test of the whole window (rarely met), not one branch per limit.
-    if ((std::fabs(xc) > 0.5f) | (yc < 5.5f) | (yc > 6.5f))
+    if ((std::fabs(xc) <= 0.5f) + (yc >= 5.5f) + (yc <= 6.5f) != 3)
         return;
     const float muEn = lookup.muEnBreast(energy);
     tallies.backscatterKerma = f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) +
