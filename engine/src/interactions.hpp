@@ -142,9 +142,7 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             const int j = table.momentumRow(x);
             const double x0 = table.momentum(j - 1);
             const double s0 = table.incoherent(j - 1);
-            const float s = f32((static_cast<double>(table.incoherent(j)) - s0) /
-                                    (static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(x) - x0) +
-                                s0);
+            const float s = f32(table.incoherentSlope(j) * (static_cast<double>(x) - x0) + s0);
             const float u = numbers.draw(rng);
             if (incoherentFunctionRejects(s, table.incoherentMax(), u))
                 continue;
