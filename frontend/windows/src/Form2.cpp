@@ -284,8 +284,7 @@ void Form2::File1_Click(const QString& name) {
     saved = ReadSavedResultFile(QDir(Dir1->path()).filePath(name).toStdString());
   } catch (const tolvan::format::FileError&) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation, UnreadableWarning);
-    Picture2->clear();
-    return;
+    return;  // the settings box stays cleared
   }
   // Shown only: the record keeps its own lines (Load takes them from the file), so a
   // result that Save still offers is never written with another file's settings.
