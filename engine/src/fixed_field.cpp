@@ -133,7 +133,8 @@ FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double
     const long scale = hasPoint ? fractionDigits : spec.decimals;
     std::string decimal = negative ? "-" : "";
     decimal += digits;
-    decimal += "e" + std::to_string(exponent - scale);
+    decimal.push_back('e');
+    decimal.append(std::to_string(exponent - scale));
     errno = 0;
     const float parsed = std::strtof(decimal.c_str(), nullptr);
     if (std::isinf(parsed))
@@ -173,7 +174,9 @@ std::string formatExponential(float value, int width, int decimals)
 {
     std::string body;
     if (value == 0.0f || decimals <= 0) {
-        body = "." + std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0') + "E+00";
+        body.assign(1, '.');
+        body.append(static_cast<std::size_t>(std::max(decimals, 0)), '0');
+        body.append("E+00");
         if (std::signbit(value) && value != 0.0f)
             body = "-" + body;
     } else {
@@ -197,7 +200,8 @@ std::string formatExponential(float value, int width, int decimals)
             while (i >= 0 && shown[static_cast<std::size_t>(i)] == '9')
                 shown[static_cast<std::size_t>(i--)] = '0';
             if (i < 0) {
-                shown = "1" + shown.substr(0, shown.size() - 1);
+                shown.pop_back();
+                shown.insert(shown.begin(), '1');
                 ++exponent;
             } else {
                 ++shown[static_cast<std::size_t>(i)];

@@ -65,6 +65,25 @@ TEST_P(ConsoleProgramFailure, OneLineNonZeroStatusFilesUntouched)
     }
     EXPECT_EQ(dir.read("Ransu.ini"), state);
     EXPECT_EQ(r.out.find("Stop - Program terminated."), std::string::npos);
+    EXPECT_EQ(r.out.find("Enter"), std::string::npos);  // standard input is not a terminal
+}
+
+TEST(ConsoleProgram, OnATerminalAFailureWaitsForEnter)
+{
+    if (!std::filesystem::exists("/usr/bin/script"))
+        GTEST_SKIP() << "no /usr/bin/script to give the program a terminal";
+    FixtureDirectory dir;
+    std::filesystem::remove(dir.file("Ransu.ini"));
+    const std::string command = "cd '" + dir.path().string() + "' && printf '\\n' | timeout 20 /usr/bin/script -qec '" +
+                                SUB_TOLVAN_6_PATH + "; echo status=$?' /dev/null > terminal.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string out = dir.read("terminal.txt");
+    const std::size_t message = out.find("Ransu.ini: the file does not exist");
+    const std::size_t prompt = out.find(" -----  Enter キーを押して下さい  -----");
+    ASSERT_NE(message, std::string::npos) << out;
+    ASSERT_NE(prompt, std::string::npos) << out;
+    EXPECT_LT(message, prompt);
+    EXPECT_NE(out.find("status=1"), std::string::npos) << out;
 }
 
 void replaceLine(const FixtureDirectory& dir, const std::string& file, int line, const std::string& text)

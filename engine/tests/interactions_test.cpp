@@ -90,7 +90,7 @@ TEST(CoherentScattering, NeverChangesTheEnergy)
     RandomGenerator rng = loadRandomState(dir.file("Ransu.ini"));
     for (float e : {2.0f, 10.0f, 17.4f, 30.0f, 50.0f})
         for (int n = 0; n < 2000; ++n) {
-            const Scattering s = sampleCoherent(e, rng, *m.scatter);
+            const Scattering s = sampleCoherent(e, rng, *m.scatter, *m.randomTables);
             ASSERT_EQ(s.energy, e);
             ASSERT_LE(s.cosTheta, 1.0f);
             ASSERT_GE(s.cosTheta, -1.0f);
@@ -115,7 +115,7 @@ TEST(IncoherentScattering, ReproducesKleinNishinaWithFlatIncoherentFunction)
     for (float e : {20.0f, 50.0f}) {
         std::array<double, bins> observed{};
         for (int n = 0; n < samples; ++n) {
-            const Scattering s = sampleIncoherent(e, rng, *m.scatter);
+            const Scattering s = sampleIncoherent(e, rng, *m.scatter, *m.randomTables);
             // Energy and angle belong together: E' = E / (1 + E/511 (1 - cos)).
             ASSERT_NEAR(s.energy, e / (1.0 + e / 511.0 * (1.0 - s.cosTheta)), 2e-5 * e);
             const int b = std::min(bins - 1, static_cast<int>((s.cosTheta + 1.0f) * 0.5f * bins));
@@ -140,6 +140,57 @@ TEST(IncoherentScattering, ReproducesKleinNishinaWithFlatIncoherentFunction)
     }
 }
 
+// Coherent scattering: x follows the piecewise-linear cumulative form factor (a
+// uniform density on each table segment), limited to x <= E / 12.4, accepted with
+// (1 + cos^2) / 2; cos = 1 - 2 (12.4 x / E)^2. Expected counts per cosine bin by
+// integrating that density over x.
+TEST(CoherentScattering, ReproducesTheFormFactorAndThomsonDistribution)
+{
+    Materials m;
+    testing::FixtureDirectory dir;
+    RandomGenerator rng = loadRandomState(dir.file("Ransu.ini"));
+    constexpr int bins = 20;
+    constexpr int samples = 200000;
+    const float e = 20.0f;
+    const double xMax = e / 12.4;
+    std::array<double, bins> observed{}, expected{};
+    for (int n = 0; n < samples; ++n) {
+        const Scattering s = sampleCoherent(e, rng, *m.scatter, *m.randomTables);
+        const int b = std::min(bins - 1, static_cast<int>((s.cosTheta + 1.0f) * 0.5f * bins));
+        observed[static_cast<std::size_t>(b)] += 1.0;
+    }
+    double total = 0.0;
+    for (int j = 2; j <= 45; ++j) {
+        const double x0 = m.scatter->momentum(j - 1), x1 = m.scatter->momentum(j);
+        const double density = (m.scatter->formFactor(j) - m.scatter->formFactor(j - 1)) / (x1 - x0);
+        constexpr int steps = 2000;
+        for (int i = 0; i < steps; ++i) {
+            const double x = x0 + (i + 0.5) * (x1 - x0) / steps;
+            if (x > xMax)
+                break;
+            const double sine = x * 12.4 / e;
+            const double c = 1.0 - 2.0 * sine * sine;
+            const double weight = density * (x1 - x0) / steps * (1.0 + c * c) / 2.0;
+            const int b = std::min(bins - 1, static_cast<int>((c + 1.0) * 0.5 * bins));
+            expected[static_cast<std::size_t>(b)] += weight;
+            total += weight;
+        }
+    }
+    double chi2 = 0.0;
+    int used = 0;
+    for (int b = 0; b < bins; ++b) {
+        const double ex = expected[static_cast<std::size_t>(b)] / total * samples;
+        if (ex < 20.0)
+            continue;
+        chi2 += (observed[static_cast<std::size_t>(b)] - ex) * (observed[static_cast<std::size_t>(b)] - ex) / ex;
+        ++used;
+    }
+    ASSERT_GE(used, 10);
+    RecordProperty("chi2", std::to_string(chi2) + " over " + std::to_string(used) + " bins");
+    // At most 19 degrees of freedom: chi2 above 60 has a probability below 1e-6.
+    EXPECT_LT(chi2, 60.0);
+}
+
 TEST(IncoherentScattering, TheIncoherentFunctionSuppressesForwardScattering)
 {
     Materials flat(true), shaped(false);
@@ -147,8 +198,8 @@ TEST(IncoherentScattering, TheIncoherentFunctionSuppressesForwardScattering)
     RandomGenerator rng = loadRandomState(dir.file("Ransu.ini"));
     int forwardFlat = 0, forwardShaped = 0;
     for (int n = 0; n < 50000; ++n) {
-        forwardFlat += sampleIncoherent(20.0f, rng, *flat.scatter).cosTheta > 0.8f;
-        forwardShaped += sampleIncoherent(20.0f, rng, *shaped.scatter).cosTheta > 0.8f;
+        forwardFlat += sampleIncoherent(20.0f, rng, *flat.scatter, *flat.randomTables).cosTheta > 0.8f;
+        forwardShaped += sampleIncoherent(20.0f, rng, *shaped.scatter, *shaped.randomTables).cosTheta > 0.8f;
     }
     EXPECT_LT(forwardShaped, forwardFlat * 0.8);
 }

@@ -9,8 +9,6 @@ namespace {
 
 constexpr double Width = 320, Height = 300;
 constexpr double LabelSize = 12;
-const QColor Curve(0, 0, 192);
-const QColor Range(192, 0, 0);
 
 // Plot area: depth 0 … 50 mm across, PDD 100 % … 1 % down, one decade per 80 units.
 constexpr double PlotLeft = 56, PlotRight = 296, PlotTop = 28, Decade = 80;
@@ -47,16 +45,16 @@ void drawAxes(DiagramPen& pen) {
 void drawCurve(DiagramPen& pen) {
   for (double mm = 0; mm < 50; mm += 0.5)
     pen.line(xOfDepth(mm), yOfPdd(illustrativePdd(mm)), xOfDepth(mm + 0.5),
-             yOfPdd(illustrativePdd(mm + 0.5)), Curve, 2);
+             yOfPdd(illustrativePdd(mm + 0.5)), DiagramBlue, 2);
 }
 
 void drawAveragedRange(DiagramPen& pen) {
   const double left = xOfDepth(4), right = xOfDepth(46), arrowY = PlotBottom - 22;
-  pen.dashedLine(left, PlotTop, left, PlotBottom, Range);
-  pen.dashedLine(right, PlotTop, right, PlotBottom, Range);
-  pen.doubleArrow(left, arrowY, right, arrowY, Range);
+  pen.dashedLine(left, PlotTop, left, PlotBottom, DiagramRed);
+  pen.dashedLine(right, PlotTop, right, PlotBottom, DiagramRed);
+  pen.doubleArrow(left, arrowY, right, arrowY, DiagramRed);
   pen.text((left + right) / 2, arrowY - 18, QStringLiteral("この範囲の平均"), LabelSize,
-           TextAnchor::TopCentre, Range);
+           TextAnchor::TopCentre, DiagramRed);
 }
 
 // average PDD = (1/n) Σ_{i=1}^{n} PDD(i), set as a written formula.

@@ -16,6 +16,11 @@ class DrawingSurface;
 
 namespace frontend {
 
+// The two accent colours of the diagrams: X-ray beams and curves in blue,
+// marked distances and ranges in red; everything else is black.
+inline const QColor DiagramBlue(0, 0, 192);
+inline const QColor DiagramRed(192, 0, 0);
+
 enum class TextAnchor { TopLeft, TopCentre, TopRight, Centre, CentreLeft, CentreRight };
 
 class DiagramPen {

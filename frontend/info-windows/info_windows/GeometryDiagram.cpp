@@ -7,7 +7,6 @@ namespace {
 
 constexpr double Width = 320, Height = 275;
 constexpr double LabelSize = 12;
-const QColor Beam(0, 0, 192);
 
 }  // namespace
 
@@ -28,9 +27,9 @@ void drawGeometryDiagram(toolkit::DrawingSurface& surface) {
   pen.text((focusX + fieldRight) / 2, 220, QStringLiteral("ファントム"), LabelSize, TextAnchor::Centre);
   pen.rectangle(64, 188, 178, 6);
 
-  // Beam: straight down on the chest-wall side, out to the field edge on the other.
-  pen.line(focusX, focusY + 3, focusX, entranceY, Beam);
-  pen.line(focusX, focusY + 3, fieldRight, entranceY, Beam);
+  // DiagramBlue: straight down on the chest-wall side, out to the field edge on the other.
+  pen.line(focusX, focusY + 3, focusX, entranceY, DiagramBlue);
+  pen.line(focusX, focusY + 3, fieldRight, entranceY, DiagramBlue);
 
   // Field on the entrance surface.
   pen.line(fieldRight, 186, fieldRight, 170);

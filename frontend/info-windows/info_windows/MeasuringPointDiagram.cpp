@@ -7,8 +7,6 @@ namespace {
 
 constexpr double Width = 300, Height = 310;
 constexpr double LabelSize = 12;
-const QColor Beam(0, 0, 192);
-const QColor Dimension(192, 0, 0);
 
 }  // namespace
 
@@ -20,9 +18,9 @@ void drawMeasuringPointDiagram(toolkit::DrawingSurface& surface) {
   pen.circle(focusX, focusY, 1.5);
   pen.text(focusX + 6, focusY - 10, QStringLiteral("焦点"), LabelSize, TextAnchor::CentreLeft);
 
-  // Beam: straight down on the chest-wall side, spreading toward the nipple side.
-  pen.line(focusX, focusY + 3, focusX, tableY, Beam);
-  pen.line(focusX, focusY + 3, 262, tableY, Beam);
+  // DiagramBlue: straight down on the chest-wall side, spreading toward the nipple side.
+  pen.line(focusX, focusY + 3, focusX, tableY, DiagramBlue);
+  pen.line(focusX, focusY + 3, 262, tableY, DiagramBlue);
 
   // Patient table.
   pen.rectangle(40, tableY, 240, 22, Qt::black, 2);
@@ -39,16 +37,16 @@ void drawMeasuringPointDiagram(toolkit::DrawingSurface& surface) {
   pen.text(detectorX + 14, detectorY, QStringLiteral("検出器"), LabelSize, TextAnchor::CentreLeft);
 
   // 60 cm from the focal spot.
-  pen.line(16, focusY, focusX - 6, focusY, Dimension);
-  pen.dashedLine(16, detectorY, detectorX - 12, detectorY, Dimension);
-  pen.doubleArrow(22, focusY, 22, detectorY, Dimension);
-  pen.text(26, 140, QStringLiteral("60 cm"), LabelSize, TextAnchor::CentreLeft, Dimension);
+  pen.line(16, focusY, focusX - 6, focusY, DiagramRed);
+  pen.dashedLine(16, detectorY, detectorX - 12, detectorY, DiagramRed);
+  pen.doubleArrow(22, focusY, 22, detectorY, DiagramRed);
+  pen.text(26, 140, QStringLiteral("60 cm"), LabelSize, TextAnchor::CentreLeft, DiagramRed);
 
   // 6 cm from the chest-wall side.
-  pen.line(detectorX, detectorY - 8, detectorX, detectorY - 30, Dimension);
-  pen.doubleArrow(focusX, detectorY - 24, detectorX, detectorY - 24, Dimension);
+  pen.line(detectorX, detectorY - 8, detectorX, detectorY - 30, DiagramRed);
+  pen.doubleArrow(focusX, detectorY - 24, detectorX, detectorY - 24, DiagramRed);
   pen.text(detectorX + 4, detectorY - 24, QStringLiteral("6 cm"), LabelSize,
-           TextAnchor::CentreLeft, Dimension);
+           TextAnchor::CentreLeft, DiagramRed);
 }
 
 }  // namespace frontend

@@ -7,8 +7,6 @@ namespace {
 
 constexpr double Width = 320, Height = 290;
 constexpr double LabelSize = 12;
-const QColor Beam(0, 0, 192);
-const QColor Depth(192, 0, 0);
 
 }  // namespace
 
@@ -21,8 +19,8 @@ void drawRegionsDiagram(toolkit::DrawingSurface& surface) {
   pen.circle(focusX, focusY, 1.5);
   pen.text(focusX + 6, focusY - 10, QStringLiteral("焦点"), LabelSize, TextAnchor::CentreLeft);
 
-  pen.line(focusX, focusY + 3, focusX, phantomTop, Beam);
-  pen.line(focusX, focusY + 3, phantomRight, phantomTop, Beam);
+  pen.line(focusX, focusY + 3, focusX, phantomTop, DiagramBlue);
+  pen.line(focusX, focusY + 3, phantomRight, phantomTop, DiagramBlue);
 
   // Phantom in three regions of equal length on the patient table.
   const double regionWidth = (phantomRight - focusX) / 3;
@@ -33,7 +31,7 @@ void drawRegionsDiagram(toolkit::DrawingSurface& surface) {
     if (region > 0) pen.dashedLine(left, phantomTop, left, tableY);
     const double middle = left + regionWidth / 2;
     pen.text(middle - 10, phantomTop + 12, numbers[region], 11, TextAnchor::Centre);
-    pen.arrow(middle + 10, phantomTop + 5, middle + 10, tableY - 5, Depth);
+    pen.arrow(middle + 10, phantomTop + 5, middle + 10, tableY - 5, DiagramRed);
   }
   pen.rectangle(36, tableY, 258, 18);
   pen.text(165, tableY + 9, QStringLiteral("撮影台"), LabelSize, TextAnchor::Centre);
@@ -48,9 +46,9 @@ void drawRegionsDiagram(toolkit::DrawingSurface& surface) {
   pen.text(20, 232, QStringLiteral("① 胸壁側領域"), LabelSize);
   pen.text(120, 232, QStringLiteral("② 中央部領域"), LabelSize);
   pen.text(220, 232, QStringLiteral("③ 乳頭側領域"), LabelSize);
-  pen.arrow(40, 264, 40, 280, Depth);
+  pen.arrow(40, 264, 40, 280, DiagramRed);
   pen.text(48, 264, QStringLiteral("各領域の深さ方向の深部線量百分率 (PDD)"), LabelSize, TextAnchor::TopLeft,
-           Depth);
+           DiagramRed);
 }
 
 }  // namespace frontend

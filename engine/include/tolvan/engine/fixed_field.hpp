@@ -39,8 +39,8 @@ private:
 std::vector<double> readFixedFields(std::string_view line, const FieldList& list,
                                     const std::string& fileName, int lineNumber);
 
-// One field's text read by its spec; nullopt-like failure is reported by the
-// returned flag. Exposed for tests of single fields.
+// One field's text read by its layout into value; the status says whether it is a
+// number of the field's kind.
 enum class FieldStatus { ok, notANumber, notAnInteger, outOfRange };
 FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double& value);
 

@@ -1,0 +1,15 @@
+// F2B.dat as the evaluation reads it.
+#include "scratch_file.hpp"
+#include "frontend/model/result_file.h"
+#include "tolvan/format/whole_file.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    (void)fuzz::writeScratchFile(frontend::ResultFileName, data, size);
+    try {
+        (void)frontend::ReadResultFile(fuzz::scratchFolder());
+    } catch (const tolvan::format::FileError&) {
+        // A clear refusal.
+    }
+    return 0;
+}
