@@ -6,8 +6,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-d
           libbenchmark-dev xvfb xauth xterm fonts-noto-cjk fonts-liberation2
           fonts-motoya-l-maruberi)
 if [[ "${1:-}" == "--test" ]]; then
-  # The check that the committed physics data equals what its generator writes.
-  packages+=(python3-xraylib python3-numpy)
+  # The check that the committed physics data equals what its generator writes,
+  # and the tests that drive the real windows from outside under Xvfb.
+  packages+=(python3-xraylib python3-numpy xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -18,6 +18,15 @@
 
 namespace tolvan::engine {
 
+// The air-kerma reference window on the plane 60 cm from the focal spot and the
+// surface window on z = 0: the half x >= 0 of the 1 cm square around y = 6 cm
+// (the beam fills only x > 0), limits inclusive.
+inline bool inAirKermaWindow(float posX60, float posY60)
+{
+    return posX60 <= 0.5f && posY60 >= 5.5f && posY60 <= 6.5f;
+}
+inline bool inSurfaceWindow(float posX, float posY) { return posX <= 0.5f && posY >= 5.5f && posY <= 6.5f; }
+
 class BeamSource {
 public:
     BeamSource(const Geometry& geometry, const AirCoefficients& muEnAir,
@@ -54,16 +63,20 @@ public:
         const float posX60 = f32(sixtyOverD_ * x);
         const float posY60 = f32(sixtyOverD_ * y);
         const double cosTheta = p.cosTheta;
-        if (posX60 <= 0.5f && posY60 >= 5.5f && posY60 <= 6.5f)
+        if (inAirKermaWindow(posX60, posY60))
             tallies.airKerma = f32(static_cast<double>(muEnAir_[static_cast<std::size_t>(energyBin)]) * energy /
                                        cosTheta +
                                    tallies.airKerma);
-        if (posX <= 0.5f && posY >= 5.5f && posY <= 6.5f)
+        if (inSurfaceWindow(posX, posY))
             tallies.surfaceKerma =
                 f32(static_cast<double>(muEnBreast_[static_cast<std::size_t>(energyBin)]) * energy / cosTheta +
                     tallies.surfaceKerma);
         return true;
     }
+
+    // Entry positions of a word in the selected angle bin, for tests.
+    float posXOfWord(int word) const { return posXOfWord_[static_cast<std::size_t>(word)]; }
+    float posYOfWord(int word) const { return posYOfWord_[static_cast<std::size_t>(word)]; }
 
     // The photon energy of energy bin i: i x 0.2 keV, rounded once.
     static float binEnergy(int energyBin) { return f32(static_cast<double>(energyBin) * energyStep); }

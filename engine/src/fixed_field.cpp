@@ -2,6 +2,7 @@
 
 #include "tolvan/engine/errors.hpp"
 
+#include <charconv>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -132,7 +133,8 @@ FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double
     const long scale = hasPoint ? fractionDigits : spec.decimals;
     std::string decimal = negative ? "-" : "";
     decimal += digits;
-    decimal += "e" + std::to_string(exponent - scale);
+    decimal.push_back('e');
+    decimal.append(std::to_string(exponent - scale));
     errno = 0;
     const float parsed = std::strtof(decimal.c_str(), nullptr);
     if (std::isinf(parsed))
@@ -172,20 +174,25 @@ std::string formatExponential(float value, int width, int decimals)
 {
     std::string body;
     if (value == 0.0f || decimals <= 0) {
-        body = "." + std::string(static_cast<std::size_t>(std::max(decimals, 0)), '0') + "E+00";
+        body.assign(1, '.');
+        body.append(static_cast<std::size_t>(std::max(decimals, 0)), '0');
+        body.append("E+00");
         if (std::signbit(value) && value != 0.0f)
             body = "-" + body;
     } else {
-        // The exact decimal expansion of the single-precision value, so that
-        // rounding half up sees the true digits beyond the last one shown.
-        char exact[200];
-        std::snprintf(exact, sizeof exact, "%.130e", static_cast<double>(std::fabs(value)));
-        // exact = "d.ddddd...e±xx"
+        // The shortest decimal form that identifies the single-precision value
+        // (0.012345f is "1.2345e-02"), rounded half up to the digits shown.
+        char shortest[64];
+        const auto written =
+            std::to_chars(shortest, shortest + sizeof shortest - 1, std::fabs(value), std::chars_format::scientific);
+        *written.ptr = '\0';
         std::string digits;
-        const char* p = exact;
+        const char* p = shortest;
         for (; *p && *p != 'e'; ++p)
             if (isDigit(*p))
                 digits.push_back(*p);
+        while (static_cast<int>(digits.size()) <= decimals)
+            digits.push_back('0');
         int exponent = std::atoi(p + 1) + 1;  // for the form .ddd
         std::string shown = digits.substr(0, static_cast<std::size_t>(decimals));
         if (digits[static_cast<std::size_t>(decimals)] >= '5') {
@@ -193,7 +200,8 @@ std::string formatExponential(float value, int width, int decimals)
             while (i >= 0 && shown[static_cast<std::size_t>(i)] == '9')
                 shown[static_cast<std::size_t>(i--)] = '0';
             if (i < 0) {
-                shown = "1" + shown.substr(0, shown.size() - 1);
+                shown.pop_back();
+                shown.insert(shown.begin(), '1');
                 ++exponent;
             } else {
                 ++shown[static_cast<std::size_t>(i)];

@@ -37,15 +37,18 @@ struct InteractionContext {
     Tallies& tallies;
 };
 
+// The samplers draw through numbers (the tabulated values of the words).
+
 // Coherent scattering at energy E: the momentum transfer x from the cumulative
 // form factor by inverse linear interpolation, rejected when sin(theta/2) =
 // x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
 // unchanged.
-inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const ScatterTable& table)
+inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+                                 const RandomTables& numbers)
 {
     float cosTheta;
     for (;;) {
-        const float t = f32(static_cast<double>(rng.nextRandom()) * table.formFactorMax());
+        const float t = f32(static_cast<double>(numbers.draw(rng)) * table.formFactorMax());
         const int j = table.formFactorRow(t);
         const double x0 = table.momentum(j - 1);
         const double a0 = table.formFactor(j - 1);
@@ -56,7 +59,7 @@ inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const Scatt
         if (s > 1.0f)
             continue;
         cosTheta = f32(1.0 - 2.0 * static_cast<double>(s) * s);
-        const float u = rng.nextRandom();
+        const float u = numbers.draw(rng);
         if (2.0 * static_cast<double>(u) > 1.0 + static_cast<double>(cosTheta) * cosTheta)
             continue;
         break;
@@ -70,17 +73,19 @@ inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const Scatt
 // Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
-inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const ScatterTable& table)
+inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+                                   const RandomTables& numbers)
 {
     const double e = energy;
     const float kappa = f32(electronRestEnergy / e);
     const double k = kappa;
     const float b = f32((k + 2.0) / (9.0 * k + 2.0));
+    const double restEnergyOverE = electronRestEnergy / e;
     float theta;
     for (;;) {
-        const double u1 = rng.nextRandom();
-        const double u2 = rng.nextRandom();
-        const double u3 = rng.nextRandom();
+        const double u1 = numbers.draw(rng);
+        const double u2 = numbers.draw(rng);
+        const double u3 = numbers.draw(rng);
         float eta;
         if (u1 <= b) {
             eta = f32((2.0 / k) * u2 + 1.0);
@@ -94,7 +99,8 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
             if (!(0.5 * (q * q + 1.0 / h) > u3))
                 continue;
         }
-        float c = f32(1.0 - ((k * eta) / k - 1.0) * (electronRestEnergy / e));
+        // (kappa eta) / kappa is eta exactly: the product of two floats is exact in double.
+        float c = f32(1.0 - (static_cast<double>(eta) - 1.0) * restEnergyOverE);
         if (c == 0.0f) {
             theta = f32(static_cast<double>(pi) * 0.5);
         } else {
@@ -118,7 +124,7 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
             const float s = f32((static_cast<double>(table.incoherent(j)) - s0) /
                                     (static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(x) - x0) +
                                 s0);
-            const float u = rng.nextRandom();
+            const float u = numbers.draw(rng);
             if (static_cast<double>(s) / table.incoherentMax() < u)
                 continue;
         }
@@ -176,9 +182,9 @@ inline bool interact(Photon& p, float rand2, const CrossSections& xs, Interactio
     }
     Scattering result;
     if (rand2 < xs.sharePC) {
-        result = sampleCoherent(p.energy, ctx.rng, ctx.scatter);
+        result = sampleCoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
     } else {
-        result = sampleIncoherent(p.energy, ctx.rng, ctx.scatter);
+        result = sampleIncoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
         scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p.x, p.y, p.z,
                      p.component);
     }

@@ -18,6 +18,9 @@ struct RandomTables {
     std::array<float, rngModulus> cosAzimuth{};      // cos((value x pi) x 2)
     std::array<float, rngModulus> sinAzimuth{};      // sin((value x pi) x 2)
 
+    // One draw, its number looked up instead of divided out.
+    float draw(RandomGenerator& rng) const { return value[static_cast<std::size_t>(rng.nextWord())]; }
+
     RandomTables()
     {
         for (int w = 0; w < rngModulus; ++w) {

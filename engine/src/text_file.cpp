@@ -50,8 +50,11 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path)
 void writeFileAtomically(const std::filesystem::path& path, const std::string& content)
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    const std::filesystem::path temporary =
-        folder / ("." + reportName(path) + ".tmp" + std::to_string(::getpid()));
+    std::string temporaryName(1, '.');
+    temporaryName.append(reportName(path));
+    temporaryName.append(".tmp");
+    temporaryName.append(std::to_string(::getpid()));
+    const std::filesystem::path temporary = folder / temporaryName;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         if (!out)

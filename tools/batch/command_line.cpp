@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <utility>
@@ -30,13 +31,15 @@ double NumberOf(const std::string& option, const std::string& text) {
     return tolvan::format::NumericValue(text);
 }
 
-long long IntegerOf(const std::string& option, const std::string& text, long long lowest) {
+long long IntegerOf(const std::string& option, const std::string& text, long long lowest,
+                    long long highest = std::numeric_limits<int>::max()) {
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
         throw UsageError(option + " " + text + ": not a whole number");
     }
     if (value < lowest) throw UsageError(option + " " + text + ": must be at least " + std::to_string(lowest));
+    if (value > highest) throw UsageError(option + " " + text + ": must be at most " + std::to_string(highest));
     return value;
 }
 
@@ -208,7 +211,7 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
     };
     h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
-        t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0));
+        t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0, std::numeric_limits<long long>::max()));
     };
     h["--combinations"] = [&](ArgumentCursor& a, const std::string& n) {
         t.Combinations = ListOf(a.Value(n));
@@ -318,9 +321,7 @@ std::string TablesUsage() {
            "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
-           "  --histories N        histories per table point               (" +
-           std::string("see data/README.md") +
-           ")\n"
+           "  --histories N        histories per table point               (2e8)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
            "  --thicknesses LIST   mm, instead of 20,30,40,50\n"

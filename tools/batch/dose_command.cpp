@@ -61,6 +61,11 @@ std::string RightAligned(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : " " + text;
 }
 
+std::string Centred(const std::string& text, std::size_t width) {
+    const std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
+    return std::string(left, ' ') + text + std::string(width > left + text.size() ? width - left - text.size() : 0, ' ');
+}
+
 std::string WithError(const MeanAndError& figure, const char* pattern, std::size_t batches) {
     std::string text = FormatNumber(figure.Mean, pattern);
     if (batches > 1) text += " +- " + FormatNumber(figure.StandardError, pattern);
@@ -145,7 +150,17 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             " mGy\n";
     if (options.Pdd) {
         text += "\nDepth dose, % of the maximum surface dose (primary, scatter, total):\n";
-        text += "layer   chest-wall side         central                 nipple side\n";
+        text += "     ";
+        for (const char* region : {"chest-wall side", "central", "nipple side"}) {
+            text += ' ';
+            text += Centred(region, 21);
+        }
+        text += "\nlayer";
+        for (int region = 1; region <= frontend::RegionCount; ++region) {
+            text += ' ';
+            text += RightAligned("prim.", 7) + RightAligned("scat.", 7) + RightAligned("total", 7);
+        }
+        text += "\n";
         for (int layer = 1; layer <= LayerCount(options); ++layer) {
             char number[16];
             std::snprintf(number, sizeof number, "%5d", layer);

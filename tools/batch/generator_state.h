@@ -25,8 +25,10 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory);
 
 // A state of its own for one table point: 55 words drawn by SplitMix64 from `seed`
-// combined with the point's name, and the two indices of `installedState` (their
-// distance is the generator's lag, which must not change). See README.md.
-std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::string& installedState);
+// combined with the point's name, and the two indices of the installed Ransu.ini
+// `installedState` (their distance is the generator's lag, which must not change).
+// See README.md. Throws tolvan::engine::InputError when that file is not a valid state.
+std::string SeededState(std::uint64_t seed, std::string_view pointName,
+                        const std::filesystem::path& installedState);
 
 }  // namespace batch

@@ -69,8 +69,12 @@ JsonObject& JsonObject::Rows(std::string_view key, const std::vector<std::vector
 }
 
 std::string JsonObject::Str(bool indented, int level) const {
-    const std::string inner = indented ? "\n" + std::string(2 * (level + 1), ' ') : "";
-    const std::string close = indented ? "\n" + std::string(2 * level, ' ') : "";
+    // GCC 12 misreads "literal" + temporary string (-Wrestrict), hence the appends.
+    std::string inner, close;
+    if (indented) {
+        inner.append(1, '\n').append(2 * (level + 1), ' ');
+        close.append(1, '\n').append(2 * level, ' ');
+    }
     std::string text = "{";
     for (std::size_t i = 0; i < members_.size(); ++i) {
         const Member& m = members_[i];

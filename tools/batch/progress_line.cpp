@@ -3,11 +3,21 @@
 #include <cmath>
 #include <cstdio>
 
+#include <unistd.h>
+
 namespace batch {
+
+ProgressLine::ProgressLine(bool quiet) : quiet_(quiet), terminal_(::isatty(2) == 1) {}
 
 void ProgressLine::Show(const std::string& text, bool now) {
     if (quiet_) return;
     const auto time = std::chrono::steady_clock::now();
+    if (!terminal_) {
+        if (time - last_ < std::chrono::seconds(10)) return;
+        last_ = time;
+        std::fprintf(stderr, "%s\n", text.c_str());
+        return;
+    }
     if (!now && shown_ && time - last_ < std::chrono::milliseconds(200)) return;
     last_ = time;
     std::string line = "\r" + text;

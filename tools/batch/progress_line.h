@@ -1,5 +1,7 @@
 #pragma once
 // One console line on standard error that is rewritten in place as a run goes on.
+// When standard error is not a terminal (a log file), a line is written every
+// ten seconds instead.
 
 #include <chrono>
 #include <string>
@@ -8,7 +10,7 @@ namespace batch {
 
 class ProgressLine {
 public:
-    explicit ProgressLine(bool quiet) : quiet_(quiet) {}
+    explicit ProgressLine(bool quiet);
     ~ProgressLine() { End(); }
 
     // Shows `text`, at most a few times a second unless `now` is set.
@@ -18,6 +20,7 @@ public:
 
 private:
     bool quiet_;
+    bool terminal_;
     bool shown_ = false;
     std::size_t width_ = 0;
     std::chrono::steady_clock::time_point last_{};

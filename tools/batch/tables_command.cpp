@@ -73,8 +73,7 @@ std::string TablePointName(const std::string& combination, int thicknessMm, int 
 void RunTables(const Installation& setup, const TablesOptions& options) {
     CatchInterrupts();
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
-    const std::string installedState =
-        tolvan::format::ReadWholeFile(setup.DataDirectory / GeneratorStateFileName);
+    const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
     const double histories = options.HistoriesPerPoint > 0 ? options.HistoriesPerPoint : DefaultHistoriesPerPoint;
 
     std::deque<spectrum::SpectrumState> spectra;  // stable addresses for the jobs

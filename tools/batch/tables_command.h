@@ -7,7 +7,7 @@ namespace batch {
 
 // Histories per table point unless --histories says otherwise (see data/README.md for
 // the measurement it comes from).
-inline constexpr double DefaultHistoriesPerPoint = 2e6;
+inline constexpr double DefaultHistoriesPerPoint = 2e8;
 
 // The name of a point, which with the seed fixes its generator state.
 std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage);

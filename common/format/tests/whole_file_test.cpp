@@ -45,12 +45,15 @@ TEST_F(WholeFileTest, AFailedWriteNamesTheFileAndKeepsTheOldOne) {
   EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 1);
 }
 
-TEST_F(WholeFileTest, AMissingFileNamesTheFile) {
-  try {
-    ReadWholeFile(folder_ / "MUs3.dat");
-    FAIL() << "expected a FileError";
-  } catch (const FileError& e) {
-    EXPECT_NE(std::string(e.what()).find("MUs3.dat"), std::string::npos) << e.what();
+TEST_F(WholeFileTest, AMissingFileOrAFolderInItsPlaceNamesTheFile) {
+  fs::create_directories(folder_ / "MoMo.data");
+  for (const char* name : {"MUs3.dat", "MoMo.data"}) {
+    try {
+      ReadWholeFile(folder_ / name);
+      FAIL() << "expected a FileError for " << name;
+    } catch (const FileError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
   }
 }
 

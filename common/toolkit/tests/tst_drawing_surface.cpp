@@ -117,6 +117,23 @@ class DrawingSurfaceTest : public QObject {
     QVERIFY2(left >= 10 && left <= 12, qPrintable(QString::number(left)));
   }
 
+  // With y growing upward the text still hangs below its point on screen,
+  // and the next printed line lies lower, at a smaller y.
+  void textOnAnUpwardScale() {
+    DrawingSurface surface(nullptr, "Picture1", {0, 0, 1500, 1500}, false);  // 100 × 100 pixels
+    surface.setScale(-900, 7000, 6000, -7500);
+    surface.setFont(namedFont(QStringLiteral("Times New Roman"), 15.75));
+    surface.drawText(0, 3000, QStringLiteral("Average"));
+    const double advance = lineAdvancePixels(surface.font()) * 7500 / 100;
+    QCOMPARE(surface.printPosition(), QPointF(-900, 3000 - advance));
+    const int pointRow = int(surface.toPixels(0, 3000).y());
+    int firstInk = -1;
+    for (int y = 0; y < 100 && firstInk < 0; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (surface.image().pixelColor(x, y) != QColor(Qt::white)) { firstInk = y; break; }
+    QVERIFY2(firstInk >= pointRow && firstInk <= pointRow + 8, qPrintable(QString::number(firstInk)));
+  }
+
   void savedBitmapIsTheImageWithoutLineElements() {
     DrawingSurface surface(nullptr, "Picture1", Place, false);
     surface.setScale(0, 0, 100, 50);

@@ -107,8 +107,7 @@ void DrawingSurface::printLine(const QString& text) {
     QPainter painter(&image_);
     painter.setFont(font());
     painter.setPen(foreColour_);
-    const QFontMetricsF metrics(font());
-    painter.drawText(QPointF(topLeft.x(), topLeft.y() + metrics.ascent()), text);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + baselineOffsetPixels(font())), text);
     update();
   }
   print_ = QPointF(left_, print_.y() + lineAdvancePixels(font()) / pixelsPerUnitY());

@@ -44,4 +44,14 @@ double lineAdvancePixels(const QFont& font) {
   return QFontMetricsF(font).height();
 }
 
+double baselineOffsetPixels(const QFont& font) {
+  if (advancesOneEm(font.family())) {
+    // The named Japanese fonts rise 0.86 em above their baseline; their
+    // substitutes rise about 1.16 em, which would push every printed row
+    // down against the label grids laid out for the named fonts.
+    return 0.86 * lineAdvancePixels(font);
+  }
+  return QFontMetricsF(font).ascent();
+}
+
 }  // namespace toolkit

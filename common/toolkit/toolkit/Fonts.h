@@ -23,4 +23,9 @@ QFont namedFont(const QString& family, double points, bool bold = false, bool it
 // the installed font (Liberation Serif has the metrics of Times New Roman).
 double lineAdvancePixels(const QFont& font);
 
+// Distance in pixels from the top of a printed text line to its baseline:
+// the named Japanese fonts' own 0.86 em, so that text stands where their
+// layouts expect it; other fonts' installed ascent.
+double baselineOffsetPixels(const QFont& font);
+
 }  // namespace toolkit

@@ -15,20 +15,35 @@ bool displayAvailable() {
   return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
+// The arguments that make an xterm show Japanese: UTF-8, the encoding of the
+// engine's console texts, and Noto Sans Mono CJK JP for the double-width
+// characters. The single-width ones take Liberation Mono: with the CJK font
+// alone xterm sizes every cell for a full-width character, and Latin text
+// comes out spaced apart.
+QStringList xtermArguments(const QString& programPath) {
+  return {QStringLiteral("-u8"), QStringLiteral("-fa"), QStringLiteral("Liberation Mono"),
+          QStringLiteral("-fd"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("-fs"),
+          QStringLiteral("12"), QStringLiteral("-e"), programPath};
+}
+
+// Debian's default terminal is often an xterm in disguise (lxterm, uxterm):
+// it needs the same font arguments.
+bool isXterm(const QString& terminal) {
+  return QFileInfo(terminal).canonicalFilePath().section(QLatin1Char('/'), -1).contains(QLatin1String("xterm"));
+}
+
 // A terminal window running the program, first the system's default
-// terminal, then xterm with a Japanese-capable font.
+// terminal, then xterm.
 bool startInTerminal(const QString& programPath, const QString& folder) {
   if (!displayAvailable()) return false;
   const QString defaultTerminal = QStandardPaths::findExecutable(QStringLiteral("x-terminal-emulator"));
-  if (!defaultTerminal.isEmpty() &&
-      QProcess::startDetached(defaultTerminal, {QStringLiteral("-e"), programPath}, folder))
-    return true;
+  if (!defaultTerminal.isEmpty()) {
+    const QStringList arguments =
+        isXterm(defaultTerminal) ? xtermArguments(programPath) : QStringList{QStringLiteral("-e"), programPath};
+    if (QProcess::startDetached(defaultTerminal, arguments, folder)) return true;
+  }
   const QString xterm = QStandardPaths::findExecutable(QStringLiteral("xterm"));
-  return !xterm.isEmpty() &&
-         QProcess::startDetached(xterm,
-                                 {QStringLiteral("-fa"), QStringLiteral("Noto Sans Mono CJK JP"),
-                                  QStringLiteral("-e"), programPath},
-                                 folder);
+  return !xterm.isEmpty() && QProcess::startDetached(xterm, xtermArguments(programPath), folder);
 }
 
 bool startDetached(const QString& programPath, const QString& folder, const QString& logPath,

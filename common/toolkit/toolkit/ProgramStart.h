@@ -12,7 +12,7 @@ enum class ProgramKind {
 
 // Starts the program `name` found in the working directory and returns at
 // once. A console program opens in a terminal window (x-terminal-emulator,
-// then xterm with a font that has Japanese); where no terminal can open (no
+// then xterm; an xterm is given fonts that show Japanese); where no terminal can open (no
 // display, or none installed) it runs detached with its output in
 // "<name>.log" beside it. A windowed program runs detached. Returns false,
 // with the reason in *error (if given), when the program is missing, not

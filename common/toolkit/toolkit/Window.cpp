@@ -68,7 +68,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event) {
   // only on its first delivery.
   bool travelling = event == lastKeyEvent_ && lastKeyReceiver_ &&
                     lastKeyReceiver_ != watched &&
-                    widget->isAncestorOf(static_cast<QWidget*>(lastKeyReceiver_));
+                    widget->isAncestorOf(static_cast<QWidget*>(lastKeyReceiver_.data()));
   lastKeyEvent_ = event;
   lastKeyReceiver_ = watched;
   if (travelling) return false;

@@ -58,7 +58,7 @@ class Window : public QWidget {
   bool startWindow_;
   bool placed_ = false;
   const QEvent* lastKeyEvent_ = nullptr;
-  QObject* lastKeyReceiver_ = nullptr;
+  QPointer<QObject> lastKeyReceiver_;
 };
 
 // Key code of a key: 37..40 for the arrows (left, up, right, down), the

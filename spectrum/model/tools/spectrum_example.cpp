@@ -3,8 +3,8 @@
 // half-value layer. Usage:
 //   tolvan-spectrum-example [--data DIR] [--target molybdenum|tungsten]
 //                           [--set FIELD=TEXT]... OUTPUT_DIR
-// DIR holds MUs3.dat and Mo-STP.dat (default: the current folder). FIELD is
-// one of tubeVoltage, targetAngle, tubeTiltAngle, beryllium, aluminium,
+// OUTPUT_DIR is created when missing. DIR holds MUs3.dat and Mo-STP.dat
+// (default: the current folder). FIELD is one of tubeVoltage, targetAngle, tubeTiltAngle, beryllium, aluminium,
 // molybdenum, rhodium, compressionPlate, airGap (texts as typed in the window;
 // filters in mm, the plate and air gap in cm). Without --set the window's
 // defaults for the target are used.
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     const ExposureConditions conditions = ReadExposureConditions(fields);
     SpectrumState state;
     ComputeSpectrum(state, tables, target, conditions);
+    std::error_code ignored;  // a folder that cannot be made shows as a file that cannot be created
+    std::filesystem::create_directories(outputFolder, ignored);
     WriteSpectrumFile(state, outputFolder / "B_SPCTL.dat");
     const auto hvl = ComputeHalfValueLayer(state, tables);
     WriteConditionsFile(fields, target, outputFolder / "AGD-temp.txt");

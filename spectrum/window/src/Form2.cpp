@@ -113,6 +113,7 @@ void Form2::buildLayout() {
   caption(this, QStringLiteral("LabelAirGap"), QStringLiteral("管球-入射表面間空気層"), {240, 11100, 3000, 300},
           maruGothic());
   Text4 = field(this, QStringLiteral("Text4"), {3360, 11040, 855, 330});
+  Text4->setFocusPolicy(Qt::NoFocus);  // no tabbing into a field out of sight
   caption(this, QStringLiteral("LabelAirGapUnit"), QStringLiteral("cm"), {4320, 11100, 500, 300}, times());
 }
 
@@ -205,7 +206,7 @@ void Form2::buildFilterPanel() {
   caption(this, QStringLiteral("LabelInherent"), QStringLiteral("固有ろ過"), {4800, 7080, 1200, 300}, maruGothic());
   caption(this, QStringLiteral("LabelBeryllium"), QStringLiteral("ベリリウム"), {6120, 7080, 1500, 300}, maruGothic());
   Text8 = field(this, QStringLiteral("Text8"), {7680, 7020, 855, 330});
-  caption(this, QStringLiteral("LabelBerylliumUnit"), QStringLiteral("mm"), {8640, 7050, 500, 300}, times());
+  caption(this, QStringLiteral("LabelBerylliumUnit"), QStringLiteral("mm"), {8760, 7050, 500, 300}, times());
 
   caption(this, QStringLiteral("LabelAdded"), QStringLiteral("付加"), {4920, 7920, 900, 300}, maruGothic());
   caption(this, QStringLiteral("LabelFilter"), QStringLiteral("フィルタ"), {4800, 8220, 1200, 300}, maruGothic());
@@ -226,18 +227,18 @@ void Form2::buildFilterPanel() {
   for (const auto& row : rows) {
     caption(this, QString::fromLatin1(row.name), row.text, {6120, row.y, 1500, 300}, maruGothic());
     caption(this, QString::fromLatin1(row.name) + QStringLiteral("Unit"), QStringLiteral("mm"),
-            {8640, row.y - 15, 500, 300}, times());
+            {8760, row.y - 15, 500, 300}, times());
   }
   Text2 = field(this, QStringLiteral("Text2"), {7680, 7500, 855, 330});
-  Combo1 = list(this, QStringLiteral("Combo1"), {7680, 8010, 855, 360}, {QStringLiteral("0"), QStringLiteral("0.03")});
-  Combo2 = list(this, QStringLiteral("Combo2"), {7680, 8520, 855, 360},
+  Combo1 = list(this, QStringLiteral("Combo1"), {7680, 8010, 1035, 360}, {QStringLiteral("0"), QStringLiteral("0.03")});
+  Combo2 = list(this, QStringLiteral("Combo2"), {7680, 8520, 1035, 360},
                 {QStringLiteral("0"), QStringLiteral("0.025"), QStringLiteral("0.05")});
 
   caption(this, QStringLiteral("LabelPlate"), QStringLiteral("圧迫板厚"), {4800, 9120, 1300, 300}, maruGothic());
   caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5520, 9420, 2400, 300},
           maruGothic());
   Text13 = field(this, QStringLiteral("Text13"), {7680, 9180, 855, 330});
-  caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8640, 9210, 500, 300}, times());
+  caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8760, 9210, 500, 300}, times());
 
   // The air layer caption keeps a gap of blanks; the fixed 60 cm sits in it.
   caption(this, QStringLiteral("LabelAirLayer"), QStringLiteral("空気層厚                     とする"),
@@ -295,6 +296,7 @@ void Form2::load() {
   Option1->setSelected(true);
   module_.TargetKind = TargetMaterial::Molybdenum;
   Label19->setVisible(false);
+  Command1->setFocus();  // the window opens ready for X-ray Spectrum
 }
 
 void Form2::selectTarget(TargetMaterial target) {

@@ -54,7 +54,7 @@ void DrawAnglesDiagram(toolkit::DrawingSurface& s) {
   // The tilt: between the horizontal and the beam, at the cathode.
   s.line(cathode.x(), cathode.y(), cathode.x() + 1100, cathode.y(), ink);
   arc(s, cathode, 800, 90, 90 + TiltDegrees);
-  s.drawText(cathode.x() + 870, cathode.y() - 140, QStringLiteral("φ  Tilt"));
+  s.drawText(cathode.x() + 960, cathode.y() - 190, QStringLiteral("φ  Tilt"));
 
   // The inclined target: its face meets the tube's reference ray (square to
   // the beam) at the target angle.
@@ -74,8 +74,8 @@ void DrawAnglesDiagram(toolkit::DrawingSurface& s) {
     s.line(a.x(), a.y(), b.x(), b.y(), ink);
   }
   arc(s, focus, 520, TiltDegrees, TiltDegrees + TargetDegrees);
-  const QPointF thetaAt = along(focus, TiltDegrees + TargetDegrees / 2, 580);
-  s.drawText(thetaAt.x() + 20, thetaAt.y() - 60, QStringLiteral("θ"));
+  const QPointF thetaAt = along(focus, TiltDegrees + TargetDegrees / 2, 640);
+  s.drawText(thetaAt.x() + 30, thetaAt.y() - 40, QStringLiteral("θ"));
 
   // The reference axis from the focal spot downwards, and the rays fanning
   // out from it towards the anode side.

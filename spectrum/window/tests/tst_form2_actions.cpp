@@ -51,6 +51,17 @@ bool graphHasCurves(const Form2& form) {
   return false;
 }
 
+// Black pixels where the half-value-layer text stands, between grid lines.
+int inkUnderTheHvlText(const Form2& form) {
+  const QImage& image = form.Picture3->image();
+  const QPoint from = form.Picture3->toPixels(1060, 525).toPoint();
+  const QPoint to = form.Picture3->toPixels(1950, 650).toPoint();
+  int ink = 0;
+  for (int y = from.y(); y <= to.y(); ++y)
+    for (int x = from.x(); x <= to.x(); ++x) ink += image.pixelColor(x, y) == QColor(Qt::black);
+  return ink;
+}
+
 }  // namespace
 
 class Form2ActionsTest : public QObject {
@@ -79,6 +90,7 @@ class Form2ActionsTest : public QObject {
     QVERIFY(!form->Line6->isVisible() && !form->Line7->isVisible());
     // The air-gap field lies below the window's lower edge.
     QVERIFY(form->Text4->geometry().top() >= form->height());
+    QCOMPARE(form->Text4->focusPolicy(), Qt::NoFocus);
     QVERIFY(session.messages().empty());
     QVERIFY(!session.exists(SpectrumFile));
   }
@@ -125,6 +137,30 @@ class Form2ActionsTest : public QObject {
     const double y = 2100 - 2000 * state.SpectrumTable[column][bin] / state.ReferenceMaximum;
     const QPoint pixel = form->Picture3->toPixels(1000 + 20 * bin, y).toPoint();
     QCOMPARE(form->Picture3->image().pixelColor(pixel), toolkit::paletteColour(colour));
+  }
+
+  void theHalfValueLayerIsWrittenOnTheGraph() {
+    Session session;
+    Form2* form = session.open();
+    QCOMPARE(inkUnderTheHvlText(*form), 0);
+    click(form->Command1);
+    QVERIFY(inkUnderTheHvlText(*form) > 20);
+    click(form->Command3);
+    QCOMPARE(inkUnderTheHvlText(*form), 0);
+  }
+
+  void halfValueLayerText_data() {
+    QTest::addColumn<double>("layer");  // negative: no value
+    QTest::addColumn<QString>("text");
+    QTest::newRow("rounded to the last digit") << 0.3316 << "HVL = 0.332 mm Al";
+    QTest::newRow("below 0.01 mm") << 0.0042 << "HVL = 0.004 mm Al";
+    QTest::newRow("no value") << -1.0 << "HVL = -.--- mm Al";
+  }
+  void halfValueLayerText() {
+    QFETCH(double, layer);
+    QFETCH(QString, text);
+    const std::optional<double> value = layer < 0 ? std::nullopt : std::optional<double>(layer);
+    QCOMPARE(pelrin::HalfValueLayerText(value), text);
   }
 
   void tubeVoltageCheck_data() {

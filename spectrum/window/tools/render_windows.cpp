@@ -1,5 +1,7 @@
 // Renders the spectrum windows to PNG, offscreen, to look at them:
-// Form2 after a default run, Form2 with the crosshair read-out shown, Form4.
+// Form2 after a default run, Form2 with the crosshair read-out shown (also
+// the graph alone at twice the size), Form2 after a 45 kV run, after a
+// tungsten run, and Form4.
 //   pelrin-render <output folder> [<folder with MUs3.dat and Mo-STP.dat>]
 #include <QApplication>
 #include <QDir>
@@ -57,6 +59,18 @@ int main(int argc, char* argv[]) {
   // The pointer over the continuum at 15 keV (bin 75), half-way up the frame.
   form2->graph().MouseMoved(1000 + 20 * 75 - 5, 1100);
   ok &= save(form2, QDir(output).filePath("form2-crosshair.png"));
+  // The graph with its crosshair, twice as large, to check the details.
+  const QPixmap graph = form2->Picture3->grab();
+  ok &= graph.scaled(graph.size() * 2).save(QDir(output).filePath("picture3-crosshair-x2.png"), "PNG");
+  // A run above 40 kV: the note above the graph, the curves end at 40 keV.
+  form2->Text1->setText(QStringLiteral("45"));
+  form2->Command1_Click();
+  ok &= save(form2, QDir(output).filePath("form2-45kV.png"));
+  // Tungsten: the reference column is drawn last, on top.
+  form2->Text1->setText(QStringLiteral("30"));
+  form2->Option2->click();
+  form2->Command1_Click();
+  ok &= save(form2, QDir(output).filePath("form2-tungsten.png"));
   form2->Command5_Click();
   ok &= save(form2->form4().get(), QDir(output).filePath("form4.png"));
   for (const auto& request : answerer.requests()) std::fprintf(stderr, "message: %s\n", qPrintable(request.text));

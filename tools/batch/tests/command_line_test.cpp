@@ -105,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--histories", "10", "--batches", "11"}, "--histories: fewer than one history"},
         RefusedCase{{"dose", "--batches", "0"}, "--batches 0: must be at least 1"},
         RefusedCase{{"dose", "--batches", "2.5"}, "--batches 2.5: not a whole number"},
+        RefusedCase{{"dose", "--batches", "99999999999"}, "--batches 99999999999: must be at most 2147483647"},
         RefusedCase{{"dose", "--pdd=yes"}, "--pdd takes no value"},
         RefusedCase{{"dose", "--out", "x"}, "unknown option --out"},
         RefusedCase{{"tables", "-j", "0"}, "-j 0: must be at least 1"},

@@ -1,5 +1,10 @@
 #include "generator_state.h"
 
+#include "driver_process.h"
+
+#include "tolvan/engine/errors.hpp"
+#include "tolvan/format/whole_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -8,14 +13,26 @@ namespace batch {
 namespace {
 
 // An installed state: words 1 ... 55, lag index 24, out index 55.
-std::string InstalledState() {
-    std::string text;
-    for (int word = 1; word <= 55; ++word) {
-        const std::string number = std::to_string(word);
-        text += std::string(6 - number.size(), ' ') + number + "\r\n";
+class InstalledState {
+public:
+    explicit InstalledState(const std::string& text = Default()) {
+        tolvan::format::WriteWholeFile(Path(), text);
     }
-    return text + "    24\r\n    55\r\n";
-}
+    std::filesystem::path Path() const { return folder_.Path() / "Ransu.ini"; }
+    operator std::filesystem::path() const { return Path(); }
+
+    static std::string Default() {
+        std::string text;
+        for (int word = 1; word <= 55; ++word) {
+            const std::string number = std::to_string(word);
+            text += std::string(6 - number.size(), ' ') + number + "\r\n";
+        }
+        return text + "    24\r\n    55\r\n";
+    }
+
+private:
+    testing::ScratchFolder folder_;
+};
 
 TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {
     const std::string state = SeededState(20240601, "MoMo 20 mm 10 % 24 kV", InstalledState());
@@ -34,7 +51,7 @@ TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {
 }
 
 TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
-    const std::string installed = InstalledState();
+    const InstalledState installed;
     const std::string state = SeededState(1, "W-Al 50 mm 70 % 34 kV", installed);
     EXPECT_EQ(SeededState(1, "W-Al 50 mm 70 % 34 kV", installed), state);
     std::set<std::string> states{state};
@@ -45,7 +62,7 @@ TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
 }
 
 TEST(SeededState, AShortInstalledStateIsRefused) {
-    EXPECT_THROW(SeededState(1, "MoMo 20 mm 10 % 24 kV", "     1\r\n"), std::runtime_error);
+    EXPECT_THROW(SeededState(1, "MoMo 20 mm 10 % 24 kV", InstalledState("     1\r\n")), tolvan::engine::InputError);
 }
 
 }  // namespace

@@ -39,12 +39,13 @@ private:
 std::vector<double> readFixedFields(std::string_view line, const FieldList& list,
                                     const std::string& fileName, int lineNumber);
 
-// One field's text read by its spec; nullopt-like failure is reported by the
-// returned flag. Exposed for tests of single fields.
+// One field's text read by its layout into value; the status says whether it is a
+// number of the field's kind.
 enum class FieldStatus { ok, notANumber, notAnInteger, outOfRange };
 FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double& value);
 
-// Writes value in Ew.d: a decimal point, d significant digits rounded half up, the
+// Writes value in Ew.d: a decimal point, d significant digits (the shortest decimal
+// form of the float, rounded half up: 0.012345f gives .1235), the
 // letter E, the exponent's sign and two exponent digits, right-aligned in w
 // columns (".1234E+01" for 1.234 with d = 4). Zero is ".0000E+00". A value that
 // does not fit is written as w asterisks.

@@ -1,0 +1,95 @@
+// The phantom settings: OK's checks in their order, the reset of the offending entry,
+// Phantom.dat, and a Phantom.dat that cannot be written.
+#include <QtTest>
+
+#include "Form3.h"
+#include "Form4.h"
+#include "Module1.h"
+#include "WindowSession.h"
+
+using namespace frontend;
+using namespace frontend::testing;
+
+namespace {
+const QString NoThickness = QStringLiteral("　被射体厚が入力されていません　");
+const QString BadThickness = QStringLiteral("　被射体厚が不適切です　");
+const QString BadGlandular = QStringLiteral("　この乳腺割合には対応できません　");
+const QByteArray EarlierFile = "3\r\n 2.0\r\n";
+}  // namespace
+
+class PhantomSettingsTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void okChecksAndWrites_data() {
+    QTest::addColumn<QString>("thickness");
+    QTest::addColumn<QString>("glandular");
+    QTest::addColumn<QString>("warning");  // empty: accepted
+    QTest::addColumn<QByteArray>("file");  // Phantom.dat afterwards
+    QTest::addColumn<QString>("thicknessAfter");
+    QTest::addColumn<QString>("glandularAfter");
+    QTest::newRow("thickness empty") << "" << "50" << NoThickness << EarlierFile << "50" << "50";
+    QTest::newRow("thickness 0") << "0" << "50" << BadThickness << EarlierFile << "50" << "50";
+    QTest::newRow("thickness -5") << "-5" << "50" << BadThickness << EarlierFile << "50" << "50";
+    QTest::newRow("thickness abc") << "abc" << "50" << BadThickness << EarlierFile << "50" << "50";
+    QTest::newRow("thickness 51") << "51" << "50" << BadThickness << EarlierFile << "50" << "50";
+    QTest::newRow("thickness 50") << "50" << "50" << "" << QByteArray("5\r\n 5.0\r\n") << "50" << "50";
+    QTest::newRow("thickness 0.4") << "0.4" << "50" << "" << QByteArray("5\r\n 0.0\r\n") << "0.4" << "50";
+    QTest::newRow("empty thickness first") << "" << "15" << NoThickness << EarlierFile << "50" << "15";
+    QTest::newRow("glandular 15") << "45" << "15" << BadGlandular << EarlierFile << "45" << "50";
+    QTest::newRow("glandular 0") << "45" << "0" << BadGlandular << EarlierFile << "45" << "50";
+    QTest::newRow("glandular 110") << "45" << "110" << BadGlandular << EarlierFile << "45" << "50";
+    QTest::newRow("glandular empty") << "45" << "" << BadGlandular << EarlierFile << "45" << "50";
+    QTest::newRow("glandular 100") << "45" << "100" << "" << QByteArray("10\r\n 4.5\r\n") << "45" << "100";
+    QTest::newRow("glandular 10") << "45" << "10" << "" << QByteArray("1\r\n 4.5\r\n") << "45" << "10";
+    QTest::newRow("glandular 50.0") << "45" << "50.0" << "" << QByteArray("5\r\n 4.5\r\n") << "45" << "50.0";
+  }
+  void okChecksAndWrites() {
+    QFETCH(QString, thickness);
+    QFETCH(QString, glandular);
+    QFETCH(QString, warning);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, thicknessAfter);
+    QFETCH(QString, glandularAfter);
+    WindowSession session;
+    session.write(QStringLiteral("Phantom.dat"), EarlierFile);
+    click(session.form3->Command2);
+    Form4* form4 = Form4Slot().peek();
+    QCOMPARE(form4->Text1->text(), QStringLiteral("50"));
+    QCOMPARE(form4->Combo1->text(), QStringLiteral("50"));
+    type(form4->Text1, thickness);
+    type(form4->Combo1->lineEdit(), glandular);
+    click(form4->Command5);
+    if (warning.isEmpty()) {
+      QCOMPARE(session.messages().size(), size_t(0));
+      QVERIFY(!form4->isVisible());
+    } else {
+      QCOMPARE(session.messages().size(), size_t(1));
+      QCOMPARE(session.lastMessage(), warning);
+      QVERIFY(form4->isVisible());
+    }
+    QCOMPARE(session.read(QStringLiteral("Phantom.dat")), file);
+    QCOMPARE(form4->Text1->text(), thicknessAfter);
+    QCOMPARE(form4->Combo1->text(), glandularAfter);
+  }
+
+  void phantomFileThatCannotBeWrittenWarnsAndKeepsTheWindow() {
+    WindowSession session;
+    QVERIFY(QDir().mkdir(session.path(QStringLiteral("Phantom.dat"))));  // a folder in the file's place
+    click(session.form3->Command2);
+    click(Form4Slot().peek()->Command5);
+    QCOMPARE(session.messages().size(), size_t(1));
+    QVERIFY2(session.lastMessage().contains(QStringLiteral("Phantom.dat")), qPrintable(session.lastMessage()));
+    QVERIFY(Form4Slot().peek()->isVisible());
+  }
+
+  void glandularListOffersTheTenFractions() {
+    WindowSession session;
+    click(session.form3->Command2);
+    QStringList items;
+    for (int i = 0; i < Form4Slot().peek()->Combo1->count(); ++i) items << Form4Slot().peek()->Combo1->itemText(i);
+    QCOMPARE(items, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "％"}));
+  }
+};
+
+QTEST_MAIN(PhantomSettingsTest)
+#include "tst_phantom_settings.moc"

@@ -1,0 +1,37 @@
+#pragma once
+// Runs the built tolvan-batch as a user would, from a given folder, and collects its
+// exit status and output.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace batch::testing {
+
+struct DriverRun {
+    int ExitStatus = -1;
+    std::string Output;  // standard output
+    std::string Errors;  // standard error
+};
+
+// Runs `driver` with `arguments` in `folder`, with TMPDIR set to `temporaryFolder`.
+DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
+                    const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder);
+
+// A fresh empty folder, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The names of the entries of `folder`.
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder);
+
+}  // namespace batch::testing

@@ -1,0 +1,194 @@
+// tolvan-batch run as a program, with a stand-in engine: the files it hands the engine,
+// the results it reads back, the generator state it carries, its exit statuses and
+// messages, and the temporary directories it leaves (none).
+
+#include "driver_process.h"
+
+#include "frontend/model/history_file.h"
+#include "frontend/model/phantom_file.h"
+#include "tolvan/format/whole_file.hpp"
+#include "tolvan/spectrum/compute_spectrum.hpp"
+#include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/spectrum_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <regex>
+
+namespace batch {
+namespace {
+
+using testing::EntriesOf;
+using testing::RunDriver;
+using testing::ScratchFolder;
+using tolvan::format::ReadWholeFile;
+using tolvan::format::WriteWholeFile;
+
+const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
+const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
+
+// An F2B.dat as the engine writes it, with the given header and every PDD 0.5.
+std::string FixtureResult() {
+    std::string text = "  .2470E-04\r\n  .8390E+00\r\n  .5402E+00\r\n  .1447E+00\r\n";
+    for (int layer = 1; layer <= 50; ++layer) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%3d", layer);
+        text += number;
+        for (int field = 0; field < 9; ++field) text += "   .5000E+00";
+        text += "\r\n";
+    }
+    return text;
+}
+
+// A folder with a stand-in engine, the folder the driver runs in and its TMPDIR.
+class StandInEngine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(Work());
+        std::filesystem::create_directories(Temporary());
+        WriteWholeFile(scratch_.Path() / "F2B.fixture", FixtureResult());
+        // Succeeds like the engine: a progress line, the result, the state advanced by
+        // one line, and the Enter prompt answered by the end of standard input.
+        WriteEngine("succeeding", "echo '-->  1 / 15  :   10 / 150'\n"
+                                  "cp '" + (scratch_.Path() / "F2B.fixture").string() + "' F2B.dat\n"
+                                  "printf 'advanced\\r\\n' >> Ransu.ini\n"
+                                  "read answer || echo 'Stop - Program terminated.'\n");
+        WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
+                               "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
+                               "exit 2\n");
+    }
+
+    void WriteEngine(const std::string& name, const std::string& body) {
+        const auto path = scratch_.Path() / name;
+        WriteWholeFile(path, "#!/bin/sh\n" + body);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+
+    testing::DriverRun Run(std::vector<std::string> arguments, const std::string& engine = "succeeding") {
+        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine",
+                                           (scratch_.Path() / engine).string(), "--quiet"});
+        return RunDriver(Driver, arguments, Work(), Temporary());
+    }
+
+    std::filesystem::path Work() const { return scratch_.Path() / "work"; }
+    std::filesystem::path Temporary() const { return scratch_.Path() / "tmp"; }
+
+    ScratchFolder scratch_;
+};
+
+TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
+    const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
+                          "30", "--histories", "123456789", "--keep"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    const std::filesystem::path folder = kept[1].str();
+
+    // What the spectrum window writes for these fields (its X-ray Spectrum and OK).
+    namespace spectrum = tolvan::spectrum;
+    spectrum::ExposureFields fields = spectrum::DefaultExposureFields(spectrum::TargetMaterial::Tungsten);
+    fields.tubeVoltage = "28";
+    fields.aluminium = "0.1";
+    spectrum::SpectrumState state;
+    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+                              spectrum::ReadExposureConditions(fields));
+    EXPECT_EQ(ReadWholeFile(folder / "B_SPCTL.dat"), spectrum::SpectrumFileText(state));
+    EXPECT_EQ(ReadWholeFile(folder / "AGD-temp.txt"),
+              spectrum::ConditionsFileText(fields, spectrum::TargetMaterial::Tungsten));
+    // What the phantom and simulation windows write for "45", "30" and "123456789".
+    const auto phantom = frontend::CheckPhantomEntries("45", "30");
+    EXPECT_EQ(ReadWholeFile(folder / "Phantom.dat"), frontend::PhantomFileText(phantom.GlandIndex, phantom.ThicknessCm));
+    EXPECT_EQ(ReadWholeFile(folder / "Phantom.dat"), "3\r\n 4.5\r\n");
+    EXPECT_EQ(ReadWholeFile(folder / "HIST.dat"), frontend::HistoryFileText(123456789));
+    // The supplied tables the engine reads, as installed.
+    for (const char* name : {"MUs3.dat", "Breast_Muen.dat", "Glandular_30.dat"}) {
+        EXPECT_EQ(ReadWholeFile(folder / name), ReadWholeFile(DataFolder / name)) << name;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun) {
+    const std::string installed = ReadWholeFile(DataFolder / "Ransu.ini");
+    const auto run = Run({"dose", "--histories", "1e5", "--batches", "2", "--json"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    for (const char* expected :
+         {"\"hvl_mm_al\": 0.", "\"simulated_air_kerma_mGy\": 2.47e-05,", "\"max_glandular_dose\": 0.5402,",
+          "\"average_glandular_dose\": 0.1447,", "\"max_glandular_dose_stderr\": 0,",
+          "\"average_glandular_dose_stderr\": 0,", "\"histories_per_batch\": 50000,"}) {
+        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+    }
+    // No Ransu.ini in the folder: the installed state, advanced by both runs in turn,
+    // lands in ./Ransu.ini.
+    EXPECT_EQ(ReadWholeFile(Work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\n");
+    // The next calculation goes on from there.
+    ASSERT_EQ(Run({"dose", "--histories", "1e5"}).ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(Work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\nadvanced\r\n");
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+}
+
+TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
+    WriteWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
+    ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
+    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"mine.ini"});
+}
+
+TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {
+    const auto run = Run({"dose", "--histories", "1e5", "--pdd"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    for (const char* expected : {"Mo target, 30 kV", "HVL = 0.", "1.000E+05", "2.470E-05 mGy",
+                                 "maximum glandular dose  0.5402 mGy", "average glandular dose  0.1447 mGy",
+                                 "   50    50.0   50.0   50.0"}) {
+        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+    }
+}
+
+TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft) {
+    const auto run = Run({"dose", "--histories", "1e5"}, "failing");
+    EXPECT_EQ(run.ExitStatus, 3);
+    EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(EntriesOf(Work()).empty()) << "a state was written after a failed run";
+}
+
+TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
+    const auto noEngine = Run({"dose", "--histories", "1e5"}, "no-such-engine");
+    EXPECT_EQ(noEngine.ExitStatus, 3);
+    EXPECT_NE(noEngine.Errors.find("cannot execute the engine"), std::string::npos) << noEngine.Errors;
+    const auto noData = RunDriver(Driver, {"dose", "--data-dir", "/no/such/folder", "--quiet"}, Work(), Temporary());
+    EXPECT_EQ(noData.ExitStatus, 1);
+    EXPECT_NE(noData.Errors.find("MUs3.dat: cannot be opened"), std::string::npos) << noData.Errors;
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(EntriesOf(Work()).empty());
+}
+
+TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* message;
+    } cases[] = {
+        {{"dose", "--kv", "51"}, "tolvan-batch: --kv 51: 管電圧が制限範囲を逸脱しています"},
+        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: 　被射体厚が不適切です　"},
+        {{"dose", "--glandular", "15"}, "tolvan-batch: --glandular 15: 　この乳腺割合には対応できません　"},
+        {{"dose", "--frobnicate"}, "tolvan-batch: unknown option --frobnicate"},
+        {{"tables", "-j", "0"}, "tolvan-batch: -j 0: must be at least 1"},
+        {{}, "tolvan-batch: a command is missing"},
+    };
+    for (const auto& c : cases) {
+        const auto run = RunDriver(Driver, c.arguments, Work(), Temporary());
+        EXPECT_EQ(run.ExitStatus, 2) << c.message;
+        EXPECT_EQ(run.Errors.rfind(c.message, 0), 0u) << run.Errors;
+        EXPECT_NE(run.Errors.find("Try 'tolvan-batch --help'."), std::string::npos);
+        EXPECT_TRUE(run.Output.empty());
+    }
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(EntriesOf(Work()).empty());
+    const auto help = RunDriver(Driver, {"--help"}, Work(), Temporary());
+    EXPECT_EQ(help.ExitStatus, 0);
+    EXPECT_NE(help.Output.find("--histories N"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace batch
