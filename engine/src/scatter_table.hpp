@@ -39,7 +39,9 @@ public:
     float incoherentMax() const { return incoherentMax_; }
 
 private:
-    static constexpr int buckets = 64;
+    // Fine enough that few buckets hold a row boundary: the search then rarely
+    // takes a step it could not foresee.
+    static constexpr int buckets = 1024;
     static int bucket(float v, double scale)
     {
         const double b = static_cast<double>(v) * scale;

@@ -17,6 +17,9 @@ inline constexpr int tallyLayers = 51;  // room for a phantom of up to 5.1 cm
 struct Tallies {
     // doseTally(r, c, k) is dose[k-1][c-1][r-1]: r varies fastest, then c, then k.
     float dose[tallyLayers][components][regions] = {};
+    // Where scoreDeposit adds what falls outside the regions, so that its cell is
+    // chosen without a branch; never read.
+    float discarded = 0.0f;
     float airKerma = 0.0f;          // keV cm^2/g
     float surfaceKerma = 0.0f;      // keV cm^2/g
     float backscatterKerma = 0.0f;  // keV cm^2/g
@@ -29,13 +32,9 @@ struct Tallies {
 // (5.5, 9.5], 3 nipple side (9.5, 13.5]; 0 when none.
 inline int regionOf(float y)
 {
-    if (y > 1.5f && y <= 5.5f)
-        return 1;
-    if (y > 5.5f && y <= 9.5f)
-        return 2;
-    if (y > 9.5f && y <= 13.5f)
-        return 3;
-    return 0;
+    // Counting the region limits below y, without a branch (the regions adjoin).
+    const int above = (y > 1.5f) + (y > 5.5f) + (y > 9.5f);
+    return y <= 13.5f ? above : 0;
 }
 
 // Layer of a depth z (cm): the integer part of z x 10, plus 1.
@@ -46,14 +45,13 @@ inline int layerOf(float z) { return truncateToInt(static_cast<double>(z) * 10.0
 // 0 <= z < 5.1 cm, which the start-up check of the thickness guarantees.
 inline void scoreDeposit(Tallies& tallies, float amount, float x, float y, float z, int component)
 {
-    if (std::fabs(x) > 4.0f)
-        return;
+    // Whether a deposit is scored is as good as random: the cell is selected, not
+    // branched to, and an unscored amount goes to the discarded cell.
     const int k = layerOf(z);
     const int r = regionOf(y);
-    if (r == 0)
-        return;
-    float& cell = tallies.dose[k - 1][component - 1][r - 1];
-    cell = f32(static_cast<double>(cell) + amount);
+    const bool scored = std::fabs(x) <= 4.0f && r != 0;
+    float* const cell = scored ? &tallies.dose[k - 1][component - 1][r - 1] : &tallies.discarded;
+    *cell = f32(static_cast<double>(*cell) + amount);
 }
 
 // A photon of energy E leaving through the entrance surface at (xc, yc) with
@@ -62,7 +60,8 @@ inline void scoreDeposit(Tallies& tallies, float amount, float x, float y, float
 inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& lookup, float energy,
                              float cosTheta, float xc, float yc)
 {
-    if (std::fabs(xc) > 0.5f || yc < 5.5f || yc > 6.5f)
+    // One test of the whole window (rarely met), not one branch per limit.
+    if ((std::fabs(xc) > 0.5f) | (yc < 5.5f) | (yc > 6.5f))
         return;
     const float muEn = lookup.muEnBreast(energy);
     tallies.backscatterKerma = f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) +
