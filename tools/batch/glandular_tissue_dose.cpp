@@ -1,47 +1,15 @@
 #include "glandular_tissue_dose.h"
 
-#include "run_directory.h"
+#include "glandular_tissue_inputs.h"
 
-#include "tolvan/engine/input_files.hpp"
 #include "tolvan/format/number_pattern.hpp"
 
-#include <cmath>
-#include <numbers>
-
 namespace batch {
-
-int AngleBinsReachingPhantom(double thicknessCm) {
-    // 15 cm of field toward the nipple seen from the focal spot, in whole degrees plus one.
-    const double sourceSurfaceDistance = 65.0 - static_cast<float>(thicknessCm);
-    const double maxAngle = std::atan(15.0 / sourceSurfaceDistance) * 180.0 / std::numbers::pi;
-    const int bins = static_cast<int>(maxAngle) + 1;
-    return bins < tolvan::spectrum::kAngleColumnCount ? bins : tolvan::spectrum::kAngleColumnCount;
-}
 
 GlandularTissueRatios LoadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
                                                 const tolvan::spectrum::SpectrumState& state, int glandIndex,
                                                 double thicknessCm) {
-    namespace engine = tolvan::engine;
-    const engine::BreastCoefficients muEn = engine::readBreastCoefficients(dataDirectory / "Breast_Muen.dat");
-    const engine::AirCoefficients air = engine::readAirCoefficients(dataDirectory / "MUs3.dat");
-    const engine::GlandularData material = engine::readGlandularData(dataDirectory / GlandularFileName(glandIndex));
-
-    GlandularTissueInputs in;
-    in.ThicknessCm = thicknessCm;
-    const int angleBins = AngleBinsReachingPhantom(thicknessCm);
-    for (int i = 1; i <= 250; ++i) {
-        for (int c = 1; c <= angleBins; ++c) in.Fluence[i] += state.SpectrumTable[c][i];
-        in.MuEnMixture[i] = muEn[static_cast<std::size_t>(glandIndex - 1)][static_cast<std::size_t>(i - 1)];
-        in.MuEnGlandular[i] = muEn[9][static_cast<std::size_t>(i - 1)];
-        in.MuEnAir[i] = air[static_cast<std::size_t>(i - 1)];
-    }
-    std::vector<AttenuationRow> rows;
-    for (int r = 0; r < material.crossSectionRows; ++r) {
-        const auto& row = material.crossSection[static_cast<std::size_t>(r)];
-        rows.push_back({row.energy, static_cast<double>(row.coherent) + row.incoherent + row.photoelectric});
-    }
-    in.MuMixture = AttenuationOnGrid(rows, material.density);
-    return SpectrumAveragedRatios(in);
+    return SpectrumAveragedRatios(GlandularTissueInputsFrom(dataDirectory, state, glandIndex, thicknessCm));
 }
 
 namespace {

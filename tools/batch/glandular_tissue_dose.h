@@ -24,10 +24,6 @@ GlandularTissueRatios LoadGlandularTissueRatios(const std::filesystem::path& dat
                                                 const tolvan::spectrum::SpectrumState& state, int glandIndex,
                                                 double thicknessCm);
 
-// The engine's photons run in the angle bins 1 ... this count (the ones that reach the
-// phantom at 65 cm from the focal spot to the image plane).
-int AngleBinsReachingPhantom(double thicknessCm);
-
 // Text lines: which dose is which, and the two glandular-tissue doses.
 std::string GlandularTissueText(const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                                 const MeanAndError& averageDose, std::size_t batches);
