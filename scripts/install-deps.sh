@@ -7,8 +7,9 @@ packages=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-d
           fonts-motoya-l-maruberi)
 if [[ "${1:-}" == "--test" ]]; then
   # The check that the committed physics data equals what its generator writes,
-  # and the tests that drive the real windows from outside under Xvfb.
-  packages+=(python3-xraylib python3-numpy xdotool)
+  # the tests that drive the real windows from outside under Xvfb, and the check of
+  # the installed desktop entry.
+  packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do
