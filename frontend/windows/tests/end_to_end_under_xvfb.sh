@@ -15,22 +15,24 @@
 #      and e2e.bmp;
 #   8. the doses of e2e.tv6 equal those of tolvan-batch dose for the same inputs, from
 #      the generator state the walk started with, which both leave in the same state.
-# Usage: end_to_end_under_xvfb.sh <folder of the staged installation> [screenshot folder]
+# Usage: end_to_end_under_xvfb.sh <folder of the staged installation> [screenshot folder
+#        [history count]]
 # With a screenshot folder, the screen of every step is kept there as a PNG file, and
-# the main window and the result window also alone (main-window.png, result.png).
+# the main window and the result window also alone (main-window.png, result.png). The
+# history count (default 20000) is typed as it is; 1e7 gives smooth curves in seconds.
 set -euo pipefail
 installation=$(realpath "$1")
 shots=$(realpath -m "${2:-}")
 [[ -n ${2:-} ]] && mkdir -p "$shots" || shots=
+histories=${3:-20000}
 here=$(dirname "$(realpath "$0")")
 fb=$(mktemp -d)
 trap 'rm -rf "$fb"' EXIT
 # The windows open on the Xvfb screen even from within a desktop session.
 env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
-  xvfb-run -a -s "-screen 0 1600x1200x24 -fbdir $fb" bash -s "$installation" "$shots" "$here" "$fb" <<'SCRIPT'
+  xvfb-run -a -s "-screen 0 1600x1200x24 -fbdir $fb" bash -s "$installation" "$shots" "$here" "$fb" "$histories" <<'SCRIPT'
 set -euo pipefail
-installation=$1; shots=$2; here=$3; frame=$4/Xvfb_screen0
-histories=20000
+installation=$1; shots=$2; here=$3; frame=$4/Xvfb_screen0; histories=$5
 fail() { echo "FAIL: $*"; exit 1; }
 
 wait_for() {  # seconds, command...
@@ -110,7 +112,7 @@ click_twips "$settings" $((2400 + 1087)) $((2490 + 225))
 xdotool key ctrl+a type "$histories"
 shot 04-simulation-settings.png
 click_twips "$settings" $((960 + 1027)) $((4770 + 307))
-[[ "$(cat HIST.dat)" == $'2.000E+04\r' ]] || fail "HIST.dat: $(od -c HIST.dat)"
+[[ "$(cat HIST.dat)" == "$(LC_ALL=C printf '%.3E' "$histories")"$'\r' ]] || fail "HIST.dat: $(od -c HIST.dat)"
 wait_for 120 exists F2B.dat || fail "the engine wrote no F2B.dat"
 wait_for 10 changed Ransu.ini state-before-walk.ini || fail "the engine did not write Ransu.ini"
 terminal=$(xdotool search --sync --onlyvisible --class xterm | head -1)
