@@ -20,13 +20,13 @@ namespace tolvan::engine {
 
 // The air-kerma reference window on the plane 60 cm from the focal spot and the
 // surface window on z = 0: the half x >= 0 of the 1 cm square around y = 6 cm
-// (the beam fills only x > 0), limits inclusive. Each is one test of all three
-// limits (rarely met), not one branch per limit.
+// (the beam fills only x > 0), limits inclusive. Each counts the limits met and
+// is one test of all three (rarely passed), not one branch per limit.
 inline bool inAirKermaWindow(float posX60, float posY60)
 {
-    return (posX60 <= 0.5f) & (posY60 >= 5.5f) & (posY60 <= 6.5f);
+    return (posX60 <= 0.5f) + (posY60 >= 5.5f) + (posY60 <= 6.5f) == 3;
 }
-inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) & (posY >= 5.5f) & (posY <= 6.5f); }
+inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) + (posY >= 5.5f) + (posY <= 6.5f) == 3; }
 
 class BeamSource {
 public:

@@ -14,6 +14,9 @@
 #include "single_precision.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
+#include <bit>
+#include <cstdint>
+
 namespace tolvan::engine {
 
 inline constexpr double electronRestEnergy = 511.0;  // keV
@@ -116,9 +119,13 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
             // backward (c = -1) gives -0, which must become pi as well. Adding 0
-            // to a forward angle leaves it as it is, so the half turn is selected
-            // rather than branched to (the sign of c is as good as random).
-            theta = f32(static_cast<double>(theta) + (c < 0.0f ? static_cast<double>(pi) : 0.0));
+            // to a forward angle leaves it as it is, so the half turn (pi, or 0
+            // for c > 0) is taken from c's sign bit rather than branched to: the
+            // sign of c is as good as random.
+            const std::uint64_t backward = std::bit_cast<std::uint32_t>(c) >> 31;
+            const double halfTurn = std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(pi)) &
+                                                          (0 - backward));
+            theta = f32(static_cast<double>(theta) + halfTurn);
         }
         const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {

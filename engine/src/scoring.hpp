@@ -18,9 +18,6 @@ inline constexpr int tallyLayers = 51;  // room for a phantom of up to 5.1 cm
 struct Tallies {
     // doseTally(r, c, k) is dose[k-1][c-1][r-1]: r varies fastest, then c, then k.
     float dose[tallyLayers][components][regions] = {};
-    // Where scoreDeposit adds what falls outside the regions, so that its cell is
-    // chosen without a branch; never read.
-    float discarded = 0.0f;
     float airKerma = 0.0f;          // keV cm^2/g
     float surfaceKerma = 0.0f;      // keV cm^2/g
     float backscatterKerma = 0.0f;  // keV cm^2/g
@@ -35,7 +32,7 @@ inline int regionOf(float y)
 {
     // Counting the region limits below y, without a branch (the regions adjoin).
     const int above = (y > 1.5f) + (y > 5.5f) + (y > 9.5f);
-    return y <= 13.5f ? above : 0;
+    return above * (y <= 13.5f);
 }
 
 // Layer of a depth z (cm): the integer part of z x 10, plus 1.
@@ -46,13 +43,13 @@ inline int layerOf(float z) { return truncateToInt(static_cast<double>(z) * 10.0
 // 0 <= z < 5.1 cm, which the start-up check of the thickness guarantees.
 inline void scoreDeposit(Tallies& tallies, float amount, float x, float y, float z, int component)
 {
-    // Whether a deposit is scored is as good as random: the cell is selected, not
-    // branched to, and an unscored amount goes to the discarded cell.
+    // Whether a deposit is scored is as good as random, so there is no branch: an
+    // unscored deposit adds 0 (which leaves any cell as it is) to a cell of region 1.
     const int k = layerOf(z);
     const int r = regionOf(y);
-    const bool scored = std::fabs(x) <= 4.0f && r != 0;
-    float* const cell = scored ? &tallies.dose[k - 1][component - 1][r - 1] : &tallies.discarded;
-    *cell = f32(static_cast<double>(*cell) + amount);
+    const int scored = (std::fabs(x) <= 4.0f) & (r != 0);
+    float& cell = tallies.dose[k - 1][component - 1][r - 1 + (r == 0)];
+    cell = f32(static_cast<double>(cell) + amount * static_cast<float>(scored));
 }
 
 #ifdef TOLVAN_DEPOSIT_OBSERVER
@@ -79,7 +76,7 @@ inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& lookup,
                              float cosTheta, float xc, float yc)
 {
     // One test of the whole window (rarely met), not one branch per limit.
-    if ((std::fabs(xc) > 0.5f) | (yc < 5.5f) | (yc > 6.5f))
+    if ((std::fabs(xc) <= 0.5f) + (yc >= 5.5f) + (yc <= 6.5f) != 3)
         return;
     const float muEn = lookup.muEnBreast(energy);
     tallies.backscatterKerma = f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) +

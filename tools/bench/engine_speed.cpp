@@ -101,6 +101,7 @@ struct CaseResult {
     double runSeconds = 0;
     bench::FloorCounts counts;
     bench::FloorTimes floor;
+    bench::FloorTimes chainedFloor;
     double processSeconds = 0;
     long peakResidentKb = 0;
 };
@@ -163,14 +164,18 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
     result.counts.draws = c["draws"];
     result.counts.calls = {c["log"], c["exp"], c["sqrt"], c["sin"], c["cos"], c["sincos"], c["tan"], c["atan"]};
 
-    // The floor timing of median total.
-    std::vector<bench::FloorTimes> floors;
+    // The floor timings of median total, independent calls and chained calls.
     const engine::RandomGenerator generator = engine::loadRandomState(stateFile);
-    for (int run = 0; run < options.runs; ++run)
-        floors.push_back(bench::timeFloor(result.counts, generator));
-    std::sort(floors.begin(), floors.end(),
-              [](const bench::FloorTimes& x, const bench::FloorTimes& y) { return x.total() < y.total(); });
-    result.floor = floors[floors.size() / 2];
+    const auto medianFloor = [&](bool chained) {
+        std::vector<bench::FloorTimes> floors;
+        for (int run = 0; run < options.runs; ++run)
+            floors.push_back(bench::timeFloor(result.counts, generator, chained));
+        std::sort(floors.begin(), floors.end(),
+                  [](const bench::FloorTimes& x, const bench::FloorTimes& y) { return x.total() < y.total(); });
+        return floors[floors.size() / 2];
+    };
+    result.floor = medianFloor(false);
+    result.chainedFloor = medianFloor(true);
 
     restoreState();
     const bench::ChildOutcome process = bench::runChild(SUB_TOLVAN_6_PATH, {}, dir);
@@ -186,21 +191,23 @@ void printCase(const CaseResult& r)
     const double n = static_cast<double>(r.histories);
     const auto perHistory = [n](std::uint64_t count) { return static_cast<double>(count) / n; };
     const auto& c = r.counts.calls;
-    const auto& f = r.floor;
     std::printf("\n%s: %s, %llu histories\n", r.engineCase.name.c_str(), r.engineCase.description.c_str(),
                 static_cast<unsigned long long>(r.histories));
     std::printf("  run (median)   %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.runSeconds,
                 n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9);
-    std::printf("  floor          %8.3f s   %6.1f ns/history   run / floor = %.2f\n", f.total(), f.total() / n * 1e9,
-                r.runSeconds / f.total());
+    std::printf("  floor          %8.3f s   %6.1f ns/history   run / floor = %.2f\n", r.floor.total(),
+                r.floor.total() / n * 1e9, r.runSeconds / r.floor.total());
+    std::printf("  chained floor  %8.3f s   %6.1f ns/history   run / chained floor = %.2f\n", r.chainedFloor.total(),
+                r.chainedFloor.total() / n * 1e9, r.runSeconds / r.chainedFloor.total());
     std::printf("  per history    draws %.3f  log %.3f  exp %.3f  sqrt %.3f  sin %.3f  cos %.3f  sincos %.3f  tan %.4f"
                 "  atan %.3f\n",
                 perHistory(r.counts.draws), perHistory(c.log), perHistory(c.exp), perHistory(c.sqrt),
                 perHistory(c.sin), perHistory(c.cos), perHistory(c.sincos), perHistory(c.tan), perHistory(c.atan));
-    std::printf("  floor, ns/history: draws %.1f  log %.1f  exp %.1f  sqrt %.1f  sin %.1f  cos %.1f  sincos %.1f"
-                "  tan %.1f  atan %.1f\n",
-                f.draws / n * 1e9, f.log / n * 1e9, f.exp / n * 1e9, f.sqrt / n * 1e9, f.sin / n * 1e9,
-                f.cos / n * 1e9, f.sincos / n * 1e9, f.tan / n * 1e9, f.atan / n * 1e9);
+    for (const auto& [label, t] : {std::pair{"floor", &r.floor}, std::pair{"chained", &r.chainedFloor}})
+        std::printf("  %-7s ns/history: draws %.1f  log %.1f  exp %.1f  sqrt %.1f  sin %.1f  cos %.1f  sincos %.1f"
+                    "  tan %.1f  atan %.1f\n",
+                    label, t->draws / n * 1e9, t->log / n * 1e9, t->exp / n * 1e9, t->sqrt / n * 1e9,
+                    t->sin / n * 1e9, t->cos / n * 1e9, t->sincos / n * 1e9, t->tan / n * 1e9, t->atan / n * 1e9);
     std::printf("  sub_Tolvan_6   %8.3f s as a process, peak resident size %.1f MB\n", r.processSeconds,
                 static_cast<double>(r.peakResidentKb) / 1024.0);
 }
@@ -225,13 +232,14 @@ int main(int argc, char** argv)
             printCase(results.back());
             std::fflush(stdout);
         }
-        std::printf("\n%-8s %12s %10s %12s %11s %10s %12s %8s\n", "case", "histories", "median s", "M hist/s",
-                    "ns/history", "floor s", "run/floor", "peak MB");
+        std::printf("\n%-8s %10s %9s %9s %11s %8s %10s %9s %10s %8s\n", "case", "histories", "median s", "M hist/s",
+                    "ns/history", "floor s", "run/floor", "chained s", "run/chain", "peak MB");
         for (const CaseResult& r : results) {
             const double n = static_cast<double>(r.histories);
-            std::printf("%-8s %12llu %10.3f %12.2f %11.1f %10.3f %12.2f %8.1f\n", r.engineCase.name.c_str(),
+            std::printf("%-8s %10llu %9.3f %9.2f %11.1f %8.3f %10.2f %9.3f %10.2f %8.1f\n", r.engineCase.name.c_str(),
                         static_cast<unsigned long long>(r.histories), r.runSeconds, n / r.runSeconds * 1e-6,
                         r.runSeconds / n * 1e9, r.floor.total(), r.runSeconds / r.floor.total(),
+                        r.chainedFloor.total(), r.runSeconds / r.chainedFloor.total(),
                         static_cast<double>(r.peakResidentKb) / 1024.0);
         }
     } catch (const std::invalid_argument& e) {

@@ -22,7 +22,10 @@ struct FloorTimes {
 };
 
 // Draws come from `generator` (a copy of the run's starting state); the
-// functions take arguments from the ranges the engine calls them with.
-FloorTimes timeFloor(const FloorCounts& counts, tolvan::engine::RandomGenerator generator);
+// functions take arguments from the ranges the engine calls them with. Unchained,
+// the calls are independent and overlap in the processor (the floor proper);
+// chained, each waits for the result of the one before, as within a history
+// (draws never wait: their words do not depend on the photon).
+FloorTimes timeFloor(const FloorCounts& counts, tolvan::engine::RandomGenerator generator, bool chained);
 
 }  // namespace bench
