@@ -6,6 +6,7 @@ BeamSource::BeamSource(const Geometry& geometry, const AirCoefficients& muEnAir,
                        const std::array<float, energyBins>& muEnBreast, const RandomTables& randomTables)
     : geometry_(geometry),
       d_(geometry.sourceSurfaceDistance),
+      distanceFloat_(geometry.sourceSurfaceDistance),
       sixtyOverD_(60.0 / static_cast<double>(geometry.sourceSurfaceDistance)),
       randomTables_(randomTables)
 {

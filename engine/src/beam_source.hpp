@@ -59,7 +59,9 @@ public:
         p.x = posX;
         p.y = posY;
         p.z = 0.0f;
-        p.cosTheta = f32(d_ / sd);
+        // D is a float: a quotient of two floats rounded to float is the float
+        // division, which the compiler can then use.
+        p.cosTheta = f32(static_cast<double>(distanceFloat_) / sd);
         p.sinTheta = f32(r / sd);
         p.cosPhi = f32(x / r);
         p.sinPhi = f32(y / r);
@@ -87,6 +89,7 @@ public:
 private:
     Geometry geometry_;
     double d_;           // sourceSurfaceDistance
+    float distanceFloat_;  // the same, as the float it is
     double sixtyOverD_;  // 60 / D, the quotient taken first
     const RandomTables& randomTables_;
     // Entry positions as functions of one word each: posX = tan(thetaX) D with

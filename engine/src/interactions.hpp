@@ -75,6 +75,16 @@ inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTabl
     return {cosTheta, sinTheta, energy};
 }
 
+// The test S / S(45) < u of the incoherent sampler, without its division: the
+// product u S(45) of two floats is exact in double, and the rounded quotient of
+// two floats cannot fall on or across u unless the exact one does (a float s
+// other than u S(45) differs from it by at least 2^-46 of it, far more than the
+// quotient's rounding), so the two tests agree for every s, u >= 0 and S(45) > 0.
+inline bool incoherentFunctionRejects(float s, float incoherentMax, float u)
+{
+    return static_cast<double>(s) < static_cast<double>(u) * incoherentMax;
+}
+
 // Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
@@ -132,11 +142,9 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             const int j = table.momentumRow(x);
             const double x0 = table.momentum(j - 1);
             const double s0 = table.incoherent(j - 1);
-            const float s = f32((static_cast<double>(table.incoherent(j)) - s0) /
-                                    (static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(x) - x0) +
-                                s0);
+            const float s = f32(table.incoherentSlope(j) * (static_cast<double>(x) - x0) + s0);
             const float u = numbers.draw(rng);
-            if (static_cast<double>(s) / table.incoherentMax() < u)
+            if (incoherentFunctionRejects(s, table.incoherentMax(), u))
                 continue;
         }
         break;

@@ -35,6 +35,9 @@ public:
     float momentum(int j) const { return momentum_[j]; }
     float formFactor(int j) const { return formFactor_[j]; }
     float incoherent(int j) const { return incoherent_[j]; }
+    // (S(j) - S(j-1)) / (x(j) - x(j-1)) in double, for j >= 2: the slope of the
+    // linear interpolation of S, taken once per row as the same double.
+    double incoherentSlope(int j) const { return incoherentSlope_[j]; }
     float formFactorMax() const { return formFactorMax_; }
     float incoherentMax() const { return incoherentMax_; }
 
@@ -53,6 +56,7 @@ private:
     std::array<float, scatterRows + 1> momentum_{};
     std::array<float, scatterRows + 1> formFactor_{};
     std::array<float, scatterRows + 1> incoherent_{};
+    std::array<double, scatterRows + 1> incoherentSlope_{};
     float formFactorMax_;
     float incoherentMax_;
     double formFactorScale_;
