@@ -197,7 +197,7 @@ template <class Generator>
 inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator>& ctx)
 {
     if (rand2 < xs.shareP) {
-        scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);
+        scoreDeposit(ctx.tallies, p.energy, p);
         return true;
     }
     Scattering result;
@@ -205,12 +205,11 @@ inline bool interact(Photon& p, float rand2, const CrossSections& xs, Interactio
         result = sampleCoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
     } else {
         result = sampleIncoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
-        scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p.x, p.y, p.z,
-                     p.component);
+        scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p);
     }
     p.energy = result.energy;
     if (p.energy < energyCutoff) {
-        scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);
+        scoreDeposit(ctx.tallies, p.energy, p);
         return true;
     }
     const std::int32_t word = ctx.rng.nextWord();

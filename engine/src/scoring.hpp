@@ -4,6 +4,7 @@
 // window; and the two reference kermas of the unattenuated beam.
 
 #include "cross_sections.hpp"
+#include "photon.hpp"
 #include "single_precision.hpp"
 
 #include <cmath>
@@ -49,6 +50,23 @@ inline void scoreDeposit(Tallies& tallies, float amount, float x, float y, float
     const int scored = (std::fabs(x) <= 4.0f) & (r != 0);
     float& cell = tallies.dose[k - 1][component - 1][r - 1 + (r == 0)];
     cell = f32(static_cast<double>(cell) + amount * static_cast<float>(scored));
+}
+
+#ifdef TOLVAN_DEPOSIT_OBSERVER
+// Built only into a verification variant of the engine, never into sub_Tolvan_6: sees
+// every deposit that scoreDeposit is asked to score, with the photon that made it (its
+// energy before the interaction) and before the region test. Defined by the program that
+// builds the variant.
+void observeDeposit(float amount, const Photon& photon);
+#endif
+
+// The deposit of the photon p at its position and with its component.
+inline void scoreDeposit(Tallies& tallies, float amount, const Photon& p)
+{
+#ifdef TOLVAN_DEPOSIT_OBSERVER
+    observeDeposit(amount, p);
+#endif
+    scoreDeposit(tallies, amount, p.x, p.y, p.z, p.component);
 }
 
 // A photon of energy E leaving through the entrance surface at (xc, yc) with

@@ -21,7 +21,7 @@ inline void transportPhoton(Photon& p, CrossSections xs, float thickness, Intera
     p.component = 1;
     for (;;) {
         if (p.energy < energyCutoff) {
-            scoreDeposit(ctx.tallies, p.energy, p.x, p.y, p.z, p.component);
+            scoreDeposit(ctx.tallies, p.energy, p);
             return;
         }
         // The generator can return exactly 0, which has no free path: draw the pair again.

@@ -27,6 +27,7 @@ tolvan::format::FileError Fault(const std::filesystem::path& file, const std::st
 
 std::string ToShiftJis(const std::string& utf8) {
     QStringEncoder encoder("Shift_JIS");
+    if (!encoder.isValid()) throw tolvan::format::FileError("the Shift_JIS encoding is not available");
     const QByteArray bytes = encoder(QString::fromStdString(utf8));
     if (encoder.hasError()) throw tolvan::format::FileError("the text cannot be written in Shift_JIS: " + utf8);
     return bytes.toStdString();
@@ -87,6 +88,7 @@ void WriteSavedResultFile(const std::filesystem::path& file, const std::string& 
 SavedResult ReadSavedResultFile(const std::filesystem::path& file) {
     const std::string bytes = tolvan::format::ReadWholeFile(file);
     QStringDecoder decoder("Shift_JIS");
+    if (!decoder.isValid()) throw Fault(file, "the Shift_JIS encoding is not available");
     const QString decoded = decoder(QByteArray::fromStdString(bytes));
     if (decoder.hasError()) throw Fault(file, "the file is not Shift_JIS text");
     const std::vector<std::string> lines = Lines(decoded.toStdString());

@@ -180,9 +180,9 @@ void Form2::load() {
   Command1->setEnabled(!pending);
 }
 
-void Form2::printSettingsBox(const QString& dateText) {
+void Form2::printSettingsBox(const QString& dateText, const std::array<std::string, SettingsSlotCount>& lines) {
   Picture2->clear();
-  for (const std::string& line : SettingsBoxLines(dateText.toStdString(), Module1().Record.SettingsLines))
+  for (const std::string& line : SettingsBoxLines(dateText.toStdString(), lines))
     Picture2->printLine(QString::fromStdString(line));
 }
 
@@ -202,7 +202,7 @@ void Form2::placeDepthRangeLines() {
 }
 
 void Form2::ShowNewResult(const QString& dateText) {
-  printSettingsBox(dateText);
+  printSettingsBox(dateText, Module1().Record.SettingsLines);
   showDoseBoxes();
   Text2->clear();
   Text2->setEnabled(true);
@@ -284,11 +284,11 @@ void Form2::File1_Click(const QString& name) {
     saved = ReadSavedResultFile(QDir(Dir1->path()).filePath(name).toStdString());
   } catch (const tolvan::format::FileError&) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation, UnreadableWarning);
-    Picture2->clear();
-    return;
+    return;  // the settings box stays cleared
   }
-  Module1().Record.SettingsLines = saved.Record.SettingsLines;
-  printSettingsBox(QString::fromStdString(saved.DateText));
+  // Shown only: the record keeps its own lines (Load takes them from the file), so a
+  // result that Save still offers is never written with another file's settings.
+  printSettingsBox(QString::fromStdString(saved.DateText), saved.Record.SettingsLines);
   Text1->clear();
   Text3->clear();
   Text7->clear();

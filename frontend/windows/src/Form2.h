@@ -5,6 +5,10 @@
 //
 // Modes: new result (OK disabled, name box and Save enabled) while a run's result is
 // pending; browsing otherwise.
+#include <array>
+#include <string>
+
+#include "frontend/model/result_record.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/FileBrowsing.h"
@@ -59,7 +63,7 @@ class Form2 : public toolkit::Window {
   void buildFileArea();
   void buildMiddle();
   void buildGraphArea();
-  void printSettingsBox(const QString& dateText);
+  void printSettingsBox(const QString& dateText, const std::array<std::string, SettingsSlotCount>& lines);
   void showDoseBoxes();
   void placeDepthRangeLines();
   void emptyBoxes();

@@ -49,7 +49,7 @@ Form3::Form3()
   // The framed title box with the product heading.
   auto* titleBox = new toolkit::Panel(this, QStringLiteral("Frame1"), {240, 180, 4455, 1215}, Qt::white, true);
   auto* product = new toolkit::Label(titleBox, QStringLiteral("Label1"), QStringLiteral(" Tolvan-V6"), {60, 30, 4300, 600});
-  product->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 20.25, true, true));
+  product->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 20.25, false, true));
   product->setTextColour(HeadingBlue());
   auto* version = new toolkit::Label(titleBox, QStringLiteral("Label2"), QStringLiteral("Tolvan, Version 6"),
                                      {1500, 690, 2800, 420});

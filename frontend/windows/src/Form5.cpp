@@ -16,9 +16,9 @@ namespace {
 QFont meiryo(double points, bool bold = false) { return toolkit::namedFont(QStringLiteral("メイリオ"), points, bold); }
 
 toolkit::Label* label(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place,
-                      double points, bool blue) {
+                      double points, bool blue, bool bold = false) {
   auto* text = new toolkit::Label(parent, name, caption, place);
-  text->setFont(meiryo(points, blue && points > 11));
+  text->setFont(meiryo(points, bold));
   if (blue) text->setTextColour(HeadingBlue());
   return text;
 }
@@ -31,7 +31,7 @@ Form5::Form5()
                        .heightTwips = 8070,
                        .taskBarEntry = false}) {
   setObjectName(QStringLiteral("Form5"));
-  label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450}, 12, true);
+  label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450}, 12, true, true);
   label(this, QStringLiteral("Label2"), QStringLiteral("（ビットマップ形式で保存します）"), {240, 600, 4530, 360}, 9.75, false);
   Drive1 = new toolkit::DriveList(this, QStringLiteral("Drive1"), {240, 1050, 4530, 390});
   Dir1 = new toolkit::FolderList(this, QStringLiteral("Dir1"), {240, 1500, 4530, 1920});

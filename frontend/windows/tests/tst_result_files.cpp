@@ -1,5 +1,6 @@
 // Result files in the results window: Save, Preview, Load and Delete, and the choices
 // around a held new result and a file that is not a result file.
+#include <QStringDecoder>
 #include <QtTest>
 
 #include "Form1.h"
@@ -114,7 +115,6 @@ class ResultFilesTest : public QObject {
     Module1().Record = ResultRecord{};
     clickName(form2->File1, QStringLiteral("run1.tv6"));
     QCOMPARE(session.messages().size(), size_t(0));
-    QVERIFY(Module1().Record.SettingsLines == saved.SettingsLines);
     QVERIFY(!allOneColour(form2->Picture2->image()));
     for (QLineEdit* box : {form2->Text1, form2->Text3, form2->Text7}) QVERIFY(box->text().isEmpty());
     click(form2->Command1);
@@ -170,6 +170,21 @@ class ResultFilesTest : public QObject {
     clickName(form2->File1, QStringLiteral("other.tv6"));
     QVERIFY(Module1().Record.SettingsLines == held);
     QCOMPARE(Module1().Record.SettingsLines[9], std::string("被射体厚 = 5.0 [cm]"));
+  }
+
+  void previewAfterResetDoesNotChangeWhatSaveWrites() {
+    WindowSession session;
+    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    Form2* form2 = newResult(session);
+    click(form2->Command2);  // Reset: Save stays enabled with the run's result
+    clickName(form2->File1, QStringLiteral("other.tv6"));
+    QVERIFY(!allOneColour(form2->Picture2->image()));
+    type(form2->Text2, QStringLiteral("run1"));
+    click(form2->Command3);
+    const QList<QByteArray> lines = session.read(QStringLiteral("run1.tv6")).split('\n');
+    QCOMPARE(QString::fromUtf8(Module1().Record.SettingsLines[9]), QStringLiteral("被射体厚 = 5.0 [cm]"));
+    QStringDecoder shiftJis("Shift_JIS");
+    QCOMPARE(QString(shiftJis(lines[9].trimmed())), QStringLiteral("被射体厚 = 5.0 [cm]"));  // not the other's 4.5
   }
 
   void deleteAsksAndOnYesEmptiesTheWindow() {
