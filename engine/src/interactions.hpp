@@ -40,6 +40,11 @@ struct InteractionContext {
     const CrossSectionLookup& crossSections;
     Tallies& tallies;
 };
+// Deduces the generator from the first member (for compilers without the
+// deduction of aggregates' template arguments).
+template <class Generator>
+InteractionContext(Generator&, const RandomTables&, const ScatterTable&, const CrossSectionLookup&, Tallies&)
+    -> InteractionContext<Generator>;
 
 // The samplers draw through numbers (the tabulated values of the words).
 
