@@ -105,17 +105,19 @@ def read_glandular(percent):
     rows = []
     for line in lines[3:3 + count]:
         v = [float(x) for x in line.split()]
-        rows.append((v[0] * 1000.0, v[1] + v[2] + v[3]))
+        rows.append((v[0] * 1000.0, v[1], v[2], v[3]))
     return density, rows
 
 
 def glandular_total_at(rows, energy):
+    """Coherent + incoherent + photoelectric as the engine looks them up: each coefficient on
+    its own straight line in ln E - ln c between the rows that bracket E."""
     upper = 1
     while upper + 1 < len(rows) and rows[upper][0] <= energy:
         upper += 1
     a, b = rows[upper - 1], rows[upper]
     f = math.log(energy / a[0]) / math.log(b[0] / a[0])
-    return math.exp(math.log(a[1]) + f * (math.log(b[1]) - math.log(a[1])))
+    return sum(math.exp(math.log(a[k]) + f * (math.log(b[k]) - math.log(a[k]))) for k in (1, 2, 3))
 
 
 def mixture_nist(percent, energy, column):
@@ -599,6 +601,7 @@ plot %s
     w("|---|---|---|---|---|---|")
     index = 0
     pdd_slopes = []
+    pdd_scatter = []
     pdd_top = []
     for case, (engine, analytic) in sorted(pdds.items()):
         scale = sum(engine) / sum(analytic)
@@ -611,6 +614,7 @@ plot %s
         mean_d = sum(diffs) / n
         scatter = math.sqrt(sum((d - mean_d - slope * (k + 1 - mean_z)) ** 2 for k, d in enumerate(diffs)) / (n - 2))
         pdd_slopes.append(slope)
+        pdd_scatter.append(scatter)
         pdd_top.append(max(abs(d) for d in diffs[:20]))
         w("| %s %d kV | %d | %d %% | %+.2f %% (layer %d) | %+.3f %% per mm | %.2f %% |"
           % (case[0], case[1], case[2], case[3], worst, diffs.index(worst) + 1, slope, scatter))
@@ -638,17 +642,17 @@ unset multiplot
 """ % (out, top, bottom), work)
     w("")
     w("![depth dose](validation-depth-dose.png)\n")
-    w("The engine's primary curve follows the exponential attenuation of the spectrum, its hardening with depth "
-      "and the inverse-square spread of the point source to within a few per cent over the whole thickness, but "
-      "it falls slightly more slowly: the difference grows by %.3f–%.3f %% per mm (about %.1f %% over 45 mm); the "
-      "scatter about that trend is the statistics of the deep layers. The simplifications of the analytic curve "
-      "(one obliquity for the region, 1/cos θ = 1.009; the spectrum of the region's angle bins at the surface) "
-      "are too small to make such a trend. A likely cause, not verified here: the engine deposits the energy of "
-      "the Compton electron and of the photoelectron from xraylib's cross sections (Glandular_NN.dat), whose "
-      "shares change with energy somewhat differently from NIST's μen in the analytic weights; as the beam "
-      "hardens with depth the deposit per unit kerma then changes slowly. Both curves use the same attenuation "
-      "coefficients, so the trend is not an attenuation error.\n"
-      % (min(pdd_slopes), max(pdd_slopes), 45 * max(pdd_slopes)))
+    w("The engine's primary curve follows the analytic attenuation of the spectrum (the exponential attenuation "
+      "in the mixture, its hardening with depth and the inverse-square spread of the point source): the trend of "
+      "the difference is %+.3f … %+.3f %% per mm (%+.1f %% over 45 mm at the largest) and the scatter about it "
+      "%.2f–%.2f %%, the statistics of the layers, which grows with depth as the dose falls. The analytic curve "
+      "has to take μ as the engine does, each of the three coefficients of Glandular_NN.dat on its own straight "
+      "line in ln E – ln c and then their sum: the line through the sums attenuates a little more (up to about "
+      "0.5 %% between rows) and, in an earlier version of this comparison, showed as a false trend of +0.05 %% "
+      "per mm. The remaining simplifications (one obliquity for the region, 1/cos θ = 1.009; the spectrum of the "
+      "region's angle bins at the surface; μen in place of the engine's local deposit of the electron energies) "
+      "are below what these statistics resolve.\n"
+      % (min(pdd_slopes), max(pdd_slopes), 45 * max(pdd_slopes, key=abs), min(pdd_scatter), max(pdd_scatter)))
 
     # ------------------------------------------------------------ summary
     lines = ["## Summary\n"]
@@ -665,11 +669,11 @@ unset multiplot
            for t in THICKNESSES for kv in KVS if dance_g(t / 10.0, figures(("W-Al", t, 50, kv))[0]) is not None]
     lines.append("- W-Al, 50 %% glandular, against g alone (no s factor in the reference list): %+.1f %% on average "
                  "(%+.1f … %+.1f %%)." % (sum(wal) / len(wal), min(wal), max(wal)))
-    lines.append("- The engine's own AGD (the mixture's dose) is %+.1f %% from g·s on average: the ratio "
-                 "μen,g / μen,mix (1.24 at 50 %%) is the larger part of the gap between the two definitions."
-                 % (sum(diffs_engine) / len(diffs_engine)))
+    lines.append("- The engine's own AGD (the mixture's dose, as F2B.dat and the windows give it) is %+.1f %% from "
+                 "g·s on average; the factor μen,g / μen,mix (1.24 at 50 %%) takes it to the %+.1f %% above: the two "
+                 "definitions, not an error of either." % (sum(diffs_engine) / len(diffs_engine), sum(all_d) / len(all_d)))
     lines.append("- Primary depth dose: the engine's primary curve agrees with the analytic attenuation of the spectrum "
-                 "to within %.1f %% over the first 20 mm; the difference grows by %.3f–%.3f %% per mm with depth."
+                 "to within %.1f %% over the first 20 mm, with a trend of %+.3f … %+.3f %% per mm over the thickness."
                  % (max(pdd_top), min(pdd_slopes), max(pdd_slopes)))
     lines.append("")
     md[summary_at] = "\n".join(lines)
