@@ -44,11 +44,18 @@ exists() { [[ -e $1 ]]; }
 changed() { ! cmp -s "$1" "$2"; }
 window_gone() { ! xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
 
-# Clicks at a point of a window's inner area given in twips (without a window manager
-# the inner area starts at the window's position).
+# The screen position and size of a window's inner area, as X, Y, WIDTH and HEIGHT
+# (xwininfo gives it also under a window manager's frame).
+inner_area() {
+  eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/X=\1/p
+    s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/Y=\1/p; s/^ *Width: *\([0-9]*\)/WIDTH=\1/p
+    s/^ *Height: *\([0-9]*\)/HEIGHT=\1/p')"
+}
+
+# Clicks at a point of a window's inner area given in twips.
 click_twips() {
   local window=$1 x=$2 y=$3
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  inner_area "$window"
   xdotool mousemove $((X + x / 15)) $((Y + y / 15)) click 1
   sleep 0.3
 }
@@ -62,7 +69,7 @@ shot() {  # name [window name]
   sleep 0.5
   /usr/bin/python3 "$here/frame_buffer.py" png "$frame" "$shots/$1"
   if [[ -n ${3:-} ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$2")"
+    inner_area "$2"
     /usr/bin/python3 "$here/frame_buffer.py" png "$frame" "$shots/$3" "$X" "$Y" "$WIDTH" "$HEIGHT"
   fi
 }
@@ -71,7 +78,7 @@ shot() {  # name [window name]
 digest_twips() {  # window x y width height
   xdotool mousemove 0 0
   sleep 0.2
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  inner_area "$1"
   /usr/bin/python3 "$here/frame_buffer.py" digest "$frame" $((X + $2 / 15)) $((Y + $3 / 15)) $(($4 / 15)) $(($5 / 15))
 }
 
