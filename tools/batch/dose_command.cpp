@@ -1,6 +1,7 @@
 #include "dose_command.h"
 
 #include "generator_state.h"
+#include "glandular_tissue_dose.h"
 #include "job_runner.h"
 #include "json_object.h"
 #include "progress_line.h"
@@ -84,6 +85,8 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
 
     const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
+    report.GlandularTissue =
+        LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
 
@@ -148,6 +151,9 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     text += "  average glandular dose  " +
             WithError(Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), "0.0000", batches) +
             " mGy\n";
+    text += GlandularTissueText(report.GlandularTissue,
+                                Figure(report, [](const auto& r) { return r.MaxGlandularDose; }),
+                                Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), batches);
     if (options.Pdd) {
         text += "\nDepth dose, % of the maximum surface dose (primary, scatter, total):\n";
         text += "     ";
@@ -212,6 +218,9 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         json.Number(figure.key, value.Mean);
         if (batches > 1) json.Number(std::string(figure.key) + "_stderr", value.StandardError);
     }
+    AddGlandularTissueJson(json, report.GlandularTissue,
+                           BatchMean(Values(report, &frontend::EngineResult::MaxGlandularDose)),
+                           BatchMean(Values(report, &frontend::EngineResult::AverageGlandularDose)), batches);
     if (batches > 1) {
         JsonObject values;
         for (const auto& figure : figures) values.Numbers(figure.key, Values(report, figure.field));

@@ -3,6 +3,7 @@
 
 #include "batch_statistics.h"
 #include "command_line.h"
+#include "glandular_tissue_ratio.h"
 
 #include "frontend/model/result_file.h"
 
@@ -17,6 +18,8 @@ struct DoseReport {
     std::optional<double> HalfValueLayerMm;
     double HistoriesPerBatch = 0.0;  // as the engine read it from HIST.dat
     std::vector<frontend::EngineResult> Batches;
+    // mu_en(100 % glandular) / mu_en(mixture) over the spectrum, for the protocols' dose.
+    GlandularTissueRatios GlandularTissue;
 };
 
 // Runs the calculation; prints the progress line on standard error.

@@ -190,5 +190,33 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
     EXPECT_NE(help.Output.find("--histories N"), std::string::npos);
 }
 
+// The protocols' glandular-tissue dose: the engine's dose times the printed ratio, which
+// for a 50 % mixture lies near 1.24 (mu_en of 100 % glandular over the 50 % mixture).
+TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio) {
+    const auto json = Run({"dose", "--histories", "1e5", "--json"});
+    ASSERT_EQ(json.ExitStatus, 0) << json.Errors;
+    const auto number = [&](const std::string& key) {
+        const std::size_t at = json.Output.find("\"" + key + "\": ");
+        EXPECT_NE(at, std::string::npos) << key << " in\n" << json.Output;
+        return at == std::string::npos ? 0.0 : std::stod(json.Output.substr(at + key.size() + 4));
+    };
+    const double averageRatio = number("average_dose");
+    const double maxRatio = number("max_dose");
+    EXPECT_GT(averageRatio, 1.22);
+    EXPECT_LT(averageRatio, 1.26);
+    EXPECT_NEAR(number("air_kerma_weighted"), averageRatio, 0.005);
+    EXPECT_NEAR(number("glandular_tissue_average_dose"), 0.1447 * averageRatio, 1e-12);
+    EXPECT_NEAR(number("glandular_tissue_max_dose"), 0.5402 * maxRatio, 1e-12);
+    // The engine's own figures stay as F2B.dat gives them.
+    EXPECT_NE(json.Output.find("\"average_glandular_dose\": 0.1447,"), std::string::npos) << json.Output;
+
+    const auto text = Run({"dose", "--histories", "1e5"});
+    ASSERT_EQ(text.ExitStatus, 0) << text.Errors;
+    for (const char* expected : {"the absorbed dose of the phantom's mixture", "Glandular-tissue dose of the dosimetry protocols",
+                                 "maximum glandular-tissue dose  0.", "average glandular-tissue dose  0.1"}) {
+        EXPECT_NE(text.Output.find(expected), std::string::npos) << expected << " in\n" << text.Output;
+    }
+}
+
 }  // namespace
 }  // namespace batch

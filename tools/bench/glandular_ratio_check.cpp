@@ -1,0 +1,164 @@
+// The spectrum-averaged glandular-tissue ratio of tolvan-batch against its exact value:
+// a variant of the engine library, built with the deposit observer, weights every
+// deposit with mu_en,g / mu_en,mix at the energy of the photon that made it, so that
+// sum(deposit x ratio) / sum(deposit) over the cells of the average (layers 5 ... N - 4 of
+// the three regions) and of the maximum (layer 5 of the region with the largest dose) is
+// the exact factor between the engine's doses and the glandular-tissue doses.
+//
+//   build/tools/bench/glandular_ratio_check [histories per case, default 1e7]
+//
+// Prints one line per case (beam, thickness, glandular fraction) with the exact ratios,
+// the spectrum-averaged ones and their differences in per cent. Not a test: the numbers
+// go into the validation report.
+
+#include "glandular_tissue_inputs.h"
+#include "glandular_tissue_ratio.h"
+#include "photon.hpp"
+#include "scoring.hpp"
+
+#include "frontend/model/history_file.h"
+#include "frontend/model/phantom_file.h"
+#include "tolvan/engine/run.hpp"
+#include "tolvan/spectrum/compute_spectrum.hpp"
+#include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/exposure_conditions.hpp"
+#include "tolvan/spectrum/spectrum_files.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include <stdlib.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace engine = tolvan::engine;
+namespace spectrum = tolvan::spectrum;
+
+// What the observer adds up: sum of deposits and of deposits x ratio, per region and layer.
+struct WeightedTally {
+    const batch::GlandularTissueInputs* ratioTables = nullptr;
+    double deposit[engine::regions][engine::tallyLayers] = {};
+    double weighted[engine::regions][engine::tallyLayers] = {};
+};
+WeightedTally observed;
+
+}  // namespace
+
+namespace tolvan::engine {
+
+// The same cells as scoreDeposit; the ratio at the photon's energy before the interaction.
+void observeDeposit(float amount, const Photon& photon)
+{
+    if (std::fabs(photon.x) > 4.0f)
+        return;
+    const int r = regionOf(photon.y);
+    if (r == 0)
+        return;
+    const int k = layerOf(photon.z);
+    const double ratio = batch::GlandularTissueRatioAt(*observed.ratioTables, photon.energy);
+    observed.deposit[r - 1][k - 1] += amount;
+    observed.weighted[r - 1][k - 1] += amount * ratio;
+}
+
+}  // namespace tolvan::engine
+
+namespace {
+
+struct Beam {
+    const char* name;
+    spectrum::TargetMaterial target;
+    const char* kv;
+    const char* molybdenumMm;
+    const char* rhodiumMm;
+    const char* aluminiumMm;
+};
+
+struct ExactRatios {
+    double average = 0.0;
+    double max = 0.0;
+};
+
+ExactRatios ExactFromTally(int layers) {
+    double deposit = 0.0, weighted = 0.0;
+    for (int r = 0; r < engine::regions; ++r)
+        for (int k = 5; k <= layers - 4; ++k) {
+            deposit += observed.deposit[r][k - 1];
+            weighted += observed.weighted[r][k - 1];
+        }
+    double maxDeposit = 0.0, maxWeighted = 0.0;
+    for (int r = 0; r < engine::regions; ++r) {
+        maxDeposit = std::max(maxDeposit, observed.deposit[r][4]);
+        maxWeighted = std::max(maxWeighted, observed.weighted[r][4]);
+    }
+    return {weighted / deposit, maxWeighted / maxDeposit};
+}
+
+fs::path FreshDirectory() {
+    std::string pattern = (fs::temp_directory_path() / "glandular-ratio-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        std::exit(1);
+    }
+    return pattern;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const double histories = argc > 1 ? std::atof(argv[1]) : 1e7;
+    const fs::path data = TOLVAN_DATA_DIR;
+    const spectrum::DataTables tables = spectrum::LoadDataTables(data);
+    const Beam beams[] = {
+        {"Mo/Mo 28 kV", spectrum::TargetMaterial::Molybdenum, "28", "0.03", "0", "0"},
+        {"Mo/Rh 30 kV", spectrum::TargetMaterial::Molybdenum, "30", "0", "0.025", "0"},
+        {"W/Rh 30 kV", spectrum::TargetMaterial::Tungsten, "30", "0", "0.025", "0"},
+    };
+    std::printf("# beam\tthickness_mm\tglandular_percent\texact_average\tspectrum_average\tdiff_average_percent"
+                "\texact_max\tspectrum_max\tdiff_max_percent\tair_kerma_weighted\tdiff_air_kerma_percent\n");
+    for (const Beam& beam : beams) {
+        spectrum::ExposureFields fields = spectrum::DefaultExposureFields(beam.target);
+        fields.tubeVoltage = beam.kv;
+        fields.molybdenum = beam.molybdenumMm;
+        fields.rhodium = beam.rhodiumMm;
+        fields.aluminium = beam.aluminiumMm;
+        spectrum::SpectrumState state;
+        spectrum::ComputeSpectrum(state, tables, beam.target, spectrum::ReadExposureConditions(fields));
+        for (int thicknessMm : {20, 45}) {
+            for (int glandIndex : {1, 5}) {
+                const double thicknessCm = thicknessMm / 10.0;
+                const fs::path dir = FreshDirectory();
+                for (const std::string name : {"MUs3.dat", "Breast_Muen.dat", "Ransu.ini"})
+                    fs::copy_file(data / name, dir / name);
+                fs::copy_file(data / engine::glandularFileName(glandIndex), dir / engine::glandularFileName(glandIndex));
+                spectrum::WriteSpectrumFile(state, dir / "B_SPCTL.dat");
+                frontend::WritePhantomFile(dir, glandIndex, thicknessCm);
+                frontend::WriteHistoryFile(dir, histories);
+
+                const batch::GlandularTissueInputs inputs =
+                    batch::GlandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+                observed = WeightedTally{};
+                observed.ratioTables = &inputs;
+                std::ostringstream console;
+                engine::runEngine(dir, console);
+                fs::remove_all(dir);
+
+                const ExactRatios exact = ExactFromTally(thicknessMm);
+                const batch::GlandularTissueRatios averaged = batch::SpectrumAveragedRatios(inputs);
+                const auto percent = [](double value, double reference) { return 100.0 * (value / reference - 1.0); };
+                std::printf("%s\t%d\t%d\t%.5f\t%.5f\t%+.3f\t%.5f\t%.5f\t%+.3f\t%.5f\t%+.3f\n", beam.name, thicknessMm,
+                            10 * glandIndex, exact.average, averaged.AverageDose,
+                            percent(averaged.AverageDose, exact.average), exact.max, averaged.MaxDose,
+                            percent(averaged.MaxDose, exact.max), averaged.AirKermaWeighted,
+                            percent(averaged.AirKermaWeighted, exact.average));
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}

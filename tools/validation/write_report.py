@@ -1,0 +1,656 @@
+#!/usr/bin/python3
+"""Runs the project's programs and writes docs/VALIDATION.md with its PNG plots.
+
+Called by tools/validation/make-report.sh, which builds the programs first:
+    write_report.py --build BUILD_DIR --out docs [-j N]
+Standard library only (Debian's /usr/bin/python3); plots by gnuplot.
+"""
+
+import argparse
+import concurrent.futures
+import datetime
+import hashlib
+import json
+import math
+import os
+import random
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference_values as ref  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DATA = os.path.join(ROOT, "data")
+NIST = os.path.join(ROOT, "tools", "physics-data", "nist")
+
+# History counts: the doses are normalised through 1-cm reference windows (0.5 cm2 at 60 cm
+# and at the entrance surface), whose photons set the noise: 2e7 histories in 10 batches give
+# standard errors of about 0.4 % on the average dose.
+DANCE_HISTORIES = "2e7"
+DANCE_BATCHES = "10"
+PDD_HISTORIES = "1e8"
+RATIO_HISTORIES = "1e7"
+
+COMBINATIONS = {
+    # name: (target, tolvan-batch filter options, label)
+    "MoMo": ("mo", ["--mo", "0.03", "--rh", "0", "--al", "0"], "Mo/Mo 0.03 mm"),
+    "MoRh": ("mo", ["--mo", "0", "--rh", "0.025", "--al", "0"], "Mo/Rh 0.025 mm"),
+    "W-Rh": ("w", ["--mo", "0", "--rh", "0.025", "--al", "0"], "W/Rh 0.025 mm"),
+    "W-Al": ("w", ["--mo", "0", "--rh", "0", "--al", "0.7"], "W/Al 0.7 mm"),
+}
+KVS = [24, 26, 28, 30, 32, 34]
+THICKNESSES = [20, 30, 40, 50]
+GLANDULARS = [10, 30, 50, 70]
+
+# Breast tissues of the supplied tables (weight fractions H, C, N, O, P; data/README.md).
+BREAST = {
+    10: [0.111, 0.576, 0.019, 0.294, 0.001],
+    50: [0.107, 0.401, 0.025, 0.464, 0.003],
+    100: [0.102, 0.184, 0.032, 0.677, 0.005],
+}
+BREAST_ELEMENTS = ["z01", "z06", "z07", "z08", "z15"]
+
+
+def run(args, **kw):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
+
+
+# ---------------------------------------------------------------- supplied data vs NIST
+
+def read_nist(name):
+    rows = []
+    with open(os.path.join(NIST, name + ".csv")) as f:
+        for line in f:
+            if line.startswith("#") or not line.strip():
+                continue
+            e, mu, muen = (float(v) for v in line.split(","))
+            rows.append((e * 1000.0, mu, muen))
+    return rows
+
+
+def nist_at(rows, energy, column):
+    """NIST's value at a tabulated energy (the row above an edge), else straight log-log
+    interpolation between the neighbouring rows: the reader's usual way with the table."""
+    for i, r in enumerate(rows):
+        if abs(r[0] - energy) < 1e-9:
+            j = i
+            while j + 1 < len(rows) and abs(rows[j + 1][0] - energy) < 1e-9:
+                j += 1
+            return rows[j][column], True
+    for a, b in zip(rows, rows[1:]):
+        if a[0] < energy < b[0]:
+            f = math.log(energy / a[0]) / math.log(b[0] / a[0])
+            return math.exp(math.log(a[column]) + f * (math.log(b[column]) - math.log(a[column]))), False
+    raise ValueError(energy)
+
+
+def read_grid_table(name):
+    """MUs3.dat / Breast_Muen.dat: {bin: [fields 2 ...]}, bin i for 0.2 i keV."""
+    table = {}
+    with open(os.path.join(DATA, name)) as f:
+        lines = f.read().splitlines()[1:]
+    for i, line in enumerate(lines[:250], start=1):
+        table[i] = [float(v) for v in line.split()[1:]]
+    return table
+
+
+def read_glandular(percent):
+    with open(os.path.join(DATA, "Glandular_%d.dat" % percent)) as f:
+        lines = f.read().splitlines()
+    density = float(lines[1].split()[0])
+    count = int(lines[2].split()[0])
+    rows = []
+    for line in lines[3:3 + count]:
+        v = [float(x) for x in line.split()]
+        rows.append((v[0] * 1000.0, v[1] + v[2] + v[3]))
+    return density, rows
+
+
+def glandular_total_at(rows, energy):
+    upper = 1
+    while upper + 1 < len(rows) and rows[upper][0] <= energy:
+        upper += 1
+    a, b = rows[upper - 1], rows[upper]
+    f = math.log(energy / a[0]) / math.log(b[0] / a[0])
+    return math.exp(math.log(a[1]) + f * (math.log(b[1]) - math.log(a[1])))
+
+
+def mixture_nist(percent, energy, column):
+    w = BREAST[percent]
+    total = sum(w)
+    return sum(wi / total * nist_at(read_nist(el), energy, column)[0] for wi, el in zip(w, BREAST_ELEMENTS))
+
+
+def data_vs_nist():
+    mus3 = read_grid_table("MUs3.dat")
+    muen = read_grid_table("Breast_Muen.dat")
+    # (label, NIST table, column 1 mu/rho or 2 mu_en/rho, value at bin i)
+    densities = {"Mo": 10.22, "Rh": 12.41, "Al": 2.699, "Be": 1.848, "W": 19.3}
+    columns = {"Mo": 0, "Rh": 1, "Al": 2, "Be": 3, "W": 8}
+    files = {"Mo": "z42", "Rh": "z45", "Al": "z13", "Be": "z04", "W": "z74"}
+    rows = []
+    energies = [10.0, 15.0, 17.4, 20.0, 25.0, 30.0, 40.0]
+    for label in ["Mo", "Rh", "Al", "Be", "W"]:
+        nist = read_nist(files[label])
+        for e in energies:
+            i = round(e / 0.2)
+            value = mus3[i][columns[label]] / densities[label]
+            ref_value, tabulated = nist_at(nist, e, 1)
+            rows.append(("MUs3.dat", label + " μ/ρ", e, value, ref_value, tabulated))
+    air = read_nist("air")
+    for e in energies:
+        i = round(e / 0.2)
+        ref_value, tabulated = nist_at(air, e, 2)
+        rows.append(("MUs3.dat", "air μen/ρ", e, mus3[i][6], ref_value, tabulated))
+    for percent, field in [(10, 0), (50, 4), (100, 9)]:
+        for e in energies:
+            i = round(e / 0.2)
+            # The mixture of the elements' values; "tabulated" when every element has the energy.
+            ref_value = mixture_nist(percent, e, 2)
+            tabulated = all(nist_at(read_nist(el), e, 2)[1] for el in BREAST_ELEMENTS)
+            rows.append(("Breast_Muen.dat", "breast %d %% μen/ρ" % percent, e, muen[i][field], ref_value, tabulated))
+    for percent in [10, 50, 100]:
+        density, glandular = read_glandular(percent)
+        for e in [10.0, 20.0, 30.0, 40.0]:
+            ref_value = mixture_nist(percent, e, 1)
+            rows.append(("Glandular_%d.dat" % percent, "breast %d %% μ/ρ (coh + incoh + photo)" % percent, e,
+                         glandular_total_at(glandular, e), ref_value, True))
+    return rows
+
+
+# ---------------------------------------------------------------- program runs
+
+def rng_state(name):
+    """A generator state of its own for each run: 55 words of 14 bits from a hash of the
+    run's name, at least one odd; the installed state's two indices."""
+    rnd = random.Random(int.from_bytes(hashlib.sha256(name.encode()).digest()[:8], "little"))
+    words = [rnd.randrange(16384) for _ in range(55)]
+    if all(w % 2 == 0 for w in words):
+        words[0] |= 1
+    with open(os.path.join(DATA, "Ransu.ini")) as f:
+        indices = f.read().splitlines()[55:57]
+    return "".join("%6d\r\n" % w for w in words) + "".join("%6d\r\n" % int(v) for v in indices)
+
+
+def batch_dose(build, work, name, args):
+    state = os.path.join(work, name.replace(" ", "_").replace("/", "") + ".ini")
+    with open(state, "w", newline="") as f:
+        f.write(rng_state(name))
+    out = run([os.path.join(build, "app", "tolvan-batch"), "dose", "--quiet", "--json", "--rng-state", state] + args)
+    return json.loads(out)
+
+
+def dance_runs(build, work, jobs):
+    points = []
+    for combo in COMBINATIONS:
+        for t in THICKNESSES:
+            for g in GLANDULARS:
+                for kv in KVS:
+                    points.append((combo, t, g, kv))
+
+    def one(point):
+        combo, t, g, kv = point
+        target, filters, _ = COMBINATIONS[combo]
+        args = ["--target", target, "--kv", str(kv), "--thickness", str(t), "--glandular", str(g),
+                "--histories", DANCE_HISTORIES, "--batches", DANCE_BATCHES] + filters
+        return point, batch_dose(build, work, "%s %d mm %d %% %d kV" % point, args)
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        return dict(pool.map(one, points))
+
+
+def pdd_runs(build, work, jobs):
+    cases = [("MoMo", 28, 45, 50), ("W-Rh", 30, 45, 50), ("W-Al", 32, 20, 10)]
+
+    def one(case):
+        combo, kv, t, g = case
+        target, filters, _ = COMBINATIONS[combo]
+        result = batch_dose(build, work, "pdd %s %d kV %d mm %d %%" % case,
+                            ["--target", target, "--kv", str(kv), "--thickness", str(t), "--glandular", str(g),
+                             "--histories", PDD_HISTORIES, "--pdd"] + filters)
+        engine = [row[4] for row in result["depth_dose"]["rows"]]  # central region, primary
+        text = run([os.path.join(build, "tools", "validation", "validation_beams"), "primary-depth-dose", DATA,
+                    combo, str(kv), str(t), str(g)])
+        analytic = [float(line.split()[1]) for line in text.splitlines() if not line.startswith("#")]
+        return case, (engine, analytic)
+
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        return dict(pool.map(one, cases))
+
+
+# ---------------------------------------------------------------- Dance's factors
+
+def dance_g(thickness_cm, hvl):
+    """g by linear interpolation in HVL; None outside 0.30 ... 0.60 mm Al."""
+    hvls, g = ref.DANCE_G_HVLS, ref.DANCE_G[thickness_cm]
+    if hvl < hvls[0] or hvl > hvls[-1]:
+        return None
+    for k in range(len(hvls) - 1):
+        if hvls[k] <= hvl <= hvls[k + 1]:
+            f = (hvl - hvls[k]) / (hvls[k + 1] - hvls[k])
+            return g[k] + f * (g[k + 1] - g[k])
+    return None
+
+
+def surface_factor(thickness_mm):
+    """Air kerma per unit air kerma at 60 cm, at the entrance surface 65 cm - thickness from
+    the focal spot: the inverse square law."""
+    d = 65.0 - thickness_mm / 10.0
+    return (60.0 / d) ** 2
+
+
+# ---------------------------------------------------------------- plots
+
+def gnuplot(script, cwd):
+    subprocess.run(["gnuplot"], input=script, text=True, check=True, cwd=cwd)
+
+
+def pct(value, reference):
+    return 100.0 * (value / reference - 1.0)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--out", required=True)
+    parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    a = parser.parse_args()
+    build, out = os.path.abspath(a.build), os.path.abspath(a.out)
+    os.makedirs(out, exist_ok=True)
+    work = tempfile.mkdtemp(prefix="tolvan-validation-")
+    started = time.time()
+
+    print("validation: data against NIST", file=sys.stderr)
+    nist_rows = data_vs_nist()
+    print("validation: half-value layers", file=sys.stderr)
+    hvl_text = run([os.path.join(build, "tools", "validation", "validation_beams"), "hvl", DATA])
+    hvl = {}
+    for line in hvl_text.splitlines():
+        if line.startswith("#"):
+            continue
+        combo, kv, plate, value = line.split("\t")
+        hvl[(combo, int(kv), plate)] = float(value)
+    print("validation: glandular-tissue ratio against the deposit-weighted engine", file=sys.stderr)
+    ratio_text = run([os.path.join(build, "tools", "bench", "glandular_ratio_check"), RATIO_HISTORIES])
+    ratio_rows = [line.split("\t") for line in ratio_text.splitlines() if not line.startswith("#")]
+    print("validation: %d dose points against Dance's factors" % (len(COMBINATIONS) * len(KVS) * len(THICKNESSES)
+                                                                    * len(GLANDULARS)), file=sys.stderr)
+    doses = dance_runs(build, work, a.j)
+    print("validation: primary depth dose", file=sys.stderr)
+    pdds = pdd_runs(build, work, a.j)
+    elapsed = time.time() - started
+
+    md = []
+    w = md.append
+    commit = run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip()
+    w("# Validation: how close the doses are to published physics\n")
+    w("Generated by `tools/validation/make-report.sh` (commit %s, %s UTC, %.0f s with -j %d) from runs of "
+      "`tolvan-batch` (the real `sub_Tolvan_6`), of the spectrum model (`validation_beams`), of a deposit-weighted "
+      "variant of the engine library (`glandular_ratio_check`) and from the supplied data files. Do not edit by "
+      "hand; the physics and the data were not tuned to these references.\n"
+      % (commit, datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), elapsed, a.j))
+    w("Exposure conditions are those of the AGD tables unless stated: target angle 16°, tube tilt 6°, Be 0.8 mm, "
+      "polycarbonate compression plate 1.5 mm; MoMo = Mo target with 0.03 mm Mo, MoRh = Mo target with 0.025 mm Rh, "
+      "W-Rh = W target with 0.025 mm Rh, W-Al = W target with 0.7 mm Al.\n")
+
+    # ------------------------------------------------------------ summary placeholder
+    summary_at = len(md)
+    w("")
+
+    # ------------------------------------------------------------ 1. data
+    w("## 1. Supplied data against NIST\n")
+    w("μ/ρ (total with coherent scattering) and μen/ρ of the supplied tables against NIST SRD 126 [nist]. "
+      "MUs3.dat holds μ in 1/cm; it is divided here by the density written in its header. The breast tissues "
+      "are compared with the mixture rule over NIST's elements H, C, N, O, P with the weight fractions of the "
+      "composition table (Hammerstein et al. 1979 [hammerstein1979], Boone 1999 [boone1999]). At energies that "
+      "NIST tabulates (marked T) the comparison is exact; between them (17.4, 25 keV) NIST's neighbours are joined "
+      "by a straight line in ln E – ln μ, so the difference there is the difference between two interpolations "
+      "(the supplied files use a monotone cubic, see data/README.md). The Glandular_NN.dat coefficients come from "
+      "xraylib's cross sections (a different evaluation than NIST's), interpolated as the engine does.\n")
+    w("| file | quantity | E (keV) | supplied (cm²/g) | NIST (cm²/g) | difference |")
+    w("|---|---|---|---|---|---|")
+    worst_t, worst_i = 0.0, 0.0
+    for f, q, e, v, r, tab in nist_rows:
+        d = pct(v, r)
+        if f.startswith("Glandular"):
+            pass
+        elif tab:
+            worst_t = max(worst_t, abs(d))
+        else:
+            worst_i = max(worst_i, abs(d))
+        w("| %s | %s | %.1f%s | %.5g | %.5g | %+.3f %% |" % (f, q, e, " T" if tab else "", v, r, d))
+    gl = [abs(pct(v, r)) for f, q, e, v, r, tab in nist_rows if f.startswith("Glandular")]
+    w("\nLargest differences: %.4f %% at NIST's energies (the six digits of the files), %.2f %% between them "
+      "(interpolation), %.2f %% for the Glandular files' total (xraylib against NIST).\n" % (worst_t, worst_i, max(gl)))
+
+    # ratio plot data
+    muen = read_grid_table("Breast_Muen.dat")
+    with open(os.path.join(work, "ratio.dat"), "w") as f:
+        for i in range(10, 251):
+            f.write("%.1f %.5f %.5f %.5f %.5f\n" % (0.2 * i, *(muen[i][9] / muen[i][k] for k in (0, 2, 4, 6))))
+    gnuplot("""set terminal pngcairo size 800,500 font 'Liberation Sans,11'
+set output '%s/validation-glandular-ratio.png'
+set title 'mu_en of 100 %% glandular tissue / mu_en of the mixture (Breast\\_Muen.dat)'
+set xlabel 'photon energy (keV)'; set ylabel 'ratio'; set grid; set key top right
+set xrange [5:50]
+plot 'ratio.dat' u 1:2 w l lw 2 t '10 %%', '' u 1:3 w l lw 2 t '30 %%', '' u 1:4 w l lw 2 t '50 %%', '' u 1:5 w l lw 2 t '70 %%'
+""" % out, work)
+
+    # ------------------------------------------------------------ 2. HVL
+    w("## 2. Half-value layers\n")
+    w("First HVL in mm Al computed by the spectrum model (angle column 6, air kerma behind aluminium), with the "
+      "1.5-mm polycarbonate plate and without it, against published values: the typical HVLs of clinical units "
+      "with a compression plate from the European protocol [euref] (±0.02 mm, W/Rh ±0.03 mm; values through the "
+      "project's reference list, a secondary source), the 30-kV Mo/Mo beam of AAPM TG-195 case 1 [tg195] "
+      "(0.0386 mm Mo, 15° anode) and the regulatory minimum kVp/100 + 0.03 mm Al [mqsa].\n")
+    w("| kV | " + " | ".join("%s plate | %s none" % (c, c) for c in COMBINATIONS) + " | minimum |")
+    w("|---|" + "---|---|" * len(COMBINATIONS) + "---|")
+    for kv in range(24, 35):
+        w("| %d | " % kv + " | ".join("%.3f | %.3f" % (hvl[(c, kv, "0.15")], hvl[(c, kv, "0")]) for c in COMBINATIONS)
+          + " | %.2f |" % (kv / 100 + 0.03))
+    w("\n| beam | kV | this system (plate) | published | difference |")
+    w("|---|---|---|---|---|")
+    for (combo, kv), (value, tol) in ref.PROTOCOL_HVL.items():
+        mine = hvl[(combo, kv, "0.15")]
+        w("| %s | %d | %.3f | %.2f ± %.2f (European protocol) | %+.3f mm (%+.0f %%) |"
+          % (combo, kv, mine, value, tol, mine - value, pct(mine, value)))
+    mine = hvl[("MoMo", 30, "0")]
+    w("| MoMo, no plate | 30 | %.3f | %.4f (TG-195, 0.0386 mm Mo) | %+.3f mm (%+.0f %%) |"
+      % (mine, ref.TG195_MOMO_30KV_HVL, mine - ref.TG195_MOMO_30KV_HVL, pct(mine, ref.TG195_MOMO_30KV_HVL)))
+    w("\nThe plate adds 0.02–0.03 mm Al to the HVL. The system's beams are softer than the clinical units of the "
+      "European protocol's table (MoMo by about 0.06 mm, MoRh by about 0.05–0.08 mm, W-Rh by about 0.05 mm): those units "
+      "carry more inherent filtration (the tube port, the mirror, the face guard) and other anode angles, and their "
+      "plates differ; the system models only the Be window, the added filter, the air gap and the polycarbonate "
+      "plate. The TG-195 beam is generated by a different spectrum model with a thicker Mo filter. Most MoMo beams "
+      "fall below the regulatory minimum; this is a property of the default filtration, not of the HVL "
+      "calculation. The European table is a range for typical units, not a target (see the reference list).\n")
+    with open(os.path.join(work, "hvl.dat"), "w") as f:
+        for c in COMBINATIONS:
+            f.write("# %s\n" % c)
+            for kv in range(24, 35):
+                f.write("%d %.4f %.4f\n" % (kv, hvl[(c, kv, "0.15")], hvl[(c, kv, "0")]))
+            f.write("\n\n")
+    with open(os.path.join(work, "hvl-ref.dat"), "w") as f:
+        for c in ["MoMo", "MoRh", "W-Rh"]:
+            for kv in (25, 28, 31):
+                value, tol = ref.PROTOCOL_HVL[(c, kv)]
+                f.write("%d %.2f %.2f\n" % (kv, value, tol))
+            f.write("\n\n")
+    gnuplot("""set terminal pngcairo size 900,560 font 'Liberation Sans,11'
+set output '%s/validation-hvl.png'
+set title 'First HVL: spectrum model (lines) and published values (points)'
+set xlabel 'tube voltage (kV)'; set ylabel 'HVL (mm Al)'; set grid; set key outside right
+set xrange [23.5:34.5]
+plot for [i=0:3] 'hvl.dat' index i u 1:2 w lp lc i+1 pt 7 ps 0.6 lw 2 t word('MoMo MoRh W-Rh W-Al',i+1).' plate', \
+     for [i=0:3] 'hvl.dat' index i u 1:3 w l lc i+1 dt 2 lw 1.5 t word('MoMo MoRh W-Rh W-Al',i+1).' no plate', \
+     for [i=0:2] 'hvl-ref.dat' index i u 1:2:3 w yerrorbars lc i+1 pt 5 ps 1.2 t word('MoMo MoRh W-Rh',i+1).' European protocol', \
+     '-' u 1:2 w p pt 9 ps 1.8 lc rgb 'black' t 'TG-195 Mo/Mo (no plate)', \
+     x/100+0.03 w l lc rgb 'gray40' dt 3 lw 2 t 'minimum kVp/100+0.03'
+30 %.4f
+e
+""" % (out, ref.TG195_MOMO_30KV_HVL), work)
+    w("![HVL](validation-hvl.png)\n")
+
+    # ------------------------------------------------------------ 3. ratio check
+    w("## 3. The glandular-tissue ratio of `tolvan-batch dose`\n")
+    w("The engine's average glandular dose is the absorbed dose of the homogeneous mixture. The protocols "
+      "[dance1990, dance2000, boone1999, boone2002] report the dose to the glandular tissue in it, "
+      "D_g = D_mix · μen,g(E) / μen,mix(E) with μen,g of 100 %% glandular tissue. `tolvan-batch dose` multiplies "
+      "the engine's doses by this ratio averaged over the spectrum with the weights of the energy the primary "
+      "photons deposit in the averaged depth (JSON `glandular_tissue_average_dose`, `glandular_tissue_max_dose`). "
+      "The exact value weights every deposit of a real run with the ratio at the energy of the photon that made it; "
+      "it comes from a variant of the engine library built with a deposit observer (`glandular_ratio_check`, "
+      "%s histories per case; the program `sub_Tolvan_6` is built without it).\n" % RATIO_HISTORIES)
+    w("| beam | thickness (mm) | glandular | exact (average) | spectrum-averaged | difference | exact (max) | "
+      "spectrum-averaged | difference | air-kerma weighted | difference |")
+    w("|---|---|---|---|---|---|---|---|---|---|---|")
+    worst_ratio, worst_air = 0.0, 0.0
+    for r in ratio_rows:
+        w("| %s | %s | %s %% | %s | %s | %s %% | %s | %s | %s %% | %s | %s %% |" % tuple(r))
+        worst_ratio = max(worst_ratio, abs(float(r[5])), abs(float(r[8])))
+        worst_air = max(worst_air, abs(float(r[10])))
+    w("\nThe spectrum-averaged ratio is within %.3f %% of the exact one; the air-kerma weighting of the incident "
+      "spectrum, a close stand-in, within %.2f %% (it gives the harder photons that reach the deeper layers too "
+      "little weight). The ratio hardly changes over the mammographic spectrum (figure), which is why both "
+      "averages are so close.\n" % (worst_ratio, worst_air))
+    w("![ratio](validation-glandular-ratio.png)\n")
+
+    # ------------------------------------------------------------ 4. Dance
+    w("## 4. Glandular dose per air kerma against Dance's conversion factors\n")
+    w("Dance's factor g is the mean glandular dose per unit incident air kerma at the upper breast surface "
+      "(without backscatter) for a 50 %% glandular breast [dance1990, dance2000; table of the European protocol, "
+      "values through the project's reference list, a secondary source]; s corrects for the spectrum (Mo/Mo 1.000, "
+      "Mo/Rh 1.017, W/Rh 1.042 [dance2000]); c for other glandularities (c = 1 at 50 %%). The system's figures are "
+      "per air kerma free in air 60 cm from the focal spot; the entrance surface lies 65 cm − thickness from it, "
+      "so the figures are divided by (60 / (65 − t))² (1.103 at 20 mm, 1 at 50 mm). g is interpolated linearly in "
+      "HVL (the spectrum model's HVL with the plate) and used only inside 0.30–0.60 mm Al; no extrapolation. "
+      "Each point: %s histories in %s batches; ± is the standard error of the mean of the batches.\n"
+      % (DANCE_HISTORIES, DANCE_BATCHES))
+    w("What else differs: Dance's breast has a superficial layer of adipose tissue (5 mm in Dance 1990, as quoted "
+      "in later papers — secondary source) and a semi-circular cross-section, and its dose is the mean over the "
+      "whole glandular region; this system's phantom is a 15 cm × 15 cm slab of one mixture with no skin layer, "
+      "and its average leaves out the 4 mm below each surface but is taken in the same mixture, over three 4 cm × "
+      "8 cm regions. The engine normalises its doses through the entrance-surface tissue kerma in a 1-cm window "
+      "(the layer-1 dose of the central region is set equal to it); Dance's codes have no such step. Dance's "
+      "spectra are not the system's spectra: only the HVL links them.\n")
+
+    def figures(key):
+        combo, t, g, kv = key
+        r = doses[key]
+        k = surface_factor(t)
+        return (r["hvl_mm_al"], r["glandular_tissue_average_dose"] / k, r["glandular_tissue_average_dose_stderr"] / k,
+                r["average_glandular_dose"] / k, r["average_glandular_dose_stderr"] / k)
+
+    w("### 50 % glandular tissue: the protocols' quantity against g·s\n")
+    w("| beam | t (mm) | kV | HVL | g·s (Dance) | glandular-tissue AGD / K_surface | difference | engine AGD / "
+      "K_surface | difference |")
+    w("|---|---|---|---|---|---|---|---|---|")
+    diffs_by_combo = {c: [] for c in COMBINATIONS}
+    diffs_engine = []
+    plot_rows = []
+    for combo in COMBINATIONS:
+        for t in THICKNESSES:
+            for kv in KVS:
+                h, dg, dge, agd, agde = figures((combo, t, 50, kv))
+                g = dance_g(t / 10.0, h)
+                s = ref.DANCE_S[combo]
+                if g is None:
+                    w("| %s | %d | %d | %.3f | (HVL outside the table) | %.4f ± %.4f | | %.4f ± %.4f | |"
+                      % (combo, t, kv, h, dg, dge, agd, agde))
+                    continue
+                gs = g * (s if s is not None else 1.0)
+                d = pct(dg, gs)
+                de = pct(agd, gs)
+                label = "%.4f" % gs if s is not None else "%.4f (g only)" % g
+                w("| %s | %d | %d | %.3f | %s | %.4f ± %.4f (%.1f %%) | %+.1f %% | %.4f ± %.4f | %+.1f %% |"
+                  % (combo, t, kv, h, label, dg, dge, 100 * dge / dg, d, agd, agde, de))
+                if s is not None:
+                    diffs_by_combo[combo].append((t, d))
+                    diffs_engine.append(de)
+                plot_rows.append((combo, t, h, dg / (s if s is not None else 1.0), dge / (s if s is not None else 1.0)))
+    all_d = [d for c in diffs_by_combo.values() for _, d in c]
+    w("")
+    summary_dance = []
+    w("| beam | points | mean difference | range | by thickness 20 / 30 / 40 / 50 mm |")
+    w("|---|---|---|---|---|")
+    for combo, items in diffs_by_combo.items():
+        if not items:
+            continue
+        ds = [d for _, d in items]
+        by_t = []
+        for t in THICKNESSES:
+            dt = [d for tt, d in items if tt == t]
+            by_t.append("%+.1f" % (sum(dt) / len(dt)) if dt else "–")
+        w("| %s | %d | %+.1f %% | %+.1f … %+.1f %% | %s %% |"
+          % (combo, len(ds), sum(ds) / len(ds), min(ds), max(ds), " / ".join(by_t)))
+        summary_dance.append((combo, sum(ds) / len(ds), min(ds), max(ds)))
+    w("\nOver all %d points with a g factor and an s factor, the glandular-tissue AGD differs from g·s by "
+      "%+.1f %% on average (%+.1f … %+.1f %%); the engine's own AGD (the mixture's dose) by %+.1f %% on average. "
+      "W-Al points are listed with g alone (s = 1): Dance's s for W/Al depends on the thickness (Dance et al. 2009 "
+      "[dance2009]) and is not in the project's reference list.\n"
+      % (len(all_d), sum(all_d) / len(all_d), min(all_d), max(all_d), sum(diffs_engine) / len(diffs_engine)))
+
+    with open(os.path.join(work, "dance.dat"), "w") as f:
+        for t in THICKNESSES:
+            f.write("# %d mm\n" % t)
+            for hv, gv in zip(ref.DANCE_G_HVLS, ref.DANCE_G[t / 10.0]):
+                f.write("%.2f %.4f\n" % (hv, gv))
+            f.write("\n\n")
+    with open(os.path.join(work, "system.dat"), "w") as f:
+        for t in THICKNESSES:
+            for combo in COMBINATIONS:
+                f.write("# %s %d mm\n" % (combo, t))
+                for c, tt, h, v, e in plot_rows:
+                    if c == combo and tt == t:
+                        f.write("%.4f %.5f %.5f\n" % (h, v, e))
+                f.write("\n\n")
+    gnuplot("""set terminal pngcairo size 900,620 font 'Liberation Sans,11'
+set output '%s/validation-dance.png'
+set title "50 %% glandular: Dance's g (lines) and this system's glandular-tissue AGD / (K_surface s) (points)"
+set xlabel 'HVL with plate (mm Al)'; set ylabel 'mGy per mGy incident air kerma'; set grid
+set key outside right; set xrange [0.29:0.61]
+plot for [i=0:3] 'dance.dat' index i u 1:2 w l lw 2 lc i+1 t word('20 30 40 50',i+1).' mm Dance', \
+     for [t=0:3] for [c=0:3] 'system.dat' index 4*t+c u 1:2:3 w yerrorbars pt c+4 ps 0.9 lc t+1 \
+        t (c==0 ? word('20 30 40 50',t+1).' mm system' : '')
+""" % out, work)
+    w("![Dance](validation-dance.png)\n")
+    w("Points: ○ MoMo, ● MoRh, △ W-Rh, ▲ W-Al (W-Al with s = 1). Error bars: standard errors of the batches.\n")
+
+    w("### Other glandular fractions\n")
+    w("Dance et al. 2000 [dance2000] tabulate c for other glandularities; those tables are not in the project's "
+      "reference list and are not typed here from memory, so this section gives the system's own c-equivalent, "
+      "the glandular-tissue AGD at each fraction divided by that at 50 % (same beam, thickness and HVL), for the "
+      "reader to set beside Dance's tables. Beside it the same ratio of the engine's AGD: the mixture's dose "
+      "changes much less with the glandular fraction, because μen of the mixture moves with the attenuation.\n")
+    w("| beam | t (mm) | kV | HVL | " + " | ".join("%d %% (tissue / engine)" % g for g in GLANDULARS)
+      + " | largest standard error |")
+    w("|---|---|---|---|" + "---|" * len(GLANDULARS) + "---|")
+    for combo in COMBINATIONS:
+        for t in THICKNESSES:
+            for kv in (28, 32):
+                base = figures((combo, t, 50, kv))
+                cells, errs = [], []
+                for g in GLANDULARS:
+                    h, dg, dge, agd, agde = figures((combo, t, g, kv))
+                    cells.append("%.3f / %.3f" % (dg / base[1], agd / base[3]))
+                    errs.append(100 * math.hypot(dge / dg, base[2] / base[1]))
+                w("| %s | %d | %d | %.3f | %s | %.1f %% |" % (combo, t, kv, base[0], " | ".join(cells), max(errs)))
+    w("")
+    w("All points of all fractions (per mGy of air kerma at 60 cm, before the inverse-square correction; "
+      "± standard error):\n")
+    w("<details><summary>%d points</summary>\n" % len(doses))
+    w("| beam | t (mm) | glandular | kV | HVL | engine AGD | glandular-tissue AGD | engine max | glandular-tissue max |")
+    w("|---|---|---|---|---|---|---|---|---|")
+    for key in sorted(doses):
+        r = doses[key]
+        w("| %s | %d | %d %% | %d | %.3f | %.4f ± %.4f | %.4f ± %.4f | %.4f ± %.4f | %.4f ± %.4f |" % (
+            key[0], key[1], key[2], key[3], r["hvl_mm_al"], r["average_glandular_dose"],
+            r["average_glandular_dose_stderr"], r["glandular_tissue_average_dose"],
+            r["glandular_tissue_average_dose_stderr"], r["max_glandular_dose"], r["max_glandular_dose_stderr"],
+            r["glandular_tissue_max_dose"], r["glandular_tissue_max_dose_stderr"]))
+    w("\n</details>\n")
+    stderrs = [100 * r["average_glandular_dose_stderr"] / r["average_glandular_dose"] for r in doses.values()]
+    w("Standard errors of the engine AGD: %.2f … %.2f %% (median %.2f %%).\n"
+      % (min(stderrs), max(stderrs), sorted(stderrs)[len(stderrs) // 2]))
+
+    # ------------------------------------------------------------ 5. depth dose
+    w("## 5. Primary depth dose against the analytic attenuation of the spectrum\n")
+    w("The engine's primary depth dose of the central region (F2B.dat, `tolvan-batch dose --pdd`, %s histories) "
+      "against the analytic curve: Σ_E N(E) E μen,mix(E) exp(−μ(E) z / cos θ) (D / (D + z))², averaged over each "
+      "1-mm layer, with N(E) the spectrum of the angle bins that reach the central region, μ the mixture's total "
+      "attenuation (Glandular_NN.dat, as the engine interpolates it), cos θ of the ray through the centre of the "
+      "region and the inverse-square spread of the point source. The analytic curve is scaled to the engine's by "
+      "the ratio of their sums over all layers (only the shape is compared).\n" % PDD_HISTORIES)
+    w("| beam | t (mm) | glandular | largest difference, layers 1 … N | mean difference | slope of the difference |")
+    w("|---|---|---|---|---|---|")
+    index = 0
+    for case, (engine, analytic) in sorted(pdds.items()):
+        scale = sum(engine) / sum(analytic)
+        fitted = [x * scale for x in analytic]
+        diffs = [pct(e, f) for e, f in zip(engine, fitted)]
+        n = len(diffs)
+        mean_z = (n + 1) / 2
+        slope = sum((k + 1 - mean_z) * d for k, d in enumerate(diffs)) / sum((k + 1 - mean_z) ** 2 for k in range(n))
+        worst = max(diffs, key=abs)
+        w("| %s %d kV | %d | %d %% | %+.2f %% (layer %d) | %+.2f %% | %+.3f %% per mm |"
+          % (case[0], case[1], case[2], case[3], worst, diffs.index(worst) + 1, sum(diffs) / n, slope))
+        name = "pdd%d.dat" % index
+        with open(os.path.join(work, name), "w") as f:
+            for k, (e, fi, d) in enumerate(zip(engine, fitted, diffs), start=1):
+                f.write("%.2f %.6f %.6f %.4f\n" % (k - 0.5, 100 * e, 100 * fi, d))
+        index += 1
+    labels = ["%s %d kV, %d mm, %d %%" % c for c in sorted(pdds)]
+    gnuplot("""set terminal pngcairo size 900,760 font 'Liberation Sans,11'
+set output '%s/validation-depth-dose.png'
+set multiplot layout 2,1
+set title 'Primary depth dose, central region: engine (points) and analytic attenuation (lines)'
+set xlabel ''; set ylabel '%% of the maximum surface dose'; set grid; set key top right; set logscale y
+set xrange [0:46]
+plot for [i=0:%d] 'pdd'.i.'.dat' u 1:2 w p pt 7 ps 0.5 lc i+1 t word('%s',i+1), \
+     for [i=0:%d] 'pdd'.i.'.dat' u 1:3 w l lw 1.5 lc i+1 notitle
+unset logscale y; unset title
+set xlabel 'depth (mm)'; set ylabel 'engine / analytic - 1 (%%)'; set yrange [-3:3]
+plot for [i=0:%d] 'pdd'.i.'.dat' u 1:4 w lp pt 7 ps 0.4 lc i+1 notitle, 0 w l lc rgb 'black' notitle
+unset multiplot
+""" % (out, index - 1, "|".join(labels).replace(" ", "_").replace("|", " ").replace("%", "%%"), index - 1, index - 1),
+            work)
+    w("![depth dose](validation-depth-dose.png)\n")
+    w("The primary component follows the exponential attenuation of the spectrum, the beam hardening with depth "
+      "and the inverse-square spread. What remains is the simplification of the analytic curve: one obliquity "
+      "for the whole region, the spectrum of the region's angle bins at the surface only (the region at depth "
+      "sees slightly smaller angles), and μen in place of the engine's local deposit of the Compton electron's "
+      "energy (the energy-transfer coefficient).\n")
+
+    # ------------------------------------------------------------ summary
+    lines = ["## Summary\n"]
+    lines.append("- Supplied data: equal to NIST at NIST's energies (largest difference %.4f %%); between NIST's "
+                 "energies the interpolations differ by up to %.2f %%; the Glandular files (xraylib) are within "
+                 "%.2f %% of NIST's μ/ρ." % (worst_t, worst_i, max(gl)))
+    lines.append("- HVL: the spectrum model's beams are 0.02–0.08 mm Al softer than the typical clinical units of "
+                 "the European protocol (see section 2 for why); the plate adds 0.02–0.03 mm Al.")
+    lines.append("- Glandular-tissue ratio of `tolvan-batch dose`: within %.3f %% of the exact deposit-weighted "
+                 "value (air-kerma weighting: %.2f %%)." % (worst_ratio, worst_air))
+    for combo, mean, lo, hi in summary_dance:
+        lines.append("- %s, 50 %% glandular, glandular-tissue AGD against Dance's g·s: %+.1f %% on average "
+                     "(%+.1f … %+.1f %%)." % (combo, mean, lo, hi))
+    lines.append("- The engine's own AGD (the mixture's dose) is %+.1f %% from g·s on average: the ratio "
+                 "μen,g / μen,mix (1.24 at 50 %%) is the larger part of the gap between the two definitions."
+                 % (sum(diffs_engine) / len(diffs_engine)))
+    lines.append("- Primary depth dose: see section 5 for the largest difference from the analytic curve.")
+    lines.append("")
+    md[summary_at] = "\n".join(lines)
+
+    w("## Where and why the system departs from the references\n")
+    w("- Geometry: a slab phantom without skin or adipose layer; the mean dose over three regions of the slab, "
+      "the four 1-mm layers below each surface left out, instead of the whole glandular volume under an adipose "
+      "layer. Without the skin layer more low-energy photons reach the averaged tissue, and the dose per air "
+      "kerma is higher than in a breast model with a superficial adipose layer of the same total thickness.\n"
+      "- Normalisation: the engine sets the central region's layer-1 dose equal to the entrance-surface tissue "
+      "kerma in a 1-cm window (primary plus backscatter), and divides by the air kerma in a 1-cm window at "
+      "60 cm; both windows set most of the statistical noise.\n"
+      "- Quantity: the engine's AGD is the mixture's dose; only the glandular-tissue AGD of `tolvan-batch dose` "
+      "is the protocols' quantity.\n"
+      "- Spectra: the comparison with Dance's g goes through the HVL only; the system's beams are softer than "
+      "clinical ones for the same kV, so the HVL range 0.30–0.60 mm Al of the g table is reached only from "
+      "about 28 kV for MoMo.\n"
+      "- Data: the supplied tables reproduce NIST; the interaction coefficients of the transport come from "
+      "xraylib and differ from NIST by the amounts in section 1.\n")
+    w("## References\n")
+    for key in ["dance1990", "dance2000", "dance2009", "euref", "boone1999", "boone2002", "hammerstein1979", "tg195",
+                "nist", "mqsa"]:
+        w("- [%s] %s" % (key, ref.CITATIONS[key]))
+    w("\nThe g table, the s factors and the typical HVLs were taken from the project's reference list "
+      "(`dosimetry-references.md`), which itself names a secondary source for g; the values used are printed "
+      "in `tools/validation/reference_values.py`.")
+
+    with open(os.path.join(out, "VALIDATION.md"), "w") as f:
+        f.write("\n".join(md) + "\n")
+    subprocess.run(["rm", "-rf", work])
+    print("validation: wrote %s (%.0f s)" % (os.path.join(out, "VALIDATION.md"), time.time() - started), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()
