@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
 # Usage: scripts/install-deps.sh [--test]   (--test adds what the test suite needs)
+# x11-utils: the check of the display that scripts/run.sh makes; qt6-wayland: the
+# windows on a Wayland display.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xterm fonts-noto-cjk fonts-liberation2
-          fonts-motoya-l-maruberi)
+          fonts-motoya-l-maruberi x11-utils qt6-wayland)
 if [[ "${1:-}" == "--test" ]]; then
   # The check that the committed physics data equals what its generator writes,
-  # and the tests that drive the real windows from outside under Xvfb.
-  packages+=(python3-xraylib python3-numpy xdotool)
+  # the tests that drive the real windows from outside under Xvfb, and the check of
+  # the installed desktop entry.
+  packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils)
 fi
 missing=()
 for p in "${packages[@]}"; do

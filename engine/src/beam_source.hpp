@@ -6,6 +6,7 @@
 // tissue kerma of the entrance window.
 
 #include "geometry.hpp"
+#include "maths.hpp"
 #include "photon.hpp"
 #include "random_tables.hpp"
 #include "scoring.hpp"
@@ -14,18 +15,18 @@
 #include "tolvan/engine/random_generator.hpp"
 
 #include <array>
-#include <cmath>
 
 namespace tolvan::engine {
 
 // The air-kerma reference window on the plane 60 cm from the focal spot and the
 // surface window on z = 0: the half x >= 0 of the 1 cm square around y = 6 cm
-// (the beam fills only x > 0), limits inclusive.
+// (the beam fills only x > 0), limits inclusive. Each counts the limits met and
+// is one test of all three (rarely passed), not one branch per limit.
 inline bool inAirKermaWindow(float posX60, float posY60)
 {
-    return posX60 <= 0.5f && posY60 >= 5.5f && posY60 <= 6.5f;
+    return (posX60 <= 0.5f) + (posY60 >= 5.5f) + (posY60 <= 6.5f) == 3;
 }
-inline bool inSurfaceWindow(float posX, float posY) { return posX <= 0.5f && posY >= 5.5f && posY <= 6.5f; }
+inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) + (posY >= 5.5f) + (posY <= 6.5f) == 3; }
 
 class BeamSource {
 public:
@@ -38,7 +39,9 @@ public:
     // Starts one photon of energy bin i (1-based) in the selected angle bin. Draws
     // two numbers. Returns false for a photon that misses the field; otherwise sets
     // the photon's entry state and scores the two reference kermas.
-    bool startPhoton(int energyBin, Photon& p, RandomGenerator& rng, Tallies& tallies) const
+    // Generator is RandomGenerator or RandomStream.
+    template <class Generator>
+    bool startPhoton(int energyBin, Photon& p, Generator& rng, Tallies& tallies) const
     {
         const float energy = binEnergy(energyBin);
         const std::int32_t lateralWord = rng.nextWord();
@@ -48,15 +51,17 @@ public:
         if (!(fieldXMax > posX && posX > 0.0f && fieldYMax > posY && posY > 0.0f))
             return false;
         const double x = posX, y = posY;
-        const float radialDistance = f32(std::sqrt(y * y + x * x));
+        const float radialDistance = f32(maths::sqrt(y * y + x * x));
         const double r = radialDistance;
-        const float sourceDistance = f32(std::sqrt(d_ * d_ + r * r));
+        const float sourceDistance = f32(maths::sqrt(d_ * d_ + r * r));
         const double sd = sourceDistance;
         p.energy = energy;
         p.x = posX;
         p.y = posY;
         p.z = 0.0f;
-        p.cosTheta = f32(d_ / sd);
+        // D is a float: a quotient of two floats rounded to float is the float
+        // division, which the compiler can then use.
+        p.cosTheta = f32(static_cast<double>(distanceFloat_) / sd);
         p.sinTheta = f32(r / sd);
         p.cosPhi = f32(x / r);
         p.sinPhi = f32(y / r);
@@ -84,6 +89,7 @@ public:
 private:
     Geometry geometry_;
     double d_;           // sourceSurfaceDistance
+    float distanceFloat_;  // the same, as the float it is
     double sixtyOverD_;  // 60 / D, the quotient taken first
     const RandomTables& randomTables_;
     // Entry positions as functions of one word each: posX = tan(thetaX) D with

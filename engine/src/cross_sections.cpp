@@ -4,7 +4,7 @@ namespace tolvan::engine {
 
 namespace {
 // A stored logarithm: ln of a single-precision value, rounded to single precision.
-double storedLog(float value) { return f32(std::log(static_cast<double>(value))); }
+double storedLog(float value) { return f32(maths::log(static_cast<double>(value))); }
 }  // namespace
 
 CrossSectionLookup::CrossSectionLookup(const GlandularData& data,

@@ -4,11 +4,11 @@
 // interpolation of the breast tissue's energy-absorption coefficient on the
 // 0.2-keV grid.
 
+#include "maths.hpp"
 #include "single_precision.hpp"
 #include "tolvan/engine/input_files.hpp"
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 
 namespace tolvan::engine {
@@ -36,15 +36,15 @@ public:
     // logarithms of the table are taken once here, as the stored values they are.
     CrossSections lookup(float energy) const
     {
-        const float lnE = f32(std::log(static_cast<double>(energy)));
+        const float lnE = f32(maths::log(static_cast<double>(energy)));
         int j = searchStart_[energy < static_cast<float>(lastBucket) ? static_cast<int>(energy) : lastBucket];
         while (energy_[j] <= energy)
             ++j;
         const float f = f32((static_cast<double>(lnE) - lnEnergy_[j - 1]) / lnEnergyStep_[j]);
         const double fd = f;
-        const float coherent = f32(std::exp(lnCoherent_[j - 1] + fd * lnCoherentStep_[j]));
-        const float incoherent = f32(std::exp(lnIncoherent_[j - 1] + fd * lnIncoherentStep_[j]));
-        const float photoelectric = f32(std::exp(lnPhotoelectric_[j - 1] + fd * lnPhotoelectricStep_[j]));
+        const float coherent = f32(maths::exp(lnCoherent_[j - 1] + fd * lnCoherentStep_[j]));
+        const float incoherent = f32(maths::exp(lnIncoherent_[j - 1] + fd * lnIncoherentStep_[j]));
+        const float photoelectric = f32(maths::exp(lnPhotoelectric_[j - 1] + fd * lnPhotoelectricStep_[j]));
         return combine(coherent, incoherent, photoelectric);
     }
 

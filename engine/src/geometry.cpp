@@ -1,8 +1,7 @@
 #include "geometry.hpp"
 
+#include "maths.hpp"
 #include "single_precision.hpp"
-
-#include <cmath>
 
 namespace tolvan::engine {
 
@@ -14,8 +13,8 @@ Geometry computeGeometry(float thickness)
     g.layerCount = static_cast<int>(std::lround(static_cast<double>(thickness) * 10.0));
     g.sourceSurfaceDistance = f32(static_cast<double>(sourceImageDistance) - thickness);
     const double ssd = g.sourceSurfaceDistance;
-    g.maxAngleX = f32(std::atan(static_cast<double>(fieldSizeX) * 0.5 / ssd));
-    const double maxAngleY = std::atan(static_cast<double>(fieldSizeY) / ssd);
+    g.maxAngleX = f32(maths::atan(static_cast<double>(fieldSizeX) * 0.5 / ssd));
+    const double maxAngleY = maths::atan(static_cast<double>(fieldSizeY) / ssd);
     g.maxAngleY = f32(maxAngleY);
     // The bin count uses the arc tangent before it is rounded to single precision.
     g.angleBinCount = truncateToInt(maxAngleY * 180.0 / static_cast<double>(pi)) + 1;

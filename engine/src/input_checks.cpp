@@ -1,9 +1,9 @@
 #include "tolvan/engine/input_checks.hpp"
 
+#include "maths.hpp"
 #include "single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 
-#include <cmath>
 #include <cstdio>
 
 namespace tolvan::engine {
@@ -71,7 +71,7 @@ void checkScatterTable(const GlandularData& data, const std::string& file)
 
 float largestMomentumTransfer()
 {
-    return f32(std::sin(static_cast<double>(pi) * 0.5) * 50.0 / 12.4);
+    return f32(maths::sin(static_cast<double>(pi) * 0.5) * 50.0 / 12.4);
 }
 
 void checkGlandularData(const GlandularData& data, const std::string& fileName)

@@ -6,6 +6,7 @@
 // scattering function; then the energy cut-off and the turn of the direction.
 
 #include "cross_sections.hpp"
+#include "maths.hpp"
 #include "photon.hpp"
 #include "random_tables.hpp"
 #include "scatter_table.hpp"
@@ -13,7 +14,8 @@
 #include "single_precision.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
-#include <cmath>
+#include <bit>
+#include <cstdint>
 
 namespace tolvan::engine {
 
@@ -28,9 +30,11 @@ struct Scattering {
     float energy;
 };
 
-// Everything an interaction reads or writes besides the photon.
+// Everything an interaction reads or writes besides the photon. Generator is
+// RandomGenerator or RandomStream, which draw the same words.
+template <class Generator>
 struct InteractionContext {
-    RandomGenerator& rng;
+    Generator& rng;
     const RandomTables& randomTables;
     const ScatterTable& scatter;
     const CrossSectionLookup& crossSections;
@@ -43,7 +47,8 @@ struct InteractionContext {
 // form factor by inverse linear interpolation, rejected when sin(theta/2) =
 // x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
 // unchanged.
-inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+template <class Generator>
+inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTable& table,
                                  const RandomTables& numbers)
 {
     float cosTheta;
@@ -66,14 +71,25 @@ inline Scattering sampleCoherent(float energy, RandomGenerator& rng, const Scatt
     }
     if (cosTheta > 1.0f)
         cosTheta = 1.0f;
-    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     return {cosTheta, sinTheta, energy};
+}
+
+// The test S / S(45) < u of the incoherent sampler, without its division: the
+// product u S(45) of two floats is exact in double, and the rounded quotient of
+// two floats cannot fall on or across u unless the exact one does (a float s
+// other than u S(45) differs from it by at least 2^-46 of it, far more than the
+// quotient's rounding), so the two tests agree for every s, u >= 0 and S(45) > 0.
+inline bool incoherentFunctionRejects(float s, float incoherentMax, float u)
+{
+    return static_cast<double>(s) < static_cast<double>(u) * incoherentMax;
 }
 
 // Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
-inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const ScatterTable& table,
+template <class Generator>
+inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTable& table,
                                    const RandomTables& numbers)
 {
     const double e = energy;
@@ -110,28 +126,31 @@ inline Scattering sampleIncoherent(float energy, RandomGenerator& rng, const Sca
             if (c < -1.0f)
                 c = -1.0f;
             const double cd = c;
-            theta = f32(std::atan(std::sqrt(1.0 - cd * cd) / cd));
+            theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
-            // backward (c = -1) gives -0, which must become pi as well.
-            if (c < 0.0f)
-                theta = f32(static_cast<double>(theta) + pi);
+            // backward (c = -1) gives -0, which must become pi as well. Adding 0
+            // to a forward angle leaves it as it is, so the half turn (pi, or 0
+            // for c > 0) is taken from c's sign bit rather than branched to: the
+            // sign of c is as good as random.
+            const std::uint64_t backward = std::bit_cast<std::uint32_t>(c) >> 31;
+            const double halfTurn = std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(pi)) &
+                                                          (0 - backward));
+            theta = f32(static_cast<double>(theta) + halfTurn);
         }
-        const float x = f32(std::sin(static_cast<double>(theta) * 0.5) * e / hc);
+        const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {
             const int j = table.momentumRow(x);
             const double x0 = table.momentum(j - 1);
             const double s0 = table.incoherent(j - 1);
-            const float s = f32((static_cast<double>(table.incoherent(j)) - s0) /
-                                    (static_cast<double>(table.momentum(j)) - x0) * (static_cast<double>(x) - x0) +
-                                s0);
+            const float s = f32(table.incoherentSlope(j) * (static_cast<double>(x) - x0) + s0);
             const float u = numbers.draw(rng);
-            if (static_cast<double>(s) / table.incoherentMax() < u)
+            if (incoherentFunctionRejects(s, table.incoherentMax(), u))
                 continue;
         }
         break;
     }
     double sinT, cosT;
-    ::sincos(static_cast<double>(theta), &sinT, &cosT);
+    maths::sincos(static_cast<double>(theta), sinT, cosT);
     const float scattered = f32(e / ((1.0 - cosT) * (e / electronRestEnergy) + 1.0));
     return {f32(cosT), f32(sinT), scattered};
 }
@@ -151,7 +170,7 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
         cosTheta = 1.0f;
     if (cosTheta < -1.0f)
         cosTheta = -1.0f;
-    const float sinTheta = f32(std::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     p.cosTheta = cosTheta;
     p.sinTheta = sinTheta;
     if (sinTheta == 0.0f) {
@@ -174,7 +193,8 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
 // The interaction at the photon's position, chosen by rand2 against the shares of
 // the step. Returns true when the history has ended; otherwise the photon has its
 // new energy and direction and is a scattered photon.
-inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext& ctx)
+template <class Generator>
+inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator>& ctx)
 {
     if (rand2 < xs.shareP) {
         scoreDeposit(ctx.tallies, p.energy, p);

@@ -11,6 +11,10 @@ ScatterTable::ScatterTable(const GlandularData& data)
         formFactor_[static_cast<std::size_t>(j)] = row.formFactorCumulative;
         incoherent_[static_cast<std::size_t>(j)] = row.incoherentFunction;
     }
+    for (int j = 2; j <= scatterRows; ++j)
+        incoherentSlope_[static_cast<std::size_t>(j)] =
+            (static_cast<double>(incoherent_[static_cast<std::size_t>(j)]) - incoherent_[static_cast<std::size_t>(j - 1)]) /
+            (static_cast<double>(momentum_[static_cast<std::size_t>(j)]) - momentum_[static_cast<std::size_t>(j - 1)]);
     formFactorScale_ = buckets / static_cast<double>(formFactorMax_);
     const double xMax = momentum_[scatterRows];
     momentumScale_ = xMax > 0.0 ? buckets / xMax : 0.0;

@@ -35,11 +35,16 @@ public:
     float momentum(int j) const { return momentum_[j]; }
     float formFactor(int j) const { return formFactor_[j]; }
     float incoherent(int j) const { return incoherent_[j]; }
+    // (S(j) - S(j-1)) / (x(j) - x(j-1)) in double, for j >= 2: the slope of the
+    // linear interpolation of S, taken once per row as the same double.
+    double incoherentSlope(int j) const { return incoherentSlope_[j]; }
     float formFactorMax() const { return formFactorMax_; }
     float incoherentMax() const { return incoherentMax_; }
 
 private:
-    static constexpr int buckets = 64;
+    // Fine enough that few buckets hold a row boundary: the search then rarely
+    // takes a step it could not foresee.
+    static constexpr int buckets = 1024;
     static int bucket(float v, double scale)
     {
         const double b = static_cast<double>(v) * scale;
@@ -51,6 +56,7 @@ private:
     std::array<float, scatterRows + 1> momentum_{};
     std::array<float, scatterRows + 1> formFactor_{};
     std::array<float, scatterRows + 1> incoherent_{};
+    std::array<double, scatterRows + 1> incoherentSlope_{};
     float formFactorMax_;
     float incoherentMax_;
     double formFactorScale_;

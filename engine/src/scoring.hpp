@@ -30,13 +30,9 @@ struct Tallies {
 // (5.5, 9.5], 3 nipple side (9.5, 13.5]; 0 when none.
 inline int regionOf(float y)
 {
-    if (y > 1.5f && y <= 5.5f)
-        return 1;
-    if (y > 5.5f && y <= 9.5f)
-        return 2;
-    if (y > 9.5f && y <= 13.5f)
-        return 3;
-    return 0;
+    // Counting the region limits below y, without a branch (the regions adjoin).
+    const int above = (y > 1.5f) + (y > 5.5f) + (y > 9.5f);
+    return above * (y <= 13.5f);
 }
 
 // Layer of a depth z (cm): the integer part of z x 10, plus 1.
@@ -47,14 +43,13 @@ inline int layerOf(float z) { return truncateToInt(static_cast<double>(z) * 10.0
 // 0 <= z < 5.1 cm, which the start-up check of the thickness guarantees.
 inline void scoreDeposit(Tallies& tallies, float amount, float x, float y, float z, int component)
 {
-    if (std::fabs(x) > 4.0f)
-        return;
+    // Whether a deposit is scored is as good as random, so there is no branch: an
+    // unscored deposit adds 0 (which leaves any cell as it is) to a cell of region 1.
     const int k = layerOf(z);
     const int r = regionOf(y);
-    if (r == 0)
-        return;
-    float& cell = tallies.dose[k - 1][component - 1][r - 1];
-    cell = f32(static_cast<double>(cell) + amount);
+    const int scored = (std::fabs(x) <= 4.0f) & (r != 0);
+    float& cell = tallies.dose[k - 1][component - 1][r - 1 + (r == 0)];
+    cell = f32(static_cast<double>(cell) + amount * static_cast<float>(scored));
 }
 
 #ifdef TOLVAN_DEPOSIT_OBSERVER
@@ -80,7 +75,8 @@ inline void scoreDeposit(Tallies& tallies, float amount, const Photon& p)
 inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& lookup, float energy,
                              float cosTheta, float xc, float yc)
 {
-    if (std::fabs(xc) > 0.5f || yc < 5.5f || yc > 6.5f)
+    // One test of the whole window (rarely met), not one branch per limit.
+    if ((std::fabs(xc) <= 0.5f) + (yc >= 5.5f) + (yc <= 6.5f) != 3)
         return;
     const float muEn = lookup.muEnBreast(energy);
     tallies.backscatterKerma = f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) +

@@ -9,6 +9,7 @@
 #include "single_precision.hpp"
 #include "transport.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/random_stream.hpp"
 
 #include <memory>
 #include <ostream>
@@ -52,7 +53,9 @@ PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, R
     const auto crossSections = std::make_unique<CrossSectionLookup>(inputs.material, muEnBreast);
     const ScatterTable scatter(inputs.material);
     const auto source = std::make_unique<BeamSource>(geometry, inputs.muEnAir, muEnBreast, *randomTables);
-    InteractionContext context{rng, *randomTables, scatter, *crossSections, tallies};
+    // The same words as rng, drawn from blocks; rng takes its final state at the end.
+    const auto stream = std::make_unique<RandomStream>(rng);
+    InteractionContext context{*stream, *randomTables, scatter, *crossSections, tallies};
 
     const int lastEnergyRow = inputs.spectrum.lastEnergyRow;
     std::vector<CrossSections> entryCoefficients(energyBins + 1);
@@ -71,7 +74,7 @@ PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, R
                 inputs.historyCount);
             const CrossSections entry = entryCoefficients[static_cast<std::size_t>(energyBin)];
             for (std::int64_t n = 0; n < photons; ++n) {
-                if (!source->startPhoton(energyBin, photon, rng, tallies))
+                if (!source->startPhoton(energyBin, photon, *stream, tallies))
                     continue;
                 ++counts.accepted;
                 transportPhoton(photon, entry, geometry.thickness, context);
@@ -79,6 +82,7 @@ PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, R
             counts.started += static_cast<std::uint64_t>(photons);
         }
     }
+    rng = stream->state();
     return counts;
 }
 

@@ -15,7 +15,8 @@ namespace tolvan::engine {
 // Follows the photon until its history ends. xs holds the coefficients at the
 // photon's entry energy (looked up once per energy bin by the caller); they are
 // looked up again only when a scattering has changed the energy.
-inline void transportPhoton(Photon& p, CrossSections xs, float thickness, InteractionContext& ctx)
+template <class Generator>
+inline void transportPhoton(Photon& p, CrossSections xs, float thickness, InteractionContext<Generator>& ctx)
 {
     p.component = 1;
     for (;;) {
@@ -30,7 +31,7 @@ inline void transportPhoton(Photon& p, CrossSections xs, float thickness, Intera
             freePathWord = ctx.rng.nextWord();
             choiceWord = ctx.rng.nextWord();
         } while (freePathWord == 0);
-        const float rand2 = ctx.randomTables.value[static_cast<std::size_t>(choiceWord)];
+        const float rand2 = RandomTables::number(choiceWord);
 
         const float x = p.x, y = p.y, z = p.z;
         const double cosPhi = p.cosPhi, sinPhi = p.sinPhi, sinTheta = p.sinTheta;

@@ -255,3 +255,28 @@ TEST(Trigonometry, SincosEqualsSinAndCos)
 
 }  // namespace
 }  // namespace tolvan::engine
+
+namespace tolvan::engine {
+namespace {
+
+// The incoherent-function test without its division against the quotient it
+// stands for, for every number the generator gives and the floats around u S(45),
+// where a rounding difference would show.
+TEST(IncoherentScattering, FunctionTestByProductEqualsTheQuotient)
+{
+    for (const float incoherentMax : {1.0f, 3.0f, 2.9427f, 0.37f, 7.21e-3f, 81.5f}) {
+        for (std::int32_t w = 0; w < rngModulus; ++w) {
+            const float u = RandomGenerator::valueOf(w);
+            const float near = static_cast<float>(static_cast<double>(u) * incoherentMax);
+            for (const float s : {near, std::nextafter(near, 0.0f), std::nextafter(near, 100.0f),
+                                  std::nextafter(std::nextafter(near, 0.0f), 0.0f), 0.0f, incoherentMax}) {
+                ASSERT_EQ(incoherentFunctionRejects(s, incoherentMax, u),
+                          static_cast<double>(s) / incoherentMax < u)
+                    << "s " << s << " S(45) " << incoherentMax << " u " << u;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tolvan::engine

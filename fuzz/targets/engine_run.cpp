@@ -1,4 +1,4 @@
-// A whole engine run of 200 histories in which one input file comes from the
+// A whole engine run of 2000 histories in which one input file comes from the
 // fuzzer: the first byte chooses B_SPCTL.dat, Phantom.dat or Glandular_50.dat,
 // the rest is its content; every other file is the installed one. Whatever an
 // accepted file holds, the run must stay inside its tables and tallies.

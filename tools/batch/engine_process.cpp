@@ -7,6 +7,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@ EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::fil
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe: " + SystemReason());
     const std::string enginePath = std::filesystem::absolute(engine).string();
     const std::string folder = workingDirectory.string();
+    const pid_t driver = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) {
         const std::string reason = SystemReason();
@@ -32,7 +34,10 @@ EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::fil
         throw std::runtime_error("cannot start " + enginePath + ": " + reason);
     }
     if (pid_ == 0) {
-        // The child: only async-signal-safe calls until exec.
+        // The child: only async-signal-safe calls until exec. An engine whose driver is
+        // gone (killed outright, so that it could not stop its engines) ends with it
+        // instead of running on unseen.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != driver) _exit(126);
         const int input = ::open("/dev/null", O_RDONLY);
         if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(pipeEnds[1], 1) < 0 || ::dup2(pipeEnds[1], 2) < 0 ||
             ::chdir(folder.c_str()) != 0) {

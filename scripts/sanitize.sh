@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the whole project and its tests with g++ under AddressSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/ and runs every test there. Any
+# out-of-bounds access, use after free, leak or undefined behaviour (including
+# a real-to-integer conversion out of range) stops the test that caused it.
+# Usage: scripts/sanitize.sh [ctest arguments...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build-asan
+# _GLIBCXX_ASSERTIONS checks the indices of std::array and std::vector, which
+# AddressSanitizer cannot see inside one object.
+flags="-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+  -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
+cmake --build "$build"
+# (No strict_string_checks: libxkbcommon, under the windowed programs, strndup()s
+# buffers without a terminating zero, which is legal.)
+export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize-leaks.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,63 @@
+#pragma once
+// Runs a program in a working directory and kills it with SIGKILL at a chosen
+// moment: after a delay, or when the n-th file event (open, create, write,
+// close, rename, delete) happens in that directory.
+
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace crash_safety {
+
+struct KillMoment {
+    enum class Kind { AfterDelay, AtFileEvent, Never };
+    Kind kind = Kind::Never;
+    std::chrono::microseconds delay{0};  // AfterDelay
+    int event = 0;                       // AtFileEvent: 1 = the first event
+};
+
+struct RunOutcome {
+    bool killed = false;     // SIGKILL arrived before the program ended
+    int exitStatus = -1;     // when it ended by itself
+    int fileEvents = 0;      // file events seen until the end or the kill
+    std::chrono::microseconds duration{0};
+};
+
+// Starts `program` with `arguments` in `directory` (stdin and stdout on
+// /dev/null) and kills it at `moment`; waits for it to end either way.
+RunOutcome runAndKill(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                      const std::filesystem::path& directory, const KillMoment& moment);
+
+// The bytes of a file; "" for a file that does not exist.
+std::string fileBytes(const std::filesystem::path& file);
+void writeBytes(const std::filesystem::path& file, const std::string& bytes);
+
+// A fresh empty folder under the system's temporary folder, removed with the object.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Which of the two complete versions a file holds after a kill.
+enum class Version { Previous, New, Neither };
+Version versionOf(const std::string& bytes, const std::string& previous, const std::string& next);
+
+// Counts of kill outcomes, printed at the end of a sweep.
+struct SweepTally {
+    int runs = 0;
+    int killed = 0;
+    std::map<std::string, int> states;  // e.g. "F2B.dat new, Ransu.ini previous" -> count
+    std::string summary(const std::string& title) const;
+};
+
+}  // namespace crash_safety

@@ -1,0 +1,255 @@
+// Speed of complete engine runs on the supplied data, against their floor.
+//
+// For each fixed exposure (engine_cases.hpp): the median wall time of several
+// complete runs (runEngine in this process: reading the inputs, every photon,
+// F2B.dat and Ransu.ini, each run from the same generator state); the draws and
+// calls of log, exp, sqrt, sin, cos, tan and atan of the same run, counted by the
+// counting build of the engine (engine_call_counts); the floor, the time of
+// exactly that many draws and calls in tight loops (median of as many timings);
+// and the peak resident size of the real sub_Tolvan_6 on the same inputs.
+//
+//   engine_speed [--histories N] [--runs K] [--case default|hard|soft]...
+#include "child_process.hpp"
+#include "engine_cases.hpp"
+#include "floor_timing.hpp"
+
+#include "tolvan/engine/random_generator.hpp"
+#include "tolvan/engine/run.hpp"
+#include "tolvan/engine/text_file.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+namespace {
+
+using bench::EngineCase;
+
+struct Options {
+    double histories = 1.0e7;
+    int runs = 5;
+    std::vector<std::string> cases;
+};
+
+constexpr const char* usage = "usage: engine_speed [--histories N] [--runs K] [--case default|hard|soft]...\n";
+
+Options parseOptions(int argc, char** argv)
+{
+    Options o;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--help")
+            throw std::invalid_argument("");
+        if (a + 1 >= argc)
+            throw std::invalid_argument("missing value after " + arg);
+        const std::string value = argv[++a];
+        if (arg == "--histories")
+            o.histories = std::stod(value);
+        else if (arg == "--runs")
+            o.runs = std::stoi(value);
+        else if (arg == "--case")
+            o.cases.push_back(value);
+        else
+            throw std::invalid_argument("unknown option " + arg);
+    }
+    if (!(o.histories >= 1.0) || o.runs < 1)
+        throw std::invalid_argument("--histories and --runs must be at least 1");
+    return o;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
+}
+
+std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The "name count" lines of engine_call_counts.
+std::map<std::string, std::uint64_t> parseCounts(const std::string& text)
+{
+    std::map<std::string, std::uint64_t> counts;
+    std::istringstream in(text);
+    std::string name;
+    unsigned long long value = 0;
+    while (in >> name >> value)
+        counts[name] = value;
+    return counts;
+}
+
+struct CaseResult {
+    EngineCase engineCase;
+    std::uint64_t histories = 0;
+    double runSeconds = 0;
+    bench::FloorCounts counts;
+    bench::FloorTimes floor;
+    bench::FloorTimes chainedFloor;
+    double processSeconds = 0;
+    long peakResidentKb = 0;
+};
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tolvan-engine-speed-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary directory");
+        path_ = pattern;
+    }
+    ~TemporaryDirectory()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+CaseResult measureCase(const EngineCase& engineCase, const Options& options, const std::filesystem::path& dir)
+{
+    namespace engine = tolvan::engine;
+    bench::prepareCaseDirectory(engineCase, options.histories, TOLVAN_DATA_DIR, dir);
+    const std::filesystem::path stateFile = dir / engine::randomStateFileName;
+    const std::string startState = readFile(stateFile);
+    const auto restoreState = [&] { engine::writeFileAtomically(stateFile, startState); };
+
+    CaseResult result;
+    result.engineCase = engineCase;
+    std::vector<double> seconds;
+    std::string resultFile;
+    std::uint64_t draws = 0;
+    for (int run = 0; run < options.runs; ++run) {
+        restoreState();
+        std::ostream console(nullptr);
+        const auto start = std::chrono::steady_clock::now();
+        const engine::RunSummary summary = engine::runEngine(dir, console);
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        result.histories = summary.photonsStarted;
+        draws = summary.draws;
+        resultFile = readFile(dir / "F2B.dat");
+    }
+    result.runSeconds = median(seconds);
+
+    restoreState();
+    const bench::ChildOutcome counted = bench::runChild(ENGINE_CALL_COUNTS_PATH, {dir.string()}, dir);
+    if (counted.exitStatus != 0)
+        throw std::runtime_error("engine_call_counts failed on the " + engineCase.name + " case");
+    if (readFile(dir / "F2B.dat") != resultFile)
+        throw std::runtime_error("the counting build gives another F2B.dat on the " + engineCase.name + " case");
+    std::map<std::string, std::uint64_t> c = parseCounts(counted.output);
+    if (c["draws"] != draws)
+        throw std::runtime_error("the counting build draws another number of times on the " + engineCase.name +
+                                 " case");
+    result.counts.draws = c["draws"];
+    result.counts.calls = {c["log"], c["exp"], c["sqrt"], c["sin"], c["cos"], c["sincos"], c["tan"], c["atan"]};
+
+    // The floor timings of median total, independent calls and chained calls.
+    const engine::RandomGenerator generator = engine::loadRandomState(stateFile);
+    const auto medianFloor = [&](bool chained) {
+        std::vector<bench::FloorTimes> floors;
+        for (int run = 0; run < options.runs; ++run)
+            floors.push_back(bench::timeFloor(result.counts, generator, chained));
+        std::sort(floors.begin(), floors.end(),
+                  [](const bench::FloorTimes& x, const bench::FloorTimes& y) { return x.total() < y.total(); });
+        return floors[floors.size() / 2];
+    };
+    result.floor = medianFloor(false);
+    result.chainedFloor = medianFloor(true);
+
+    restoreState();
+    const bench::ChildOutcome process = bench::runChild(SUB_TOLVAN_6_PATH, {}, dir);
+    if (process.exitStatus != 0)
+        throw std::runtime_error("sub_Tolvan_6 failed on the " + engineCase.name + " case");
+    result.processSeconds = process.seconds;
+    result.peakResidentKb = process.peakResidentKb;
+    return result;
+}
+
+void printCase(const CaseResult& r)
+{
+    const double n = static_cast<double>(r.histories);
+    const auto perHistory = [n](std::uint64_t count) { return static_cast<double>(count) / n; };
+    const auto& c = r.counts.calls;
+    std::printf("\n%s: %s, %llu histories\n", r.engineCase.name.c_str(), r.engineCase.description.c_str(),
+                static_cast<unsigned long long>(r.histories));
+    std::printf("  run (median)   %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.runSeconds,
+                n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9);
+    std::printf("  floor          %8.3f s   %6.1f ns/history   run / floor = %.2f\n", r.floor.total(),
+                r.floor.total() / n * 1e9, r.runSeconds / r.floor.total());
+    std::printf("  chained floor  %8.3f s   %6.1f ns/history   run / chained floor = %.2f\n", r.chainedFloor.total(),
+                r.chainedFloor.total() / n * 1e9, r.runSeconds / r.chainedFloor.total());
+    std::printf("  per history    draws %.3f  log %.3f  exp %.3f  sqrt %.3f  sin %.3f  cos %.3f  sincos %.3f  tan %.4f"
+                "  atan %.3f\n",
+                perHistory(r.counts.draws), perHistory(c.log), perHistory(c.exp), perHistory(c.sqrt),
+                perHistory(c.sin), perHistory(c.cos), perHistory(c.sincos), perHistory(c.tan), perHistory(c.atan));
+    for (const auto& [label, t] : {std::pair{"floor", &r.floor}, std::pair{"chained", &r.chainedFloor}})
+        std::printf("  %-7s ns/history: draws %.1f  log %.1f  exp %.1f  sqrt %.1f  sin %.1f  cos %.1f  sincos %.1f"
+                    "  tan %.1f  atan %.1f\n",
+                    label, t->draws / n * 1e9, t->log / n * 1e9, t->exp / n * 1e9, t->sqrt / n * 1e9,
+                    t->sin / n * 1e9, t->cos / n * 1e9, t->sincos / n * 1e9, t->tan / n * 1e9, t->atan / n * 1e9);
+    std::printf("  sub_Tolvan_6   %8.3f s as a process, peak resident size %.1f MB\n", r.processSeconds,
+                static_cast<double>(r.peakResidentKb) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        const Options options = parseOptions(argc, argv);
+        std::vector<EngineCase> cases;
+        for (const EngineCase& c : bench::engineCases())
+            if (options.cases.empty() || std::find(options.cases.begin(), options.cases.end(), c.name) != options.cases.end())
+                cases.push_back(c);
+        if (cases.empty())
+            throw std::invalid_argument("no such case");
+        const TemporaryDirectory base;
+        std::vector<CaseResult> results;
+        std::printf("engine_speed: HIST.dat %.3e, median of %d runs\n", options.histories, options.runs);
+        for (const EngineCase& c : cases) {
+            results.push_back(measureCase(c, options, base.path() / c.name));
+            printCase(results.back());
+            std::fflush(stdout);
+        }
+        std::printf("\n%-8s %10s %9s %9s %11s %8s %10s %9s %10s %8s\n", "case", "histories", "median s", "M hist/s",
+                    "ns/history", "floor s", "run/floor", "chained s", "run/chain", "peak MB");
+        for (const CaseResult& r : results) {
+            const double n = static_cast<double>(r.histories);
+            std::printf("%-8s %10llu %9.3f %9.2f %11.1f %8.3f %10.2f %9.3f %10.2f %8.1f\n", r.engineCase.name.c_str(),
+                        static_cast<unsigned long long>(r.histories), r.runSeconds, n / r.runSeconds * 1e-6,
+                        r.runSeconds / n * 1e9, r.floor.total(), r.runSeconds / r.floor.total(),
+                        r.chainedFloor.total(), r.runSeconds / r.chainedFloor.total(),
+                        static_cast<double>(r.peakResidentKb) / 1024.0);
+        }
+    } catch (const std::invalid_argument& e) {
+        if (*e.what() != '\0')
+            std::fprintf(stderr, "engine_speed: %s\n", e.what());
+        std::fputs(usage, stderr);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "engine_speed: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
