@@ -601,6 +601,8 @@ plot %s
     w("|---|---|---|---|---|---|")
     index = 0
     pdd_slopes = []
+    pdd_slope_errors = []
+    pdd_over_thickness = []
     pdd_scatter = []
     pdd_top = []
     for case, (engine, analytic) in sorted(pdds.items()):
@@ -613,11 +615,14 @@ plot %s
         worst = max(diffs, key=abs)
         mean_d = sum(diffs) / n
         scatter = math.sqrt(sum((d - mean_d - slope * (k + 1 - mean_z)) ** 2 for k, d in enumerate(diffs)) / (n - 2))
+        slope_error = scatter / math.sqrt(sum((k + 1 - mean_z) ** 2 for k in range(n)))
         pdd_slopes.append(slope)
+        pdd_slope_errors.append(slope_error)
+        pdd_over_thickness.append(slope * n)
         pdd_scatter.append(scatter)
         pdd_top.append(max(abs(d) for d in diffs[:20]))
-        w("| %s %d kV | %d | %d %% | %+.2f %% (layer %d) | %+.3f %% per mm | %.2f %% |"
-          % (case[0], case[1], case[2], case[3], worst, diffs.index(worst) + 1, slope, scatter))
+        w("| %s %d kV | %d | %d %% | %+.2f %% (layer %d) | %+.3f ± %.3f %% per mm | %.2f %% |"
+          % (case[0], case[1], case[2], case[3], worst, diffs.index(worst) + 1, slope, slope_error, scatter))
         name = "pdd%d.dat" % index
         with open(os.path.join(work, name), "w") as f:
             for k, (e, fi, d) in enumerate(zip(engine, fitted, diffs), start=1):
@@ -643,16 +648,20 @@ unset multiplot
     w("")
     w("![depth dose](validation-depth-dose.png)\n")
     w("The engine's primary curve follows the analytic attenuation of the spectrum (the exponential attenuation "
-      "in the mixture, its hardening with depth and the inverse-square spread of the point source): the trend of "
-      "the difference is %+.3f … %+.3f %% per mm (%+.1f %% over 45 mm at the largest) and the scatter about it "
-      "%.2f–%.2f %%, the statistics of the layers, which grows with depth as the dose falls. The analytic curve "
-      "has to take μ as the engine does, each of the three coefficients of Glandular_NN.dat on its own straight "
-      "line in ln E – ln c and then their sum: the line through the sums attenuates a little more (up to about "
-      "0.5 %% between rows) and, in an earlier version of this comparison, showed as a false trend of +0.05 %% "
-      "per mm. The remaining simplifications (one obliquity for the region, 1/cos θ = 1.009; the spectrum of the "
-      "region's angle bins at the surface; μen in place of the engine's local deposit of the electron energies) "
-      "are below what these statistics resolve.\n"
-      % (min(pdd_slopes), max(pdd_slopes), 45 * max(pdd_slopes, key=abs), min(pdd_scatter), max(pdd_scatter)))
+      "in the mixture, its hardening with depth and the inverse-square spread of the point source) to about 1 %%: "
+      "the difference has a linear trend of %+.3f … %+.3f %% per mm (%+.1f … %+.1f %% over the thickness) and a "
+      "scatter about it of %.2f–%.2f %%, the statistics of the layers, which grows with depth as the dose falls. "
+      "The trend is larger than its standard error (± %.3f … %.3f %% per mm, from that scatter), so it is a small "
+      "real difference, not resolved here; its candidates are the simplifications of the analytic curve: μen of "
+      "NIST in place of the engine's local deposit of the photo- and Compton-electron energies from xraylib's "
+      "coefficients (their ratio changes with energy, and the beam hardens with depth), one obliquity for the "
+      "whole region (1/cos θ = 1.009), and the spectrum of the region's angle bins at the surface (the region at "
+      "depth is reached at slightly smaller angles). The analytic curve takes μ as the engine does, each of the "
+      "three coefficients of Glandular_NN.dat on its own straight line in ln E – ln c and then their sum; the line "
+      "through the sums attenuates up to about 0.5 %% more between rows, which in an earlier version of this "
+      "comparison tripled the trend.\n"
+      % (min(pdd_slopes), max(pdd_slopes), min(pdd_over_thickness), max(pdd_over_thickness), min(pdd_scatter),
+         max(pdd_scatter), min(pdd_slope_errors), max(pdd_slope_errors)))
 
     # ------------------------------------------------------------ summary
     lines = ["## Summary\n"]
@@ -673,8 +682,8 @@ unset multiplot
                  "g·s on average; the factor μen,g / μen,mix (1.24 at 50 %%) takes it to the %+.1f %% above: the two "
                  "definitions, not an error of either." % (sum(diffs_engine) / len(diffs_engine), sum(all_d) / len(all_d)))
     lines.append("- Primary depth dose: the engine's primary curve agrees with the analytic attenuation of the spectrum "
-                 "to within %.1f %% over the first 20 mm, with a trend of %+.3f … %+.3f %% per mm over the thickness."
-                 % (max(pdd_top), min(pdd_slopes), max(pdd_slopes)))
+                 "to within %.1f %% over the first 20 mm; a small trend (%+.1f … %+.1f %% over the thickness) remains."
+                 % (max(pdd_top), min(pdd_over_thickness), max(pdd_over_thickness)))
     lines.append("")
     md[summary_at] = "\n".join(lines)
 
