@@ -121,8 +121,8 @@ echo "ok 2 - step 2 wrote Phantom.dat"
 # Step 3: a small history count, Start; the engine's Enter prompt in its terminal.
 click_twips "$menu" $((360 + 2400)) $((4020 + 300))
 settings=$(window_named 'モンテカルロシミュレーション設定')
-click_twips "$settings" $((2400 + 1087)) $((2490 + 225))
-xdotool key ctrl+a type "$histories"
+sleep 0.3
+xdotool type "$histories"   # the count shown is selected: typing replaces it
 shot 04-simulation-settings.png
 click_twips "$settings" $((960 + 1027)) $((4770 + 307))
 [[ "$(cat HIST.dat)" == "$(LC_ALL=C printf '%.3E' "$histories")"$'\r' ]] || fail "HIST.dat: $(od -c HIST.dat)"
