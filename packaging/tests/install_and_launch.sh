@@ -6,13 +6,14 @@
 # has there (Ransu.ini, result files, images) while it brings back a deleted data file
 # and points stale program links at the installation again. Tolvan_V6 itself is
 # replaced by a stand-in that reports the folder it was started in.
+# The prefix and the data home have blanks in their names, as a user's folders may.
 # Usage: install_and_launch.sh <build folder> <source folder>
 set -euo pipefail
 build=$(realpath "$1"); source=$(realpath "$2")
 fail() { echo "FAIL: $*"; exit 1; }
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-prefix=$scratch/prefix
+prefix="$scratch/a prefix"
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "install"; }
 
 installed=$prefix/lib/tolvan
@@ -23,7 +24,7 @@ for file in "$source"/data/*; do
 done
 [[ -x $prefix/bin/tolvan ]] || fail "no launcher"
 entry=$prefix/share/applications/tolvan.desktop
-grep -qx "Exec=$prefix/bin/tolvan" "$entry" || fail "the desktop entry does not start the launcher: $(cat "$entry")"
+grep -qx "Exec=\"$prefix/bin/tolvan\"" "$entry" || fail "the desktop entry does not start the launcher: $(cat "$entry")"
 icon=$(sed -n 's/^Icon=//p' "$entry")
 [[ -f $icon ]] || fail "the desktop entry's icon $icon is missing"
 if command -v desktop-file-validate > /dev/null; then desktop-file-validate "$entry" || fail "desktop entry"; fi
@@ -33,7 +34,7 @@ echo "ok 1 - the programs, the supplied data, the launcher, the desktop entry an
 cp "$installed/Tolvan_V6" "$scratch/Tolvan_V6.real"
 printf '#!/bin/sh\npwd > "%s/started-in"\n' "$scratch" > "$installed/Tolvan_V6"
 
-export XDG_DATA_HOME=$scratch/data-home
+export XDG_DATA_HOME="$scratch/data home"
 folder=$("$prefix/bin/tolvan" --prepare-only)
 [[ $folder == "$XDG_DATA_HOME/tolvan" ]] || fail "working folder $folder"
 check_folder() {

@@ -160,7 +160,7 @@ TEST(CrashSafety, EngineKilledAnywhereLeavesCompleteResultAndGeneratorState)
 {
     Versions versions = engineStart("4.000E+05");
     ASSERT_FALSE(::testing::Test::HasFailure());
-    sweep({TOLVAN_ENGINE, {}}, {"F2B.dat", "Ransu.ini"}, versions, 40, "sub_Tolvan_6");
+    sweep({TOLVAN_ENGINE, {}}, {"F2B.dat", "Ransu.ini"}, versions, 50, "sub_Tolvan_6");
 }
 
 TEST(CrashSafety, SpectrumWriterKilledAnywhereLeavesCompleteExchangeFiles)

@@ -49,7 +49,7 @@ inline GlandularTissueInputs GlandularTissueInputsFrom(const std::filesystem::pa
     std::vector<AttenuationRow> rows;
     for (int r = 0; r < material.crossSectionRows; ++r) {
         const auto& row = material.crossSection[static_cast<std::size_t>(r)];
-        rows.push_back({row.energy, static_cast<double>(row.coherent) + row.incoherent + row.photoelectric});
+        rows.push_back({row.energy, row.coherent, row.incoherent, row.photoelectric});
     }
     in.MuMixture = AttenuationOnGrid(rows, material.density);
     return in;

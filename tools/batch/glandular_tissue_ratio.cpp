@@ -64,7 +64,11 @@ EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double
         const AttenuationRow& a = rows[upper - 1];
         const AttenuationRow& b = rows[upper];
         const double f = std::log(energy / a.EnergyKeV) / std::log(b.EnergyKeV / a.EnergyKeV);
-        mu[i] = density * std::exp(std::log(a.TotalCm2PerG) + f * (std::log(b.TotalCm2PerG) - std::log(a.TotalCm2PerG)));
+        const auto line = [f](double lower, double upper) {
+            return std::exp(std::log(lower) + f * (std::log(upper) - std::log(lower)));
+        };
+        mu[i] = density * (line(a.Coherent, b.Coherent) + line(a.Incoherent, b.Incoherent) +
+                           line(a.Photoelectric, b.Photoelectric));
     }
     return mu;
 }

@@ -41,12 +41,16 @@ GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& inputs
 double GlandularTissueRatioAt(const GlandularTissueInputs& inputs, double energyKeV);
 
 // Total attenuation coefficient in 1/cm at 0.2 i keV for i = 1 ... 250 from the rows of a
-// Glandular_NN.dat table (energies in keV, increasing; coefficients in cm^2/g), by straight
-// lines in ln E - ln mu between the rows that bracket E, as the engine interpolates them;
-// a repeated energy (an absorption edge) takes the row above the edge.
+// Glandular_NN.dat table (energies in keV, increasing; coefficients in cm^2/g) as the engine
+// computes it: each of the three coefficients on a straight line in ln E - ln c between the
+// rows that bracket E, then their sum times the density (the sum of the three lines is not
+// the line of the sums: that would attenuate a little more). A repeated energy (an
+// absorption edge) takes the row above the edge.
 struct AttenuationRow {
     double EnergyKeV = 0.0;
-    double TotalCm2PerG = 0.0;  // coherent + incoherent + photoelectric
+    double Coherent = 0.0;
+    double Incoherent = 0.0;
+    double Photoelectric = 0.0;
 };
 EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density);
 

@@ -5,11 +5,13 @@
 // the three regions) and of the maximum (layer 5 of the region with the largest dose) is
 // the exact factor between the engine's doses and the glandular-tissue doses.
 //
-//   build/tools/bench/glandular_ratio_check [histories per case, default 1e7]
+//   build/tools/bench/glandular_ratio_check [histories per case, default 1e7] [--limit PERCENT]
 //
 // Prints one line per case (beam, thickness, glandular fraction) with the exact ratios,
-// the spectrum-averaged ones and their differences in per cent. Not a test: the numbers
-// go into the validation report.
+// the spectrum-averaged ones and their differences in per cent; the numbers go into the
+// validation report. With --limit the exit status is 1 when a spectrum-averaged ratio is
+// further than PERCENT from the exact one (CTest runs it so with few histories: the
+// deposit-weighted ratio varies by under 0.1 % from run to run even then).
 
 #include "glandular_tissue_inputs.h"
 #include "glandular_tissue_ratio.h"
@@ -112,6 +114,8 @@ fs::path FreshDirectory() {
 int main(int argc, char** argv)
 {
     const double histories = argc > 1 ? std::atof(argv[1]) : 1e7;
+    const double limitPercent = argc > 3 && std::string(argv[2]) == "--limit" ? std::atof(argv[3]) : 0.0;
+    bool withinLimit = true;
     const fs::path data = TOLVAN_DATA_DIR;
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
     const Beam beams[] = {
@@ -157,8 +161,11 @@ int main(int argc, char** argv)
                             percent(averaged.MaxDose, exact.max), averaged.AirKermaWeighted,
                             percent(averaged.AirKermaWeighted, exact.average));
                 std::fflush(stdout);
+                if (limitPercent > 0.0 && (std::fabs(percent(averaged.AverageDose, exact.average)) > limitPercent ||
+                                           std::fabs(percent(averaged.MaxDose, exact.max)) > limitPercent))
+                    withinLimit = false;
             }
         }
     }
-    return 0;
+    return withinLimit ? 0 : 1;
 }

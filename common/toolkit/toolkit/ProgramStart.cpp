@@ -19,11 +19,13 @@ bool displayAvailable() {
 // engine's console texts, and Noto Sans Mono CJK JP for the double-width
 // characters. The single-width ones take Liberation Mono: with the CJK font
 // alone xterm sizes every cell for a full-width character, and Latin text
-// comes out spaced apart.
+// comes out spaced apart. The window is titled with the program's name, which the
+// user looks for among the windows, rather than the terminal's.
 QStringList xtermArguments(const QString& programPath) {
   return {QStringLiteral("-u8"), QStringLiteral("-fa"), QStringLiteral("Liberation Mono"),
           QStringLiteral("-fd"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("-fs"),
-          QStringLiteral("12"), QStringLiteral("-e"), programPath};
+          QStringLiteral("12"), QStringLiteral("-T"), QFileInfo(programPath).fileName(),
+          QStringLiteral("-e"), programPath};
 }
 
 // Debian's default terminal is often an xterm in disguise (lxterm, uxterm):

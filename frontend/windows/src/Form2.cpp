@@ -269,6 +269,9 @@ void Form2::Command3_Click() {
   Form6Slot().get()->showWindow();
   toolkit::pumpEvents();
   File1->refresh();
+  // The focus leaves the save area, which is disabled now, for the list that shows the
+  // new file; left to itself it would land in a read-only dose box and select its text.
+  File1->setFocus();
   Text2->setEnabled(false);
   Command3->setEnabled(false);
   Command1->setEnabled(true);

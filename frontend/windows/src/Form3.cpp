@@ -124,7 +124,11 @@ void Form3::Command1_Click() {
 }
 
 void Form3::Command2_Click() {
-  Form4Slot().get()->showWindow();
+  Form4* form4 = Form4Slot().get();
+  form4->showWindow();
+  // As the history count: a typed thickness replaces the one shown.
+  form4->Text1->setFocus();
+  form4->Text1->selectAll();
   Module1().PhantomStepDone = 1;
 }
 
@@ -137,6 +141,10 @@ void Form3::Command3_Click() {
   Form1* form1 = Form1Slot().get();
   form1->Text1->setText(QStringLiteral("100000000"));
   form1->showWindow();
+  // The default count selected: a typed count replaces it instead of being appended to
+  // it (100000000 followed by 20000 would start 1e13 histories).
+  form1->Text1->setFocus();
+  form1->Text1->selectAll();
 }
 
 void Form3::Command4_Click() { ShowResults(); }

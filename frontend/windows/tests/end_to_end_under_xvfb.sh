@@ -33,7 +33,7 @@ env -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb \
   xvfb-run -a -s "-screen 0 1600x1200x24 -fbdir $fb" bash -s "$installation" "$shots" "$here" "$fb" "$histories" <<'SCRIPT'
 set -euo pipefail
 installation=$1; shots=$2; here=$3; frame=$4/Xvfb_screen0; histories=$5
-fail() { echo "FAIL: $*"; exit 1; }
+fail() { echo "FAIL: $*" >&2; exit 1; }
 
 wait_for() {  # seconds, command...
   local seconds=$1; shift
@@ -43,17 +43,30 @@ wait_for() {  # seconds, command...
 exists() { [[ -e $1 ]]; }
 changed() { ! cmp -s "$1" "$2"; }
 window_gone() { ! xdotool search --onlyvisible --name "$1" > /dev/null 2>&1; }
+window_closed() { ! xwininfo -id "$1" > /dev/null 2>&1; }
 
-# Clicks at a point of a window's inner area given in twips (without a window manager
-# the inner area starts at the window's position).
+# The screen position and size of a window's inner area, as X, Y, WIDTH and HEIGHT
+# (xwininfo gives it also under a window manager's frame).
+inner_area() {
+  eval "$(xwininfo -id "$1" | sed -n 's/^ *Absolute upper-left X: *\(-*[0-9]*\)/X=\1/p
+    s/^ *Absolute upper-left Y: *\(-*[0-9]*\)/Y=\1/p; s/^ *Width: *\([0-9]*\)/WIDTH=\1/p
+    s/^ *Height: *\([0-9]*\)/HEIGHT=\1/p')"
+}
+
+# Clicks at a point of a window's inner area given in twips.
 click_twips() {
   local window=$1 x=$2 y=$3
-  eval "$(xdotool getwindowgeometry --shell "$window")"
+  inner_area "$window"
   xdotool mousemove $((X + x / 15)) $((Y + y / 15)) click 1
   sleep 0.3
 }
 
-window_named() { xdotool search --sync --onlyvisible --name "$1" | head -1; }
+window_named() {
+  local id
+  id=$(timeout 30 xdotool search --sync --onlyvisible --name "$1" | head -1) || true
+  [[ -n $id ]] || fail "no window named $1 appeared"
+  echo "$id"
+}
 
 # The screen as a PNG file in the screenshot folder; with a window, that window alone too.
 shot() {  # name [window name]
@@ -62,7 +75,7 @@ shot() {  # name [window name]
   sleep 0.5
   /usr/bin/python3 "$here/frame_buffer.py" png "$frame" "$shots/$1"
   if [[ -n ${3:-} ]]; then
-    eval "$(xdotool getwindowgeometry --shell "$2")"
+    inner_area "$2"
     /usr/bin/python3 "$here/frame_buffer.py" png "$frame" "$shots/$3" "$X" "$Y" "$WIDTH" "$HEIGHT"
   fi
 }
@@ -71,7 +84,7 @@ shot() {  # name [window name]
 digest_twips() {  # window x y width height
   xdotool mousemove 0 0
   sleep 0.2
-  eval "$(xdotool getwindowgeometry --shell "$1")"
+  inner_area "$1"
   /usr/bin/python3 "$here/frame_buffer.py" digest "$frame" $((X + $2 / 15)) $((Y + $3 / 15)) $(($4 / 15)) $(($5 / 15))
 }
 
@@ -108,17 +121,17 @@ echo "ok 2 - step 2 wrote Phantom.dat"
 # Step 3: a small history count, Start; the engine's Enter prompt in its terminal.
 click_twips "$menu" $((360 + 2400)) $((4020 + 300))
 settings=$(window_named 'モンテカルロシミュレーション設定')
-click_twips "$settings" $((2400 + 1087)) $((2490 + 225))
-xdotool key ctrl+a type "$histories"
+sleep 0.3
+xdotool type "$histories"   # the count shown is selected: typing replaces it
 shot 04-simulation-settings.png
 click_twips "$settings" $((960 + 1027)) $((4770 + 307))
 [[ "$(cat HIST.dat)" == "$(LC_ALL=C printf '%.3E' "$histories")"$'\r' ]] || fail "HIST.dat: $(od -c HIST.dat)"
 wait_for 120 exists F2B.dat || fail "the engine wrote no F2B.dat"
 wait_for 10 changed Ransu.ini state-before-walk.ini || fail "the engine did not write Ransu.ini"
-terminal=$(xdotool search --sync --onlyvisible --class xterm | head -1)
+terminal=$(window_named '^sub_Tolvan_6$')
 shot 05-engine-terminal.png
 xdotool windowfocus --sync "$terminal" key Return
-wait_for 10 window_gone 'sub_Tolvan_6' || fail "the engine's terminal stayed open after Enter"
+wait_for 10 window_closed "$terminal" || fail "the engine's terminal stayed open after Enter"
 echo "ok 3 - step 3 wrote HIST.dat; the engine wrote F2B.dat and Ransu.ini and ended on Enter"
 
 # The results, saved as e2e.tv6.

@@ -84,6 +84,24 @@ class MainMenuTest : public QObject {
     QCOMPARE(form1->Text1->text(), QStringLiteral("100000000"));
   }
 
+  // Typed as soon as the window opens, without a click into the box first: the value
+  // shown is replaced, not extended (the history count would otherwise become 1e13).
+  void typingAtOnceReplacesTheValueShown() {
+    WindowSession session;
+    session.standIn(QStringLiteral("Pelrin-ZEV6"));
+    click(session.form3->Command1);
+    click(session.form3->Command2);
+    Form4* form4 = Form4Slot().peek();
+    QCOMPARE(form4->focusWidget(), form4->Text1);
+    QTest::keyClicks(form4->focusWidget(), QStringLiteral("45"));
+    QCOMPARE(form4->Text1->text(), QStringLiteral("45"));
+    click(session.form3->Command3);
+    Form1* form1 = Form1Slot().peek();
+    QCOMPARE(form1->focusWidget(), form1->Text1);
+    QTest::keyClicks(form1->focusWidget(), QStringLiteral("20000"));
+    QCOMPARE(form1->Text1->text(), QStringLiteral("20000"));
+  }
+
   void missingSpectrumGeneratorWarnsAndLeavesTheStepUndone() {
     WindowSession session;
     click(session.form3->Command1);

@@ -74,6 +74,8 @@ class ResultFilesTest : public QObject {
     QCOMPARE(Module1().NewResultPending, 0);
     QCOMPARE(Module1().ResultShown, 1);
     QVERIFY(!form2->File1->findItems(QStringLiteral("run1.tv6"), Qt::MatchExactly).isEmpty());
+    // The focus goes to the list with the new file, not to a read-only dose box.
+    QCOMPARE(form2->focusWidget(), form2->File1);
     click(Form6Slot().peek()->Command1);
     QVERIFY(!Form6Slot().peek()->isVisible());
   }

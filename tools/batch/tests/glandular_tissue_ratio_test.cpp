@@ -57,16 +57,19 @@ TEST(GlandularTissueRatioAt, InterpolatesBothCoefficientsOnTheGrid) {
     EXPECT_DOUBLE_EQ(GlandularTissueRatioAt(in, 0.5), 1.5);  // below the grid: the first bin
 }
 
-TEST(AttenuationOnGrid, StraightLinesInLogLogAndTheRowAboveAnEdge) {
-    // mu/rho = 8 E^-3 below the edge at 2 keV, 16 E^-3 above it; density 2.
-    const std::vector<AttenuationRow> rows = {
-        {1.0, 8.0}, {2.0, 1.0}, {2.0, 2.0}, {4.0, 0.25}, {60.0, 16.0 / 216000.0}};
+TEST(AttenuationOnGrid, EachCoefficientOnItsLineInLogLogAndTheRowAboveAnEdge) {
+    // Photoelectric 8 E^-3 below the edge at 2 keV, 16 E^-3 above it; coherent E^-2;
+    // incoherent constant 0.1; density 2.
+    const auto row = [](double e, double photo) { return AttenuationRow{e, 1.0 / (e * e), 0.1, photo}; };
+    const std::vector<AttenuationRow> rows = {row(1.0, 8.0), row(2.0, 1.0), row(2.0, 2.0), row(4.0, 0.25),
+                                              row(60.0, 16.0 / 216000.0)};
     const EnergyBinArray mu = AttenuationOnGrid(rows, 2.0);
-    EXPECT_NEAR(mu[5], 16.0, 1e-12);                          // 1.0 keV, a row
-    EXPECT_NEAR(mu[7], 2.0 * 8.0 / std::pow(1.4, 3), 1e-12);  // 1.4 keV, below the edge
-    EXPECT_NEAR(mu[10], 4.0, 1e-12);                          // 2.0 keV takes the row above the edge
-    EXPECT_NEAR(mu[15], 2.0 * 16.0 / 27.0, 1e-12);            // 3.0 keV
-    EXPECT_NEAR(mu[250], 2.0 * 16.0 / 125000.0, 1e-15);       // 50 keV
+    const auto expected = [](double e, double photoScale) { return 2.0 * (1.0 / (e * e) + 0.1 + photoScale / (e * e * e)); };
+    EXPECT_NEAR(mu[5], expected(1.0, 8.0), 1e-12);    // 1.0 keV, a row
+    EXPECT_NEAR(mu[7], expected(1.4, 8.0), 1e-12);    // below the edge
+    EXPECT_NEAR(mu[10], expected(2.0, 16.0), 1e-12);  // 2.0 keV takes the row above the edge
+    EXPECT_NEAR(mu[15], expected(3.0, 16.0), 1e-12);
+    EXPECT_NEAR(mu[250], expected(50.0, 16.0), 1e-12);
 }
 
 }  // namespace
