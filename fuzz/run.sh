@@ -15,6 +15,7 @@ build=build-fuzz
 # The readers take paths: the inputs go through files, in memory where there is room.
 [[ -d /dev/shm && -w /dev/shm ]] && export TMPDIR=/dev/shm
 
+scripts/install-deps.sh --clang
 CC=clang CXX=clang++ cmake -S fuzz -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build"
 

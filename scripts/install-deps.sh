@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-# Usage: scripts/install-deps.sh [--test]   (--test adds what the test suite needs)
+# Usage: scripts/install-deps.sh [--test] [--clang] [--report]
+#   --test    what the test suite needs
+#   --clang   clang and its sanitizer and fuzzer runtime (fuzz/run.sh, scripts/reproducibility.sh)
+#   --report  gnuplot, for the plots of the validation report (tools/validation/make-report.sh)
 # x11-utils: the check of the display that scripts/run.sh makes; qt6-wayland: the
 # windows on a Wayland display.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xterm fonts-noto-cjk fonts-liberation2
           fonts-motoya-l-maruberi x11-utils qt6-wayland)
-if [[ "${1:-}" == "--test" ]]; then
-  # The check that the committed physics data equals what its generator writes,
-  # the tests that drive the real windows from outside under Xvfb, and the check of
-  # the installed desktop entry.
-  packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils)
-fi
+for option in "$@"; do
+  case "$option" in
+    # The check that the committed physics data equals what its generator writes,
+    # the tests that drive the real windows from outside under Xvfb, and the check of
+    # the installed desktop entry.
+    --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils) ;;
+    # libclang-rt-14-dev is only a Recommends of clang.
+    --clang) packages+=(clang libclang-rt-14-dev) ;;
+    --report) packages+=(gnuplot-nox) ;;
+    *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

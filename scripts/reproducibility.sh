@@ -10,6 +10,7 @@
 # Usage: scripts/reproducibility.sh [HISTORIES]      (default 200000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+scripts/install-deps.sh --clang
 histories="${1:-200000}"
 root=build-repro
 builds=(gcc-Debug gcc-Release clang-Debug clang-Release)

@@ -1,14 +1,14 @@
 #!/bin/sh
 # Makes docs/VALIDATION.md and its PNG plots from runs of the project's programs.
 #   tools/validation/make-report.sh [-j N] [BUILD_DIR]     (default build/)
-# Needs gnuplot (Debian: apt-get install -y --no-install-recommends gnuplot-nox) and
+# Installs what it needs (gnuplot) with scripts/install-deps.sh --report; runs with
 # Debian's /usr/bin/python3. A few minutes with -j on several cores; not run by CTest.
 set -eu
 jobs=$(nproc)
 if [ "${1:-}" = "-j" ]; then jobs=$2; shift 2; fi
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
-command -v gnuplot >/dev/null || { echo "make-report.sh: gnuplot is needed (gnuplot-nox)" >&2; exit 1; }
+"$root/scripts/install-deps.sh" --report
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja
 cmake --build "$build" -j "$jobs" --target tolvan-batch sub_Tolvan_6 stage_data validation_beams glandular_ratio_check
 exec /usr/bin/python3 "$root/tools/validation/write_report.py" --build "$build" --out "$root/docs" -j "$jobs"
