@@ -19,14 +19,12 @@
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
+#include "toolkit/WindowPicture.h"
 
 namespace {
 
 bool save(QWidget* window, const QDir& out, const QString& name) {
-  const QString path = out.filePath(name + QStringLiteral(".png"));
-  const bool saved = window->grab().save(path);
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-  return saved;
+  return toolkit::saveWindowPicture(window, out.filePath(name + QStringLiteral(".png")));
 }
 
 // Twice-magnified parts of a window, to check alignment pixel by pixel.

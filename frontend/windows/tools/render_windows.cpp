@@ -21,16 +21,14 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
+#include "toolkit/WindowPicture.h"
 
 namespace {
 
 QString output;
 
 bool save(QWidget* window, const char* name) {
-  const QString path = QDir(output).filePath(QString::fromLatin1(name));
-  const bool saved = window->grab().save(path, "PNG");
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-  return saved;
+  return toolkit::saveWindowPicture(window, QDir(output).filePath(QString::fromLatin1(name)));
 }
 
 }  // namespace

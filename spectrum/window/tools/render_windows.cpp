@@ -14,13 +14,12 @@
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
+#include "toolkit/WindowPicture.h"
 
 namespace {
 
 bool save(QWidget* window, const QString& path) {
-  const bool saved = window->grab().save(path, "PNG");
-  std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
-  return saved;
+  return toolkit::saveWindowPicture(window, path);
 }
 
 }  // namespace
