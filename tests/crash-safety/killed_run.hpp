@@ -3,6 +3,8 @@
 // moment: after a delay, or when the n-th file event (open, create, write,
 // close, rename, delete) happens in that directory.
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -35,18 +37,7 @@ RunOutcome runAndKill(const std::filesystem::path& program, const std::vector<st
 std::string fileBytes(const std::filesystem::path& file);
 void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
-// A fresh empty folder under the system's temporary folder, removed with the object.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using tolvan::testing::ScratchFolder;
 
 // Which of the two complete versions a file holds after a kill.
 enum class Version { Previous, New, Neither };

@@ -1,7 +1,7 @@
 #include "frontend/model/conditions_file.h"
 
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@ namespace frontend {
 namespace {
 
 TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt",
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt",
                    " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
-    const ExposureConditions c = ReadConditionsFile(folder.Path());
+    const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_TRUE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.TargetAngle, 16.0);
     EXPECT_EQ(c.TiltAngle, 6.0);
@@ -26,21 +26,21 @@ TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
 }
 
 TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
-    const ExposureConditions c = ReadConditionsFile(folder.Path());
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
+    const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_FALSE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.RhodiumCm, 0.0025);
     EXPECT_EQ(c.TubeVoltage, 28.0);
 }
 
 TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
     EXPECT_THROW(
         {
             try {
-                ReadConditionsFile(folder.Path());
+                ReadConditionsFile(folder.path());
             } catch (const tolvan::format::FileError& error) {
                 EXPECT_STREQ(error.what(), "AGD-temp.txt: the file ends after 3 numbers; 10 are needed");
                 throw;

@@ -2,7 +2,7 @@
 
 #include "frontend/model/calendar_date.h"
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -100,18 +100,18 @@ TEST(EvaluatedRecord, ReferenceDoseOfZeroGivesARatioOfZeroNotANumberThatIsNone) 
 }
 
 TEST(RunDescription, ReadsTheThreeFilesAndNamesAMissingOne) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "AGD-temp.txt",
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt",
                                    " 1 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0000\r\n00.0050\r\n60.00\r\n00.1500\r\n28.0\r\n");
-    tolvan::format::WriteWholeFile(folder.Path() / "Phantom.dat", "10\r\n 2.0\r\n");
+    tolvan::format::WriteWholeFile(folder.path() / "Phantom.dat", "10\r\n 2.0\r\n");
     try {
-        ReadRunDescription(folder.Path());
+        ReadRunDescription(folder.path());
         ADD_FAILURE() << "read without HIST.dat";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_NE(std::string(error.what()).find("HIST.dat"), std::string::npos) << error.what();
     }
-    tolvan::format::WriteWholeFile(folder.Path() / "HIST.dat", "1.235E+08\r\n");
-    const RunDescription run = ReadRunDescription(folder.Path());
+    tolvan::format::WriteWholeFile(folder.path() / "HIST.dat", "1.235E+08\r\n");
+    const RunDescription run = ReadRunDescription(folder.path());
     EXPECT_EQ(run.PhantomThickness, 2.0);
     EXPECT_EQ(run.GlandularPercent, 100.0);
     EXPECT_EQ(run.SettingsLines[0], "ターゲット：タングステン");

@@ -1,7 +1,7 @@
 #include "frontend/model/history_file.h"
 
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@ class HistoryCounts : public ::testing::TestWithParam<HistoryCase> {};
 TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded) {
     const HistoryCase& c = GetParam();
     EXPECT_EQ(HistoryFileText(c.count), c.text);
-    testing::ScratchFolder folder;
-    WriteHistoryFile(folder.Path(), c.count);
-    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.Path() / "HIST.dat"), c.text);
-    EXPECT_EQ(ReadHistoryFile(folder.Path()), c.readBack);
+    tolvan::testing::ScratchFolder folder;
+    WriteHistoryFile(folder.path(), c.count);
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.path() / "HIST.dat"), c.text);
+    EXPECT_EQ(ReadHistoryFile(folder.path()), c.readBack);
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
@@ -34,10 +34,10 @@ INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
                                            HistoryCase{99995, "1.000E+05\r\n", 1e5}));
 
 TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "HIST.dat", "\r\n1.0E+0x\r\n");
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
     try {
-        ReadHistoryFile(folder.Path());
+        ReadHistoryFile(folder.path());
         FAIL() << "a malformed count was read";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_STREQ(error.what(), "HIST.dat: line 2: item 1 \"1.0E+0x\" is not a number");

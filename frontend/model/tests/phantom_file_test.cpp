@@ -1,7 +1,7 @@
 #include "frontend/model/phantom_file.h"
 
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -60,25 +60,25 @@ TEST(PhantomEntryWarning, EachRefusalHasItsOwnText) {
 }
 
 TEST(PhantomFile, WrittenFileIsReadBackAsTheEvaluationReadsIt) {
-    testing::ScratchFolder folder;
-    WritePhantomFile(folder.Path(), 10, 4.5);
-    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.Path() / "Phantom.dat"), "10\r\n 4.5\r\n");
-    const PhantomSettings settings = ReadPhantomFile(folder.Path());
+    tolvan::testing::ScratchFolder folder;
+    WritePhantomFile(folder.path(), 10, 4.5);
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.path() / "Phantom.dat"), "10\r\n 4.5\r\n");
+    const PhantomSettings settings = ReadPhantomFile(folder.path());
     EXPECT_EQ(settings.GlandIndex, 10.0);
     EXPECT_DOUBLE_EQ(settings.ThicknessCm, 4.5);
 }
 
 TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
-    testing::ScratchFolder folder;
+    tolvan::testing::ScratchFolder folder;
     try {
-        ReadPhantomFile(folder.Path());
+        ReadPhantomFile(folder.path());
         FAIL() << "a missing file was read";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
     }
-    tolvan::format::WriteWholeFile(folder.Path() / "Phantom.dat", "5\r\n");
+    tolvan::format::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
     try {
-        ReadPhantomFile(folder.Path());
+        ReadPhantomFile(folder.path());
         FAIL() << "a file with one number was read";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_STREQ(error.what(), "Phantom.dat: the file ends after 1 numbers; 2 are needed");

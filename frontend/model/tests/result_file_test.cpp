@@ -1,7 +1,7 @@
 #include "frontend/model/result_file.h"
 
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -37,9 +37,9 @@ std::string EngineResultText(const std::string& header3 = "  .6016E+00") {
 }
 
 TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
-    testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.Path() / "F2B.dat", EngineResultText());
-    const EngineResult result = ReadResultFile(folder.Path());
+    tolvan::testing::ScratchFolder folder;
+    tolvan::format::WriteWholeFile(folder.path() / "F2B.dat", EngineResultText());
+    const EngineResult result = ReadResultFile(folder.path());
     EXPECT_DOUBLE_EQ(result.AirKerma, 1.234e-4);
     EXPECT_DOUBLE_EQ(result.ReferenceDose, 1.0);
     EXPECT_DOUBLE_EQ(result.MaxGlandularDose, 0.6016);
@@ -70,10 +70,10 @@ TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
         {"an empty file", "", "F2B.dat: the file ends after 0 numbers; 504 are needed"},
     };
     for (const FaultCase& fault : faults) {
-        testing::ScratchFolder folder;
-        tolvan::format::WriteWholeFile(folder.Path() / "F2B.dat", fault.text);
+        tolvan::testing::ScratchFolder folder;
+        tolvan::format::WriteWholeFile(folder.path() / "F2B.dat", fault.text);
         try {
-            ReadResultFile(folder.Path());
+            ReadResultFile(folder.path());
             ADD_FAILURE() << fault.name << " was read";
         } catch (const tolvan::format::FileError& error) {
             EXPECT_STREQ(error.what(), fault.message) << fault.name;
@@ -82,9 +82,9 @@ TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
 }
 
 TEST(ResultFile, AMissingFileIsNamed) {
-    testing::ScratchFolder folder;
+    tolvan::testing::ScratchFolder folder;
     try {
-        ReadResultFile(folder.Path());
+        ReadResultFile(folder.path());
         FAIL() << "a missing file was read";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("F2B.dat: cannot be opened", 0), 0u) << error.what();

@@ -2,7 +2,7 @@
 
 #include "frontend/model/evaluation.h"
 #include "tolvan/format/whole_file.hpp"
-#include "scratch_folder.h"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -40,12 +40,12 @@ TEST(SavedResultFile, KnownRecordGivesTheFixtureByteForByte) {
 }
 
 TEST(SavedResultFile, SaveThenLoadKeepsLinesExactlyAndNumbersToTheirDigits) {
-    testing::ScratchFolder folder;
+    tolvan::testing::ScratchFolder folder;
     ResultRecord record = KnownRecord();
     record.PhantomThickness = 2.04;
     record.MeanPddRatio = 0.1436 / 0.8324;
     record.Pdd(2, 0, 7) = 0.123456;
-    const auto file = folder.Path() / "run.tv6";
+    const auto file = folder.path() / "run.tv6";
     WriteSavedResultFile(file, "01-02-2027", record);
     const SavedResult saved = ReadSavedResultFile(file);
     EXPECT_EQ(saved.DateText, "01-02-2027");
@@ -73,8 +73,8 @@ TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
         {"empty", "", "lines; 70 are needed"},
     };
     for (const Case& c : cases) {
-        testing::ScratchFolder folder;
-        const auto file = folder.Path() / "other.tv6";
+        tolvan::testing::ScratchFolder folder;
+        const auto file = folder.path() / "other.tv6";
         tolvan::format::WriteWholeFile(file, c.bytes);
         try {
             ReadSavedResultFile(file);
@@ -88,8 +88,8 @@ TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
 }
 
 TEST(SavedResultFile, MissingFileIsAFileError) {
-    testing::ScratchFolder folder;
-    EXPECT_THROW(ReadSavedResultFile(folder.Path() / "none.tv6"), tolvan::format::FileError);
+    tolvan::testing::ScratchFolder folder;
+    EXPECT_THROW(ReadSavedResultFile(folder.path() / "none.tv6"), tolvan::format::FileError);
 }
 
 }  // namespace

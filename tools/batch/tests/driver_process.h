@@ -2,6 +2,8 @@
 // Runs the built tolvan-batch as a user would, from a given folder, and collects its
 // exit status and output.
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,19 +19,6 @@ struct DriverRun {
 // Runs `driver` with `arguments` in `folder`, with TMPDIR set to `temporaryFolder`.
 DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
                     const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder);
-
-// A fresh empty folder, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The names of the entries of `folder`.
 std::vector<std::string> EntriesOf(const std::filesystem::path& folder);

@@ -21,7 +21,7 @@ namespace {
 
 using testing::EntriesOf;
 using testing::RunDriver;
-using testing::ScratchFolder;
+using tolvan::testing::ScratchFolder;
 using tolvan::format::ReadWholeFile;
 using tolvan::format::WriteWholeFile;
 
@@ -47,11 +47,11 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
-        WriteWholeFile(scratch_.Path() / "F2B.fixture", FixtureResult());
+        WriteWholeFile(scratch_.path() / "F2B.fixture", FixtureResult());
         // Succeeds like the engine: a progress line, the result, the state advanced by
         // one line, and the Enter prompt answered by the end of standard input.
         WriteEngine("succeeding", "echo '-->  1 / 15  :   10 / 150'\n"
-                                  "cp '" + (scratch_.Path() / "F2B.fixture").string() + "' F2B.dat\n"
+                                  "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
                                   "printf 'advanced\\r\\n' >> Ransu.ini\n"
                                   "read answer || echo 'Stop - Program terminated.'\n");
         WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
@@ -60,19 +60,19 @@ protected:
     }
 
     void WriteEngine(const std::string& name, const std::string& body) {
-        const auto path = scratch_.Path() / name;
+        const auto path = scratch_.path() / name;
         WriteWholeFile(path, "#!/bin/sh\n" + body);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
     testing::DriverRun Run(std::vector<std::string> arguments, const std::string& engine = "succeeding") {
         arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine",
-                                           (scratch_.Path() / engine).string(), "--quiet"});
+                                           (scratch_.path() / engine).string(), "--quiet"});
         return RunDriver(Driver, arguments, Work(), Temporary());
     }
 
-    std::filesystem::path Work() const { return scratch_.Path() / "work"; }
-    std::filesystem::path Temporary() const { return scratch_.Path() / "tmp"; }
+    std::filesystem::path Work() const { return scratch_.path() / "work"; }
+    std::filesystem::path Temporary() const { return scratch_.path() / "tmp"; }
 
     ScratchFolder scratch_;
 };

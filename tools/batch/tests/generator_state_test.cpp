@@ -18,7 +18,7 @@ public:
     explicit InstalledState(const std::string& text = Default()) {
         tolvan::format::WriteWholeFile(Path(), text);
     }
-    std::filesystem::path Path() const { return folder_.Path() / "Ransu.ini"; }
+    std::filesystem::path Path() const { return folder_.path() / "Ransu.ini"; }
     operator std::filesystem::path() const { return Path(); }
 
     static std::string Default() {
@@ -31,7 +31,7 @@ public:
     }
 
 private:
-    testing::ScratchFolder folder_;
+    tolvan::testing::ScratchFolder folder_;
 };
 
 TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {

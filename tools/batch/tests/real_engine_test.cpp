@@ -16,7 +16,7 @@ namespace {
 
 using testing::EntriesOf;
 using testing::RunDriver;
-using testing::ScratchFolder;
+using tolvan::testing::ScratchFolder;
 
 const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
@@ -33,8 +33,8 @@ protected:
                          {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--quiet"});
         return RunDriver(Driver, arguments, Work(), Temporary());
     }
-    std::filesystem::path Work() const { return scratch_.Path() / "work"; }
-    std::filesystem::path Temporary() const { return scratch_.Path() / "tmp"; }
+    std::filesystem::path Work() const { return scratch_.path() / "work"; }
+    std::filesystem::path Temporary() const { return scratch_.path() / "tmp"; }
 
     ScratchFolder scratch_;
 };
