@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <gtest/gtest.h>
 
 namespace tolvan::format {
@@ -12,15 +14,8 @@ namespace fs = std::filesystem;
 
 class WholeFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              ("tolvan_whole_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-  fs::path folder_;
+  tolvan::testing::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(WholeFileTest, ReplacesTheWholeFileAndLeavesNoTemporaryBehind) {

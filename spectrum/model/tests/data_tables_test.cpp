@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixture_tables.hpp"
@@ -94,9 +96,8 @@ TEST(ReadStoppingPowerTable, RefusesTablesTheLookupCannotUse) {
 }
 
 TEST(LoadDataTables, ReadsBothFilesOfAFolderAndNamesAMissingOne) {
-  const fs::path folder = fs::temp_directory_path() / "tolvan_load_data_tables_test";
-  fs::remove_all(folder);
-  fs::create_directories(folder);
+  const tolvan::testing::ScratchFolder scratch;
+  const fs::path& folder = scratch.path();
   EXPECT_EQ(ErrorOf([&] { LoadDataTables(folder); }), "MUs3.dat: cannot be opened for reading");
   std::ofstream(folder / "MUs3.dat", std::ios::binary) << testing::FixtureMus3Text();
   EXPECT_EQ(ErrorOf([&] { LoadDataTables(folder); }), "Mo-STP.dat: cannot be opened for reading");
@@ -105,7 +106,6 @@ TEST(LoadDataTables, ReadsBothFilesOfAFolderAndNamesAMissingOne) {
   const DataTables expected = testing::FixtureTables();
   EXPECT_EQ(tables.attenuation.MuW, expected.attenuation.MuW);
   EXPECT_EQ(tables.StoppingPowerTable[19].energy, expected.StoppingPowerTable[19].energy);
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <ostream>
 #include <string>
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixture_tables.hpp"
@@ -35,11 +37,9 @@ TEST_P(EngineReadback, ReadsTheRelativeFluenceAndEndsAt5TimesV) {
   SpectrumState state;
   ComputeSpectrum(state, tables, rc.target, ReadExposureConditions(fields));
 
-  const fs::path folder = fs::temp_directory_path() / (std::string("tolvan_engine_readback_") + rc.name);
-  fs::create_directories(folder);
-  WriteSpectrumFile(state, folder / "B_SPCTL.dat");
-  const tolvan::engine::Spectrum read = tolvan::engine::readSpectrum(folder / "B_SPCTL.dat");
-  fs::remove_all(folder);
+  const tolvan::testing::ScratchFolder folder;
+  WriteSpectrumFile(state, folder.path() / "B_SPCTL.dat");
+  const tolvan::engine::Spectrum read = tolvan::engine::readSpectrum(folder.path() / "B_SPCTL.dat");
 
   EXPECT_EQ(read.lastEnergyRow, rc.lastEnergyRow);
   for (int c = 1; c <= kAngleColumnCount; ++c) {

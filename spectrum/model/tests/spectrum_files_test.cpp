@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tolvan/testing/scratch_folder.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixture_tables.hpp"
@@ -185,20 +187,14 @@ TEST(OutputTexts, DoNotDependOnTheLocale) {
 
 class OutputFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() /
-              (std::string("tolvan_spectrum_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
   static std::string Read(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
   }
-  fs::path folder_;
+  tolvan::testing::ScratchFolder scratch_;
+  const fs::path& folder_ = scratch_.path();
 };
 
 TEST_F(OutputFiles, WritesTheTextsByteForByte) {
