@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "Form1.h"
 #include "Form3.h"
 #include "Module1.h"
 #include "toolkit/MessageBox.h"
@@ -60,6 +61,11 @@ class WindowSession {
     }
   }
 
+  // Steps 1, 2 and 3 with stand-ins for the spectrum window and the engine, Start,
+  // then the engine's files of the default run put in place as a finished run
+  // leaves them (without F2B.dat for a run that has not ended).
+  void finishDefaultRun(bool withResult = true) const;
+
   const std::vector<toolkit::MessageRequest>& messages() const { return answerer_.requests(); }
   void clearMessages() { answerer_.clear(); }
   QString lastMessage() const { return messages().empty() ? QString() : messages().back().text; }
@@ -75,6 +81,16 @@ class WindowSession {
 };
 
 inline void click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+inline void WindowSession::finishDefaultRun(bool withResult) const {
+  standIn(QStringLiteral("Pelrin-ZEV6"));
+  standIn(QStringLiteral("sub_Tolvan_6"));
+  click(form3->Command1);
+  click(form3->Command2);
+  click(form3->Command3);
+  click(Form1Slot().peek()->Command1);
+  copyDefaultRun(withResult);
+}
 
 // Replaces the text of a box as a user would: select all, delete, type.
 inline void type(QLineEdit* box, const QString& text) {

@@ -24,15 +24,7 @@ class GraphImageTest : public QObject {
   Q_OBJECT
 
   static Form5* openImageWindow(WindowSession& session, bool withResult) {
-    if (withResult) {
-      session.standIn(QStringLiteral("Pelrin-ZEV6"));
-      session.standIn(QStringLiteral("sub_Tolvan_6"));
-      click(session.form3->Command1);
-      click(session.form3->Command2);
-      click(session.form3->Command3);
-      click(Form1Slot().peek()->Command1);
-      session.copyDefaultRun();
-    }
+    if (withResult) session.finishDefaultRun();
     click(session.form3->Command4);
     click(Form2Slot().peek()->Command5);
     return Form5Slot().peek();

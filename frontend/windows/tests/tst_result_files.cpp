@@ -32,13 +32,7 @@ class ResultFilesTest : public QObject {
 
   // The default run evaluated: the results window in its new-result mode.
   static Form2* newResult(WindowSession& session) {
-    session.standIn(QStringLiteral("Pelrin-ZEV6"));
-    session.standIn(QStringLiteral("sub_Tolvan_6"));
-    click(session.form3->Command1);
-    click(session.form3->Command2);
-    click(session.form3->Command3);
-    click(Form1Slot().peek()->Command1);
-    session.copyDefaultRun();
+    session.finishDefaultRun();
     click(session.form3->Command4);
     return Form2Slot().peek();
   }

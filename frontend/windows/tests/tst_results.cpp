@@ -42,18 +42,6 @@ bool allOneColour(const QImage& image) {
 class ResultsTest : public QObject {
   Q_OBJECT
 
-  // A run started from the simulation settings (stand-in engine), then the engine's
-  // files of the default run put in place as a finished run leaves them.
-  static void finishedRun(WindowSession& session, bool withResult = true) {
-    session.standIn(QStringLiteral("Pelrin-ZEV6"));
-    session.standIn(QStringLiteral("sub_Tolvan_6"));
-    click(session.form3->Command1);
-    click(session.form3->Command2);
-    click(session.form3->Command3);
-    click(Form1Slot().peek()->Command1);
-    session.copyDefaultRun(withResult);
-  }
-
  private slots:
   void browsingWithoutPendingRunReadsNoFile() {
     WindowSession session;
@@ -72,7 +60,7 @@ class ResultsTest : public QObject {
 
   void finishedRunIsEvaluatedAndShown() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     click(session.form3->Command4);
     QCOMPARE(session.messages().size(), size_t(0));
     Form2* form2 = Form2Slot().peek();
@@ -103,7 +91,7 @@ class ResultsTest : public QObject {
 
   void eachPressReadsTheFilesAgain() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     click(session.form3->Command4);
     session.write(QStringLiteral("HIST.dat"), "1.235E+08\r\n");
     session.write(QStringLiteral("Phantom.dat"), "10\r\n 2.0\r\n");
@@ -125,7 +113,7 @@ class ResultsTest : public QObject {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     if (bytes.isEmpty())
       QFile::remove(session.path(file));
     else
@@ -142,7 +130,7 @@ class ResultsTest : public QObject {
   void startRemovesTheEarlierResultSoTheButtonReportsIt() {
     WindowSession session;
     session.copyDefaultRun();  // the previous run's files
-    finishedRun(session, false);
+    session.finishDefaultRun(false);
     click(session.form3->Command4);
     QCOMPARE(session.messages().size(), size_t(1));
     QVERIFY2(session.lastMessage().contains(QStringLiteral("F2B.dat")), qPrintable(session.lastMessage()));
@@ -150,7 +138,7 @@ class ResultsTest : public QObject {
 
   void referenceDoseOfZeroFailsNothing() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     session.write(QStringLiteral("F2B.dat"), alteredResult(50, "  .0000E+00"));
     click(session.form3->Command4);
     QCOMPARE(session.messages().size(), size_t(0));
@@ -181,7 +169,7 @@ class ResultsTest : public QObject {
     QFETCH(QString, pdd);
     QFETCH(QString, dose);
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     session.write(QStringLiteral("F2B.dat"), alteredResult(keepRows));
     click(session.form3->Command4);
     Form2* form2 = Form2Slot().peek();
@@ -202,7 +190,7 @@ class ResultsTest : public QObject {
 
   void readOutFollowsTheMouse() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     click(session.form3->Command4);
     Form2* form2 = Form2Slot().peek();
     const QPointF pixel = form2->Picture1->toPixels(2500, 3000) + QPointF(2, 2);  // inside the border
@@ -222,7 +210,7 @@ class ResultsTest : public QObject {
 
   void resetKeepsSaveAndTheRecord() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     click(session.form3->Command4);
     Form2* form2 = Form2Slot().peek();
     click(form2->Command2);
@@ -240,7 +228,7 @@ class ResultsTest : public QObject {
 
   void closeHidesAndTheCloseBoxDiscards() {
     WindowSession session;
-    finishedRun(session);
+    session.finishDefaultRun();
     click(session.form3->Command4);
     Form2* form2 = Form2Slot().peek();
     click(form2->Command4);
