@@ -53,9 +53,9 @@ double GlandularTissueRatioAt(const GlandularTissueInputs& in, double energyKeV)
     return Interpolated(in.MuEnGlandular, energyKeV) / Interpolated(in.MuEnMixture, energyKeV);
 }
 
-EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density) {
-    EnergyBinArray mu{};
-    if (rows.size() < 2) return mu;
+InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows) {
+    InteractionCoefficients c;
+    if (rows.size() < 2) return c;
     for (int i = 1; i <= 250; ++i) {
         const double energy = kBinWidthKeV * i;
         // The segment whose lower row is the last row from row 2 on with energy <= E.
@@ -67,9 +67,17 @@ EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double
         const auto line = [f](double lower, double upper) {
             return std::exp(std::log(lower) + f * (std::log(upper) - std::log(lower)));
         };
-        mu[i] = density * (line(a.Coherent, b.Coherent) + line(a.Incoherent, b.Incoherent) +
-                           line(a.Photoelectric, b.Photoelectric));
+        c.Coherent[i] = line(a.Coherent, b.Coherent);
+        c.Incoherent[i] = line(a.Incoherent, b.Incoherent);
+        c.Photoelectric[i] = line(a.Photoelectric, b.Photoelectric);
     }
+    return c;
+}
+
+EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density) {
+    const InteractionCoefficients c = InteractionCoefficientsOnGrid(rows);
+    EnergyBinArray mu{};
+    for (int i = 1; i <= 250; ++i) mu[i] = density * (c.Coherent[i] + c.Incoherent[i] + c.Photoelectric[i]);
     return mu;
 }
 

@@ -54,4 +54,13 @@ struct AttenuationRow {
 };
 EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density);
 
+// The three coefficients of the same rows on the grid, each on its own line as above
+// (cm^2/g; zero everywhere for fewer than two rows).
+struct InteractionCoefficients {
+    EnergyBinArray Coherent{};
+    EnergyBinArray Incoherent{};
+    EnergyBinArray Photoelectric{};
+};
+InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows);
+
 }  // namespace batch

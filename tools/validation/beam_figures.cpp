@@ -23,8 +23,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <numbers>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -78,10 +80,60 @@ int HalfValueLayers(const std::string& data) {
     return 0;
 }
 
+// S(x) of the material's momentum-transfer table, linear between rows as the engine
+// interpolates it; the last value beyond the last row.
+double IncoherentFunction(const tolvan::engine::GlandularData& material, double x) {
+    const auto& table = material.scatterTable;
+    for (std::size_t j = 1; j < table.size(); ++j)
+        if (table[j].momentumTransfer > x) {
+            const auto& a = table[j - 1];
+            const auto& b = table[j];
+            return a.incoherentFunction + (b.incoherentFunction - a.incoherentFunction) *
+                                              (x - a.momentumTransfer) / (b.momentumTransfer - a.momentumTransfer);
+        }
+    return table.back().incoherentFunction;
+}
+
+// The mean share of a photon's energy E (keV) that an incoherent scattering gives to the
+// electron, over the distribution the engine samples: Klein-Nishina times S(x), with
+// x = sin(theta / 2) E / 12.4 (no S test from x = 10 1/Angstrom on).
+double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, double energy) {
+    constexpr int kSteps = 4000;
+    const double kappa = energy / 511.0;
+    double deposited = 0.0, all = 0.0;
+    for (int k = 0; k < kSteps; ++k) {
+        const double cosine = -1.0 + (k + 0.5) * 2.0 / kSteps;
+        const double ratio = 1.0 / (1.0 + kappa * (1.0 - cosine));  // E' / E
+        const double x = std::sqrt((1.0 - cosine) / 2.0) * energy / 12.4;
+        const double s = x < 10.0 ? IncoherentFunction(material, x) : material.incoherentFunctionMax;
+        const double weight = ratio * ratio * (ratio + 1.0 / ratio - (1.0 - cosine * cosine)) * s;
+        deposited += weight * (1.0 - ratio);
+        all += weight;
+    }
+    return all > 0.0 ? deposited / all : 0.0;
+}
+
+// What the engine scores as primary dose per photon of energy 0.2 i keV, per keV and unit
+// mass thickness of path (cm^2/g): the first interaction of a primary photon deposits all of
+// its energy when absorbed, the electron's share when scattered incoherently, and nothing
+// when scattered coherently (the photon then counts as scattered).
+batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material) {
+    std::vector<batch::AttenuationRow> rows;
+    for (int r = 0; r < material.crossSectionRows; ++r) {
+        const auto& row = material.crossSection[static_cast<std::size_t>(r)];
+        rows.push_back({row.energy, row.coherent, row.incoherent, row.photoelectric});
+    }
+    const batch::InteractionCoefficients c = batch::InteractionCoefficientsOnGrid(rows);
+    batch::EnergyBinArray deposit{};
+    for (int i = 1; i <= 250; ++i)
+        deposit[i] = c.Photoelectric[i] + c.Incoherent[i] * IncoherentEnergyShare(material, 0.2 * i);
+    return deposit;
+}
+
 // Primary photons in the central region (5.5 < y <= 9.5 cm, 0 < x <= 4 cm): the fluence of a
 // point source falls as (D / (D + z))^2 with depth and is attenuated along the oblique ray
-// through the region's centre; each layer receives N E mu_en exp(-mu z / cos) per unit depth
-// (the engine scores the photoelectric and Compton energy where the photon interacts).
+// through the region's centre; each layer receives N E mu_dep exp(-mu z / cos) per unit depth,
+// mu_dep being what the first interaction deposits (FirstInteractionDeposit).
 int PrimaryDepthDose(const std::string& data, const Combination& c, const std::string& kv, int thicknessMm,
                      int glandularPercent) {
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
@@ -89,30 +141,48 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
     const int glandIndex = glandularPercent / 10;
     const double thicknessCm = thicknessMm / 10.0;
     batch::GlandularTissueInputs in = batch::GlandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+    const batch::EnergyBinArray deposit = FirstInteractionDeposit(tolvan::engine::readGlandularData(
+        std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
 
-    // The region's share of each 1-degree angle bin, by angle toward the nipple.
+    // Photons leave the focal spot uniformly in the lateral angle and, within each 1-degree
+    // angle bin, in the angle toward the nipple, with that bin's spectrum. The ray with the
+    // tangents (u, v) of the two angles crosses depth z at x = (d + z) u, y = (d + z) v and
+    // runs l = sqrt(1 + u^2 + v^2) per unit depth; the central region's dose at z sums
+    // N E mu_dep exp(-mu z l) l over the rays that cross the region there. The angles of
+    // those rays narrow with depth (the inverse square) and move toward the central ray,
+    // whose bins have other spectra (the heel effect).
     const double d = 65.0 - thicknessCm;
-    const double degrees = 180.0 / std::numbers::pi;
-    const double from = std::atan(5.5 / d) * degrees, to = std::atan(9.5 / d) * degrees;
-    batch::EnergyBinArray fluence{};
-    for (int column = 1; column <= spectrum::kAngleColumnCount; ++column) {
-        const double share = std::max(0.0, std::min<double>(to, column) - std::max<double>(from, column - 1));
-        for (int i = 1; i <= 250; ++i) fluence[i] += share * state.SpectrumTable[column][i];
-    }
-    const double cosine = d / std::sqrt(d * d + 2.0 * 2.0 + 7.5 * 7.5);
+    const double degree = std::numbers::pi / 180.0;
+    constexpr int kDepthSteps = 10;
+    constexpr int kLateralSteps = 8;
+    constexpr double kNippleStepDegrees = 0.01;
 
     std::printf("# layer\tprimary_dose_relative (analytic, %s %s kV, %d mm, %d %%)\n", c.name, kv.c_str(), thicknessMm,
                 glandularPercent);
-    constexpr int kSteps = 20;
     for (int layer = 1; layer <= thicknessMm; ++layer) {
         double sum = 0.0;
-        for (int s = 0; s < kSteps; ++s) {
-            const double z = (layer - 1 + (s + 0.5) / kSteps) * 0.1;
-            const double spread = (d / (d + z)) * (d / (d + z));
-            for (int i = 10; i <= 250; ++i)
-                sum += spread * fluence[i] * 0.2 * i * in.MuEnMixture[i] * std::exp(-in.MuMixture[i] * z / cosine);
+        for (int s = 0; s < kDepthSteps; ++s) {
+            const double z = (layer - 1 + (s + 0.5) / kDepthSteps) * 0.1;
+            const double reach = d + z;
+            const double lateralTo = std::atan(4.0 / reach);  // |x| <= 4 cm; the beam fills x > 0
+            const double nippleFrom = std::atan(5.5 / reach) / degree, nippleTo = std::atan(9.5 / reach) / degree;
+            // Steps of at most 0.01 degree that end at the bins' edges.
+            for (double from = nippleFrom, to; from < nippleTo; from = to) {
+                const double binEnd = std::floor(from) + 1.0;
+                to = std::min({from + kNippleStepDegrees, nippleTo, binEnd});
+                const int column = static_cast<int>(binEnd);
+                const double v = std::tan((from + to) / 2.0 * degree);
+                for (int k = 0; k < kLateralSteps; ++k) {
+                    const double u = std::tan((k + 0.5) / kLateralSteps * lateralTo);
+                    const double path = std::sqrt(1.0 + u * u + v * v);
+                    const double rayWeight = (to - from) * (lateralTo / kLateralSteps) * path;
+                    for (int i = 10; i <= 250; ++i)
+                        sum += rayWeight * state.SpectrumTable[column][i] * 0.2 * i * deposit[i] *
+                               std::exp(-in.MuMixture[i] * z * path);
+                }
+            }
         }
-        std::printf("%d\t%.8g\n", layer, sum / kSteps);
+        std::printf("%d\t%.8g\n", layer, sum / kDepthSteps);
     }
     return 0;
 }

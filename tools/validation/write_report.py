@@ -592,11 +592,16 @@ plot %s
     # ------------------------------------------------------------ 5. depth dose
     w("## 5. Primary depth dose against the analytic attenuation of the spectrum\n")
     w("The engine's primary depth dose of the central region (F2B.dat, `tolvan-batch dose --pdd`, %s histories) "
-      "against the analytic curve: Σ_E N(E) E μen,mix(E) exp(−μ(E) z / cos θ) (D / (D + z))², averaged over each "
-      "1-mm layer, with N(E) the spectrum of the angle bins that reach the central region, μ the mixture's total "
-      "attenuation (Glandular_NN.dat, as the engine interpolates it), cos θ of the ray through the centre of the "
-      "region and the inverse-square spread of the point source. The analytic curve is scaled to the engine's by "
-      "the ratio of their sums over all layers (only the shape is compared).\n" % PDD_HISTORIES)
+      "against the analytic curve: the sum over the rays of the point source that cross the region (|x| ≤ 4 cm, "
+      "5.5 < y ≤ 9.5 cm) at depth z of N(E) E μdep(E) exp(−μ(E) z l) l, averaged over each 1-mm layer. N(E) is the "
+      "spectrum of the ray's 1-degree angle bin (the photons are uniform in both angles, as the engine starts them), "
+      "l = 1 / cos θ the ray's path per unit depth, μ the mixture's total attenuation (Glandular_NN.dat, as the "
+      "engine interpolates it) and μdep what a primary photon's first interaction deposits: the photoelectric "
+      "coefficient plus the incoherent coefficient times the electron's mean share of the energy over "
+      "Klein–Nishina × S(x), the distribution the engine samples (a coherent scattering deposits nothing and makes "
+      "the photon a scattered one). The region's rays narrow with depth (the inverse square) and move toward the "
+      "central ray, whose angle bins have other spectra (the heel effect). The analytic curve is scaled to the "
+      "engine's by the ratio of their sums over all layers (only the shape is compared).\n" % PDD_HISTORIES)
     w("| beam | t (mm) | glandular | largest difference | trend of the difference | scatter about the trend |")
     w("|---|---|---|---|---|---|")
     index = 0
@@ -647,19 +652,17 @@ unset multiplot
 """ % (out, top, bottom), work)
     w("")
     w("![depth dose](validation-depth-dose.png)\n")
-    w("The engine's primary curve follows the analytic attenuation of the spectrum (the exponential attenuation "
-      "in the mixture, its hardening with depth and the inverse-square spread of the point source) to about 1 %%: "
-      "the difference has a linear trend of %+.3f … %+.3f %% per mm (%+.1f … %+.1f %% over the thickness) and a "
-      "scatter about it of %.2f–%.2f %%, the statistics of the layers, which grows with depth as the dose falls. "
-      "The trend is larger than its standard error (± %.3f … %.3f %% per mm, from that scatter), so it is a small "
-      "real difference, not resolved here; its candidates are the simplifications of the analytic curve: μen of "
-      "NIST in place of the engine's local deposit of the photo- and Compton-electron energies from xraylib's "
-      "coefficients (their ratio changes with energy, and the beam hardens with depth), one obliquity for the "
-      "whole region (1/cos θ = 1.009), and the spectrum of the region's angle bins at the surface (the region at "
-      "depth is reached at slightly smaller angles). The analytic curve takes μ as the engine does, each of the "
-      "three coefficients of Glandular_NN.dat on its own straight line in ln E – ln c and then their sum; the line "
-      "through the sums attenuates up to about 0.5 %% more between rows, which in an earlier version of this "
-      "comparison tripled the trend.\n"
+    w("The engine's primary curve follows the analytic attenuation of the spectrum: the difference has a linear "
+      "trend of %+.3f … %+.3f %% per mm (%+.2f … %+.2f %% over the thickness) and a scatter about it of %.2f–%.2f %%, "
+      "the statistics of the layers, which grows with depth as the dose falls; the trend's standard error is "
+      "± %.3f … %.3f %% per mm (from that scatter), so the trends are zero to within one to three standard errors. "
+      "An earlier version of this comparison took one spectrum (that of the angle bins at the surface), one "
+      "obliquity and the inverse square for the whole depth, and NIST's μen in place of μdep: its trend was "
+      "+0.7 … +1.0 %% over the thickness, nearly all of it from the region's rays changing with depth (the heel "
+      "effect and the photons' uniform spread in angle); μdep in place of μen changed it by about 0.001 %% per mm. "
+      "The analytic curve takes each of the three coefficients of Glandular_NN.dat on its own straight line in "
+      "ln E – ln c and then their sum, as the engine does; the line through the sums attenuates up to about 0.5 %% "
+      "more between rows.\n"
       % (min(pdd_slopes), max(pdd_slopes), min(pdd_over_thickness), max(pdd_over_thickness), min(pdd_scatter),
          max(pdd_scatter), min(pdd_slope_errors), max(pdd_slope_errors)))
 
@@ -682,8 +685,10 @@ unset multiplot
                  "g·s on average; the factor μen,g / μen,mix (1.24 at 50 %%) takes it to the %+.1f %% above: the two "
                  "definitions, not an error of either." % (sum(diffs_engine) / len(diffs_engine), sum(all_d) / len(all_d)))
     lines.append("- Primary depth dose: the engine's primary curve agrees with the analytic attenuation of the spectrum "
-                 "to within %.1f %% over the first 20 mm; a small trend (%+.1f … %+.1f %% over the thickness) remains."
-                 % (max(pdd_top), min(pdd_over_thickness), max(pdd_over_thickness)))
+                 "to within %.1f %% over the first 20 mm, with a trend of %+.2f … %+.2f %% over the thickness "
+                 "(standard error ± %.3f … %.3f %% per mm)."
+                 % (max(pdd_top), min(pdd_over_thickness), max(pdd_over_thickness), min(pdd_slope_errors),
+                    max(pdd_slope_errors)))
     lines.append("")
     md[summary_at] = "\n".join(lines)
 
