@@ -43,7 +43,7 @@ Form4::Form4()
   Combo1 = new toolkit::ComboList(this, QStringLiteral("Combo1"), {4080, 2520, 1215, 450},
                                   {QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"), QStringLiteral("40"),
                                    QStringLiteral("50"), QStringLiteral("60"), QStringLiteral("70"), QStringLiteral("80"),
-                                   QStringLiteral("90"), QStringLiteral("100"), QStringLiteral("％")});
+                                   QStringLiteral("90"), QStringLiteral("100")});
   Combo1->setFont(meiryo(11.25));
   blueLabel(this, QStringLiteral("Label6"), QStringLiteral("％"), {5400, 2580, 600, 390});
 

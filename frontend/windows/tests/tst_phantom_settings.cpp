@@ -87,7 +87,9 @@ class PhantomSettingsTest : public QObject {
     click(session.form3->Command2);
     QStringList items;
     for (int i = 0; i < Form4Slot().peek()->Combo1->count(); ++i) items << Form4Slot().peek()->Combo1->itemText(i);
-    QCOMPARE(items, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "％"}));
+    // The per-cent sign is the caption beside the list, not a choice in it.
+    QCOMPARE(items, (QStringList{"10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+    QCOMPARE(Form4Slot().peek()->findChild<QLabel*>(QStringLiteral("Label6"))->text(), QStringLiteral("％"));
   }
 };
 
