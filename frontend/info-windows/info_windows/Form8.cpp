@@ -91,6 +91,8 @@ void Form8::buildLeftColumn() {
   });
 }
 
+void Form8::unload() { hideForm11(); }
+
 void Form8::buildTablePicture() {
   picture1_ = new toolkit::DrawingSurface(this, "Picture1", {4455, 120, 15855, 7935}, true);
   picture1_->setBackColour(Qt::white);

@@ -39,6 +39,10 @@ class Form8 : public toolkit::Window {
   toolkit::CommandButton* closeButton() const { return command1_; }
   toolkit::CommandButton* measuringPointButton() const { return command2_; }
 
+ protected:
+  // Closed by its close box: the measuring-point diagram belongs to the table and goes with it.
+  void unload() override;
+
  private:
   void buildLeftColumn();
   void buildTablePicture();

@@ -185,6 +185,18 @@ class Form8Test : public QObject {
     QCOMPARE(frontend::form11Slot().peek(), form11);
   }
 
+  void closingTheTablesWindowByItsCloseBoxHidesForm11Too() {
+    frontend::showForm8();
+    Form8* form = frontend::form8Slot().get();
+    form->measuringPointButton()->click();
+    frontend::Form11* form11 = frontend::form11Slot().peek();
+    QVERIFY(form11 && form11->isVisible());
+    form->close();
+    QVERIFY(!form11->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!frontend::form8Slot().exists());
+  }
+
  private:
   QTemporaryDir workDir;
 };

@@ -165,6 +165,18 @@ class Form2ReadoutTest : public QObject {
     QCOMPARE(form_->Text1->cursorPosition(), 1);
   }
 
+  // Focus on X-ray Spectrum after a run: arrows along the buttons would reach the target
+  // options and select tungsten.
+  void arrowKeysStepTheReadoutWithoutMovingAlongTheButtons() {
+    form_->Command1->setFocus();
+    form_->graph().MouseMoved(3000, 1000);
+    for (int press = 0; press < 8; ++press) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(form_->module().ReadoutBin, 108);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form_->Command1));
+    QVERIFY(form_->Option1->isChecked());
+    QCOMPARE(form_->module().TargetKind, tolvan::spectrum::TargetMaterial::Molybdenum);
+  }
+
   void theCrosshairIsNotPartOfTheDrawing() {
     form_->graph().MouseMoved(3010, 1000);  // bin 101: the vertical line at x = 3020
     QVERIFY(form_->Line6->isVisible());
