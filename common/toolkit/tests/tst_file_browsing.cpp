@@ -56,6 +56,27 @@ class FileBrowsingTest : public QObject {
     QFile::remove(dir_.filePath("c.tv6"));
   }
 
+  // A selection moved by the keys or by a drag is the user's choice as much as a click;
+  // one the program makes (a refresh) is not announced.
+  void keysAndDragsAnnounceTheNameTheSelectionMovedTo() {
+    QWidget window;
+    FileList files(&window, "File1", {0, 0, 3000, 3000}, "*.tv6");
+    files.setPath(dir_.path());
+    window.show();
+    QSignalSpy chosen(&files, &FileList::nameClicked);
+    QTest::mouseClick(files.viewport(), Qt::LeftButton, {}, files.visualItemRect(files.item(0)).center());
+    QTest::keyClick(&files, Qt::Key_Down);
+    QCOMPARE(files.selectedName(), QStringLiteral("B.TV6"));
+    QTest::keyClick(&files, Qt::Key_Down);  // already the last name: nothing moves
+    files.refresh();
+    QTest::mousePress(files.viewport(), Qt::LeftButton, {}, files.visualItemRect(files.item(1)).center());
+    QTest::mouseMove(files.viewport(), files.visualItemRect(files.item(0)).center());
+    QTest::mouseRelease(files.viewport(), Qt::LeftButton, {}, files.visualItemRect(files.item(0)).center());
+    QStringList names;
+    for (const QList<QVariant>& call : chosen) names << call.first().toString();
+    QCOMPARE(names, (QStringList{"a.tv6", "B.TV6", "a.tv6"}));
+  }
+
   void aFolderChangeSetsTheFileList() {
     QWidget window;
     DriveList drives(&window, "Drive1", {0, 0, 3000, 330});

@@ -1,6 +1,8 @@
 #include "toolkit/FileBrowsing.h"
 
 #include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStorageInfo>
 
 namespace toolkit {
@@ -71,6 +73,29 @@ FileList::FileList(QWidget* parent, const QString& name, TwipsRect place, const 
   setGeometry(place.toPixels());
   connect(this, &QListWidget::itemClicked, this,
           [this](QListWidgetItem* item) { emit nameClicked(item->text()); });
+}
+
+void FileList::keyPressEvent(QKeyEvent* event) {
+  const QString before = selectedName();
+  QListWidget::keyPressEvent(event);
+  announceIfMoved(before);
+}
+
+void FileList::mousePressEvent(QMouseEvent* event) {
+  QListWidget::mousePressEvent(event);
+  selectedAtPress_ = selectedName();
+}
+
+// A release on the pressed name is a click (itemClicked); a release on another name,
+// after dragging, has moved the selection there.
+void FileList::mouseReleaseEvent(QMouseEvent* event) {
+  QListWidget::mouseReleaseEvent(event);
+  announceIfMoved(selectedAtPress_);
+}
+
+void FileList::announceIfMoved(const QString& before) {
+  const QString now = selectedName();
+  if (!now.isEmpty() && now != before) emit nameClicked(now);
 }
 
 void FileList::setPath(const QString& path) {

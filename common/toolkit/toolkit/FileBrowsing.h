@@ -53,11 +53,22 @@ class FileList : public QListWidget {
   // The selected file name (without folder), empty when none is selected.
   QString selectedName() const;
  signals:
+  // The user chose a name: a click on it, or a selection moved by the keys or by
+  // dragging the pointer from one name to another (never a change made by the program).
   void nameClicked(const QString& name);
 
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
  private:
+  // Announces the selection when the user's input has moved it away from `before`.
+  void announceIfMoved(const QString& before);
+
   QString path_;
   QString pattern_;
+  QString selectedAtPress_;
 };
 
 // Links the three lists and starts them all in folder.

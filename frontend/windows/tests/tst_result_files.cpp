@@ -132,6 +132,26 @@ class ResultFilesTest : public QObject {
     QVERIFY(!allOneColour(form2->Picture1->image()));
   }
 
+  // Moving the selection with the keys previews the file as a click does, so that Load
+  // never shows one file's doses under another's settings.
+  void aNameChosenWithTheKeysIsPreviewedLikeAClickedOne() {
+    WindowSession session;
+    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    Form2* form2 = savedAs(session, QStringLiteral("run1"));
+    click(form2->Command2);  // Reset
+    clickName(form2->File1, QStringLiteral("run1.tv6"));
+    const QImage run1Preview = form2->Picture2->image();
+    clickName(form2->File1, QStringLiteral("other.tv6"));
+    QVERIFY(form2->Picture2->image() != run1Preview);
+    QTest::keyClick(form2->File1, Qt::Key_Down);
+    QCOMPARE(form2->File1->selectedName(), QStringLiteral("run1.tv6"));
+    QCOMPARE(form2->Picture2->image(), run1Preview);
+    click(form2->Command1);
+    QCOMPARE(session.messages().size(), size_t(0));
+    QCOMPARE(Module1().Record.PhantomThickness, 5.0);
+    QCOMPARE(form2->Picture2->image(), run1Preview);
+  }
+
   void fileThatIsNotAResultFileCannotBeReadAndKeepsTheRecord() {
     WindowSession session;
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
