@@ -172,6 +172,12 @@ void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMater
   for (int i = 2; i <= imax; ++i) {
     if (table[1][i] > maximum) maximum = table[1][i];
   }
+  // Filters that absorb the whole beam (or an entry beyond the range of numbers) leave
+  // nothing to show or to write relative to the maximum: refused like the checks above.
+  if (!(maximum > 0.0) || !std::isfinite(maximum)) {
+    throw SpectrumError("the spectrum has no positive value at 0 to 1 degrees: the filters absorb the whole "
+                        "beam, or an entry is out of range");
+  }
 
   state.SpectrumTable = table;
   state.ReferenceMaximum = maximum;

@@ -244,6 +244,23 @@ INSTANTIATE_TEST_SUITE_P(
         UndefinedCase{"NegativeTiltBeyond45", "16", "-40", "negative value under the square root", "column 6:"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A filter that absorbs everything (or overflows) leaves no maximum to write the
+// spectrum relative to: refused, and the last spectrum stays.
+TEST(ComputeSpectrum, RefusesFiltersThatLeaveNoSpectrum) {
+  SpectrumState state;
+  ComputeSpectrum(state, Tables(), TargetMaterial::Molybdenum, Conditions(TargetMaterial::Molybdenum, "30"));
+  const SpectrumState before = state;
+  for (const char* beryllium : {"1e400", "-1e400", "1e6"}) {
+    ExposureFields f = DefaultExposureFields(TargetMaterial::Molybdenum);
+    f.beryllium = beryllium;
+    EXPECT_THROW(ComputeSpectrum(state, Tables(), TargetMaterial::Molybdenum, ReadExposureConditions(f)),
+                 SpectrumError)
+        << beryllium;
+    EXPECT_EQ(state.ReferenceMaximum, before.ReferenceMaximum);
+    EXPECT_EQ(state.SpectrumTable, before.SpectrumTable);
+  }
+}
+
 TEST(ComputeSpectrum, RefusesTubeVoltagesOutside15To50kV) {
   for (const char* kv : {"14.9", "50.1", "abc", "1e999"}) {
     SpectrumState state;

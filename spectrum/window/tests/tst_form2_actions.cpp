@@ -361,6 +361,23 @@ class Form2ActionsTest : public QObject {
     QVERIFY(session.ends().empty());
   }
 
+  // Filters that absorb the whole beam are a bad entry, not a broken file: a warning,
+  // and the window keeps the earlier run and every typed value.
+  void filtersThatLeaveNoSpectrumAreRefusedAndTheWindowStays() {
+    Session session;
+    Form2* form = session.open();
+    click(form->Command1);
+    const QByteArray spectrum = session.read(SpectrumFile);
+    typeInto(form->Text8, "1e400");
+    click(form->Command1);
+    QCOMPARE(session.messages().size(), size_t(1));
+    QVERIFY(session.messages()[0].text.contains(QStringLiteral("no positive value")));
+    QVERIFY(session.ends().empty());
+    QCOMPARE(session.read(SpectrumFile), spectrum);
+    QCOMPARE(form->Text8->text(), QStringLiteral("1e400"));
+    QVERIFY(form->Command7->isEnabled());
+  }
+
   void aSpectrumFileThatCannotBeWrittenEndsTheProgram() {
     Session session;
     Form2* form = session.open();

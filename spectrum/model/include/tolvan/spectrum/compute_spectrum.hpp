@@ -12,8 +12,9 @@ namespace tolvan::spectrum {
 // attenuated by the beam path, converted to photon number, plus the
 // molybdenum K lines as fractions of the column total.
 // Throws SpectrumError, leaving `state` untouched, when the tube voltage is
-// outside 15..50 kV or the exit-path factor of some column is undefined
-// (|alpha| above 45 degrees, tan theta equal to tan alpha).
+// outside 15..50 kV, the exit-path factor of some column is undefined
+// (|alpha| above 45 degrees, tan theta equal to tan alpha), or column 1 has
+// no positive finite value (filters that absorb the whole beam).
 void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMaterial TargetKind,
                      const ExposureConditions& conditions);
 
