@@ -46,8 +46,11 @@ class ControlsTest : public QObject {
     QCOMPARE(combo->count(), 3);
     combo->setText("0.025");
     QCOMPARE(combo->text(), QStringLiteral("0.025"));
-    combo->setText("");
     window.show();
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);  // steps on from the item shown
+    QCOMPARE(combo->text(), QStringLiteral("0.05"));
+    combo->setText("");
     combo->setFocus();
     QTest::keyClicks(combo, "0.1mm");
     QTest::keyClick(combo, Qt::Key_Return);

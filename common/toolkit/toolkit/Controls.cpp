@@ -120,4 +120,10 @@ ComboList::ComboList(QWidget* parent, const QString& name, TwipsRect rect, const
   setAccessibleName(name);
 }
 
+void ComboList::setText(const QString& text) {
+  const int item = findText(text, Qt::MatchExactly);
+  if (item >= 0) setCurrentIndex(item);
+  setEditText(text);
+}
+
 }  // namespace toolkit

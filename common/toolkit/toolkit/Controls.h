@@ -88,7 +88,9 @@ class ComboList : public QComboBox {
  public:
   ComboList(QWidget* parent, const QString& name, TwipsRect place, const QStringList& items);
   QString text() const { return currentText(); }
-  void setText(const QString& text) { setEditText(text); }
+  // The text shown; a text that is one of the items also becomes the current item, so
+  // that the arrow keys step on from it.
+  void setText(const QString& text);
 };
 
 // A face or background colour on a widget's palette.

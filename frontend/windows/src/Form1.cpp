@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include <cmath>
+
 #include "Form3.h"
 #include "Module1.h"
 #include "frontend/model/history_file.h"
@@ -69,6 +71,12 @@ void Form1::load() { Text1->setText(QStringLiteral("100000000")); }
 
 void Form1::Command1_Click() {
   const double count = tolvan::format::NumericValue(Text1->text().toStdString());
+  // A count beyond the range of numbers (1e400) has no place in HIST.dat's number
+  // format; the engine could not read it.
+  if (!std::isfinite(count)) {
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QStringLiteral("　ヒストリー数が大きすぎます　"));
+    return;
+  }
   try {
     WriteHistoryFile(WorkingDirectory().toStdString(), count);
   } catch (const tolvan::format::FileError& error) {

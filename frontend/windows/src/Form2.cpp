@@ -279,8 +279,9 @@ void Form2::Command3_Click() {
 }
 
 void Form2::File1_Click(const QString& name) {
-  // A new result that is not saved yet keeps its settings lines: Save writes them.
-  if (Module1().NewResultPending != 0) return;
+  // The window holding a new result that is not saved yet (OK disabled) keeps its settings
+  // lines: Save writes them. A run started while the window browses does not end browsing.
+  if (!Command1->isEnabled()) return;
   Picture2->clear();
   SavedResult saved;
   try {

@@ -152,6 +152,25 @@ class ResultFilesTest : public QObject {
     QCOMPARE(form2->Picture2->image(), run1Preview);
   }
 
+  // A run started from the simulation settings while the window browses saved results
+  // (and failed, or has not ended) does not stop the previews: Load must find the box
+  // showing the file it loads.
+  void aRunStartedWhileBrowsingKeepsThePreviews() {
+    WindowSession session;
+    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    Form2* form2 = savedAs(session, QStringLiteral("run1"));
+    clickName(form2->File1, QStringLiteral("run1.tv6"));
+    const QImage run1Preview = form2->Picture2->image();
+    click(session.form3->Command3);
+    click(Form1Slot().peek()->Command1);  // Start (stand-in engine)
+    QCOMPARE(Module1().NewResultPending, 1);
+    QVERIFY(form2->Command1->isEnabled());
+    clickName(form2->File1, QStringLiteral("other.tv6"));
+    QVERIFY(form2->Picture2->image() != run1Preview);
+    clickName(form2->File1, QStringLiteral("run1.tv6"));
+    QCOMPARE(form2->Picture2->image(), run1Preview);
+  }
+
   void fileThatIsNotAResultFileCannotBeReadAndKeepsTheRecord() {
     WindowSession session;
     Form2* form2 = savedAs(session, QStringLiteral("run1"));

@@ -76,6 +76,21 @@ class SimulationSettingsTest : public QObject {
     QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("1.000E+08\r\n"));
   }
 
+  void aCountBeyondTheRangeOfNumbersWarnsAndStartsNothing() {
+    WindowSession session;
+    session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");
+    session.write(QStringLiteral("HIST.dat"), "2.000E+04\r\n");
+    Form1* form1 = openSimulationSettings(session);
+    type(form1->Text1, QStringLiteral("1e400"));
+    click(form1->Command1);
+    QCOMPARE(session.lastMessage(), QStringLiteral("　ヒストリー数が大きすぎます　"));
+    QVERIFY(form1->isVisible());
+    QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("2.000E+04\r\n"));
+    QCOMPARE(Module1().NewResultPending, 0);
+    QTest::qWait(200);
+    QVERIFY(!session.exists(QStringLiteral("engine-started")));
+  }
+
   void historyFileThatCannotBeWrittenWarnsAndStartsNothing() {
     WindowSession session;
     session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");

@@ -172,12 +172,17 @@ void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMater
   for (int i = 2; i <= imax; ++i) {
     if (table[1][i] > maximum) maximum = table[1][i];
   }
-  // Filters that absorb the whole beam (or an entry beyond the range of numbers) leave
+  // Filters that absorb the whole beam, or entries beyond the range of numbers, leave
   // nothing to show or to write relative to the maximum: refused like the checks above.
   if (!(maximum > 0.0) || !std::isfinite(maximum)) {
     throw SpectrumError("the spectrum has no positive value at 0 to 1 degrees: the filters absorb the whole "
                         "beam, or an entry is out of range");
   }
+  for (int col = 1; col <= kAngleColumnCount; ++col)
+    for (int i = 2; i <= imax; ++i)
+      if (!std::isfinite(table[col][i]))
+        throw SpectrumError("angle column " + std::to_string(col) + ", energy bin " + std::to_string(i) +
+                            ": the spectrum is not a finite number; check the angles and the filters");
 
   state.SpectrumTable = table;
   state.ReferenceMaximum = maximum;

@@ -250,9 +250,13 @@ TEST(ComputeSpectrum, RefusesFiltersThatLeaveNoSpectrum) {
   SpectrumState state;
   ComputeSpectrum(state, Tables(), TargetMaterial::Molybdenum, Conditions(TargetMaterial::Molybdenum, "30"));
   const SpectrumState before = state;
-  for (const char* beryllium : {"1e400", "-1e400", "1e6"}) {
+  // Beryllium that absorbs everything, or overflows; a target angle of 0, whose exit
+  // paths run backwards and overflow in the columns beyond the tilt.
+  for (const auto& [beryllium, targetAngle] : {std::pair{"1e400", "16"}, {"-1e400", "16"}, {"1e6", "16"},
+                                               {"0.8", "0"}}) {
     ExposureFields f = DefaultExposureFields(TargetMaterial::Molybdenum);
     f.beryllium = beryllium;
+    f.targetAngle = targetAngle;
     EXPECT_THROW(ComputeSpectrum(state, Tables(), TargetMaterial::Molybdenum, ReadExposureConditions(f)),
                  SpectrumError)
         << beryllium;

@@ -13,8 +13,9 @@ namespace tolvan::spectrum {
 // molybdenum K lines as fractions of the column total.
 // Throws SpectrumError, leaving `state` untouched, when the tube voltage is
 // outside 15..50 kV, the exit-path factor of some column is undefined
-// (|alpha| above 45 degrees, tan theta equal to tan alpha), or column 1 has
-// no positive finite value (filters that absorb the whole beam).
+// (|alpha| above 45 degrees, tan theta equal to tan alpha), column 1 has
+// no positive finite value (filters that absorb the whole beam), or a value
+// is not finite.
 void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMaterial TargetKind,
                      const ExposureConditions& conditions);
 
