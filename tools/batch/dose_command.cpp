@@ -100,6 +100,8 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     // The engine runs the count as HIST.dat carries it, to four significant digits.
     report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
 
+    // A state that cannot be written back fails now, not after the whole simulation.
+    tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
         inputs.GeneratorState = source.Text;

@@ -12,6 +12,14 @@ namespace {
 
 std::string FileName(const std::filesystem::path& file) { return file.filename().string(); }
 
+// Same folder as the target, so the rename never crosses file systems; the process id
+// keeps two writers of one folder apart.
+std::filesystem::path TemporaryFileFor(const std::filesystem::path& file) {
+  std::filesystem::path temporary = file;
+  temporary += ".tmp" + std::to_string(::getpid());
+  return temporary;
+}
+
 }  // namespace
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
@@ -29,11 +37,16 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   }
 }
 
+void CheckWholeFileWritable(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (std::filesystem::is_directory(file, ignored)) throw FileError(FileName(file) + ": is a folder, not a file");
+  const std::filesystem::path temporary = TemporaryFileFor(file);
+  if (!std::ofstream(temporary, std::ios::binary | std::ios::trunc)) throw FileError(FileName(file) + ": cannot be created");
+  std::filesystem::remove(temporary, ignored);
+}
+
 void WriteWholeFile(const std::filesystem::path& file, std::string_view content) {
-  // Same folder as the target, so the rename never crosses file systems;
-  // the process id keeps two writers of one folder apart.
-  std::filesystem::path temporary = file;
-  temporary += ".tmp" + std::to_string(::getpid());
+  const std::filesystem::path temporary = TemporaryFileFor(file);
   {
     std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
     if (!out) throw FileError(FileName(file) + ": cannot be created");

@@ -134,6 +134,15 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
     EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"mine.ini"});
 }
 
+// Found out before the engine runs (the failing stand-in would exit 3), not after.
+TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
+    const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("mine.ini: cannot be created"), std::string::npos) << run.Errors;
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(EntriesOf(Work()).empty());
+}
+
 TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {
     const auto run = Run({"dose", "--histories", "1e5", "--pdd"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;

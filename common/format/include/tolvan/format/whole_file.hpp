@@ -23,4 +23,9 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 // (the temporary file is removed).
 void WriteWholeFile(const std::filesystem::path& file, std::string_view content);
 
+// Throws the FileError that WriteWholeFile would throw for a folder in the file's place
+// or a temporary file that cannot be created, without touching the file: for a program
+// that writes it only at the end of a long computation.
+void CheckWholeFileWritable(const std::filesystem::path& file);
+
 }  // namespace tolvan::format
