@@ -73,9 +73,13 @@ class ControlsTest : public QObject {
     window.show();
     QTest::mouseClick(bye, Qt::LeftButton);
     QCOMPARE(clicks.count(), 1);
+    bye->setFocus();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) QTest::keyClick(bye, key);
+    QCOMPARE(clicks.count(), 4);  // Enter presses the focused button as Space does
     bye->setEnabled(false);
     QTest::mouseClick(bye, Qt::LeftButton);
-    QCOMPARE(clicks.count(), 1);
+    QTest::keyClick(bye, Qt::Key_Return);
+    QCOMPARE(clicks.count(), 4);
     auto* ok = new CommandButton(&window, "Command7", "OK", {0, 700, 600, 400});
     QCOMPARE(ok->text(), QStringLiteral("OK"));  // a caption names the button itself
   }

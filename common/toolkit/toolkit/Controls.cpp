@@ -1,5 +1,7 @@
 #include "toolkit/Controls.h"
 
+#include <QKeyEvent>
+
 namespace toolkit {
 
 void setBackgroundColour(QWidget* widget, const QColor& colour) {
@@ -64,6 +66,14 @@ CommandButton::CommandButton(QWidget* parent, const QString& name, const QString
     : QPushButton(caption, parent) {
   place(this, name, rect);
   if (caption.trimmed().isEmpty()) setAccessibleName(name);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+    click();
+    return;
+  }
+  QPushButton::keyPressEvent(event);
 }
 
 void CommandButton::setFaceColour(const QColor& colour) { setBackgroundColour(this, colour); }

@@ -57,6 +57,10 @@ class CommandButton : public QPushButton {
   void setFaceColour(const QColor& colour);
   // Shows the picture, scaled to fit the face.
   void setPicture(const QPixmap& picture);
+
+ protected:
+  // Enter presses the focused button, as Space does.
+  void keyPressEvent(QKeyEvent* event) override;
 };
 
 class Frame : public QGroupBox {
