@@ -83,6 +83,30 @@ class WindowTest : public QObject {
     QCOMPARE(statuses, std::vector<int>{0});
   }
 
+  // Hiding the active window gives the focus back to the window it was shown from, not to
+  // whichever window the window manager picks.
+  void hidingGivesTheFocusBackToTheWindowItWasShownFrom() {
+    SampleWindow main, table, diagram;
+    main.showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    table.showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    diagram.showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&diagram));
+    main.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    diagram.hideWindow();  // not the active window: the focus stays where it is
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    diagram.showWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&diagram));
+    diagram.hideWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    table.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&table));
+    table.hideWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+  }
+
   void showCentresTheWindowOnce() {
     SampleWindow window;
     window.showWindow();

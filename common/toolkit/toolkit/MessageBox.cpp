@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QScopeGuard>
 
 namespace toolkit {
 namespace {
@@ -22,6 +24,12 @@ MessageAnswer showMessage(QWidget* parent, MessageKind kind, const QString& text
     return activeAnswerer->answerer_ ? activeAnswerer->answerer_(request) : defaultAnswer(request);
   }
   if (!parent) parent = QApplication::activeWindow();
+  // A window manager may hand the focus to the main window when the box closes (the
+  // windows besides it are tool windows); the keys typed next belong to the box's window.
+  const QPointer<QWidget> owner = parent ? parent->window() : nullptr;
+  const auto giveFocusBack = qScopeGuard([&owner] {
+    if (owner && owner->isVisible()) owner->activateWindow();
+  });
   QMessageBox box(parent);
   box.setWindowTitle(caption.isEmpty() ? QApplication::applicationName() : caption);
   box.setText(text);

@@ -41,11 +41,16 @@ void Window::showWindow() {
       move(area.center() - QPoint(width() / 2, height() / 2));
     }
   }
+  if (QWidget* active = QApplication::activeWindow(); active && active != this) openedFrom_ = active;
   show();
   bringToFront();
 }
 
-void Window::hideWindow() { hide(); }
+void Window::hideWindow() {
+  const bool wasActive = isActiveWindow();
+  hide();
+  if (wasActive && openedFrom_ && openedFrom_->isVisible()) openedFrom_->activateWindow();
+}
 
 void Window::bringToFront() {
   raise();

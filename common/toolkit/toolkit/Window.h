@@ -4,7 +4,9 @@
 // - The size is that of the window's inner (client) area in twips; controls
 //   are placed on it by their twips positions. It cannot be resized.
 // - showWindow() shows it without blocking the other windows (centred on the
-//   screen the first time) and brings it to the front; hideWindow() hides it.
+//   screen the first time) and brings it to the front; hideWindow() hides it and,
+//   when it was the active window, gives the focus back to the window it was
+//   shown from.
 // - load() is the load event: WindowSlot calls it once, right after the
 //   window is created, to set the load defaults.
 // - Hidden vs closed: a window hidden by one of its buttons keeps its
@@ -57,6 +59,9 @@ class Window : public QWidget {
  private:
   bool startWindow_;
   bool placed_ = false;
+  // The window that was active when this one was shown: it gets the focus back when this
+  // one is hidden (a window manager would otherwise hand it to the main window).
+  QPointer<QWidget> openedFrom_;
   const QEvent* lastKeyEvent_ = nullptr;
   QPointer<QObject> lastKeyReceiver_;
 };
