@@ -400,8 +400,7 @@ void Form2::Command7_Click() {
 void Form2::Command5_Click() { Form4_.get()->showWindow(); }
 
 bool Form2::keyDown(int keyCode) {
-  const bool stepsReadout = module_.ReadoutActive == 1 && (keyCode == 37 || keyCode == 39);
-  graph_->KeyDown(keyCode);
+  const bool stepsReadout = graph_->KeyDown(keyCode);
   // An arrow that steps the read-out still moves the cursor of a focused text field, but
   // it must not also move the focus along the buttons: reaching a target option that way
   // would select it and switch the target and filters while the user reads the graph.

@@ -121,17 +121,14 @@ void SpectrumGraph::ShowReadout() {
                             "##0.000"));
 }
 
-void SpectrumGraph::KeyDown(int keyCode) {
-  if (module_.ReadoutActive != 1) return;
-  if (keyCode == 39) {
-    if (module_.ReadoutBin + 1 > LastPlottedBin) return;
-    ++module_.ReadoutBin;
-    ShowReadout();
-  } else if (keyCode == 37) {
-    if (module_.ReadoutBin - 1 < 1) return;
-    --module_.ReadoutBin;
+bool SpectrumGraph::KeyDown(int keyCode) {
+  if (module_.ReadoutActive != 1 || (keyCode != 37 && keyCode != 39)) return false;
+  const int bin = module_.ReadoutBin + (keyCode == 39 ? 1 : -1);
+  if (bin >= 1 && bin <= LastPlottedBin) {
+    module_.ReadoutBin = bin;
     ShowReadout();
   }
+  return true;
 }
 
 }  // namespace pelrin

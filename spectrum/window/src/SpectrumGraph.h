@@ -33,8 +33,9 @@ class SpectrumGraph {
   // the frame (edges excluded), hidden outside; nothing while no spectrum.
   void MouseMoved(double X, double Y);
   // Left (37) and Right (39) step the read-out bin by bin, only while the
-  // read-out is active; any other key does nothing.
-  void KeyDown(int keyCode);
+  // read-out is active; any other key does nothing. Returns whether the key
+  // was one of the read-out's (also when a limit kept the bin as it was).
+  bool KeyDown(int keyCode);
   // Crosshair hidden and both read-out fields empty.
   void HideReadout();
 
