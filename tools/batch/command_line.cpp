@@ -263,7 +263,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
     line.HelpText = GeneralUsage();
-    if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
+    if (arguments.empty()) throw UsageError("a command is missing (dose, tables or audit)");
     const std::string& command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return line;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -276,6 +276,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 std::string GeneralUsage() {
     return "Usage: tolvan-batch dose [options]     one dose calculation\n"
            "       tolvan-batch tables [options]   the precomputed AGD tables\n"
+           "       tolvan-batch audit PATH... [options]   the dose audit of real exams (audit --help)\n"
            "       tolvan-batch COMMAND --help     the options of COMMAND\n"
            "\n" +
            DoseUsage() + "\n" + TablesUsage();
