@@ -137,6 +137,9 @@ void CheckDose(const DoseOptions& dose) {
         case frontend::PhantomEntryStatus::ThicknessUnsuitable:
             throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
                              " (the thickness must be above 0 and up to 50 mm)");
+        case frontend::PhantomEntryStatus::ThicknessTooThin:
+            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
+                             " (Phantom.dat holds whole millimetres, and the engine needs at least 9)");
         case frontend::PhantomEntryStatus::GlandularUnsupported:
             throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
                              " (the glandular fraction must be 10, 20, ... or 100 %)");
