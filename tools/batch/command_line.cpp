@@ -143,6 +143,9 @@ void CheckDose(const DoseOptions& dose) {
             throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
                              " (the thickness must be a whole number of mm from " + std::to_string(ThinnestPhantomMm) +
                              " to 50 mm)");
+        case frontend::PhantomEntryStatus::ThicknessTooThin:
+            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning + " (the engine runs phantoms from " +
+                             std::to_string(ThinnestPhantomMm) + " to 50 mm)");
         case frontend::PhantomEntryStatus::GlandularUnsupported:
             throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
                              " (the glandular fraction must be 10, 20, ... or 100 %)");
