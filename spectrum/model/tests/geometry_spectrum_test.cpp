@@ -16,12 +16,7 @@
 namespace tolvan::spectrum {
 namespace {
 
-using testing::FixtureTables;
-
-const DataTables& Tables() {
-  static const DataTables tables = FixtureTables();
-  return tables;
-}
+constexpr auto Tables = testing::SharedFixtureTables;
 
 ExposureConditions Defaults(TargetMaterial target) { return ReadExposureConditions(DefaultExposureFields(target)); }
 
