@@ -57,7 +57,7 @@ DataTables FixtureTables() {
   return t;
 }
 
-const DataTables& SharedFixtureTables() {
+const DataTables& sharedFixtureTables() {
   static const DataTables tables = FixtureTables();
   return tables;
 }
