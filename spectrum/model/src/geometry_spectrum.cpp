@@ -50,11 +50,6 @@ void checkGeometry(const BeamGeometry& g, int columns)
 // path would run backwards (negative factor) or be infinite.
 double neededPathFactor(int column, const ExposureConditions& c, const BeamGeometry& g, int columns)
 {
-    const double alpha = columnDirection(column, c.tubeTiltAngle);
-    const std::string where = "angle column " + std::to_string(column) + " (emission angles " +
-        std::to_string(column - 1) + " to " + std::to_string(column) + " degrees; direction alpha = " + number(alpha) +
-        " degrees with tube tilt " + number(c.tubeTiltAngle) + " degrees, target angle " + number(c.targetAngle) +
-        " degrees): the exit-path factor is undefined: ";
     const double factor = [&] {
         try {
             return PathFactor(column, c.targetAngle, c.tubeTiltAngle);
@@ -64,6 +59,11 @@ double neededPathFactor(int column, const ExposureConditions& c, const BeamGeome
     }();
     if (factor > 0.0 && std::isfinite(factor))
         return factor;
+    const double alpha = columnDirection(column, c.tubeTiltAngle);
+    const std::string where = "angle column " + std::to_string(column) + " (emission angles " +
+        std::to_string(column - 1) + " to " + std::to_string(column) + " degrees; direction alpha = " + number(alpha) +
+        " degrees with tube tilt " + number(c.tubeTiltAngle) + " degrees, target angle " + number(c.targetAngle) +
+        " degrees): the exit-path factor is undefined: ";
     const double tanAlpha = std::tan(stages::radians(alpha));
     const std::string cause = !(1.0 - tanAlpha * tanAlpha >= 0.0)
         ? "the direction lies more than 45 degrees from the tube's reference ray"
