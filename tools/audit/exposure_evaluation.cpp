@@ -1,7 +1,7 @@
 #include "exposure_evaluation.h"
 
 #include "mammogram_header.h"
-#include "typical_glandularity.h"
+#include "tolvan/references/typical_glandularity.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -140,9 +140,9 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
             row.GlandularPercent = static_cast<int>(std::lround(*recorded));
             row.GlandularOrigin = "recorded (CommentsOnRadiationDose)";
         } else {
-            const TypicalGlandularity typical = TypicalGlandularityFor(*e.ThicknessMm);
-            row.GlandularPercent = static_cast<int>(std::lround(typical.Percent));
-            row.GlandularOrigin = typical.OutsideTable ? "typical for the thickness, nearest row (outside 21-103 mm)"
+            const auto typical = tolvan::references::typicalGlandularityForThickness(*e.ThicknessMm);
+            row.GlandularPercent = static_cast<int>(std::lround(typical.percent));
+            row.GlandularOrigin = typical.outsideTable ? "typical for the thickness, nearest row (outside 21-103 mm)"
                                                        : "typical for the thickness";
         }
     }
