@@ -3,7 +3,7 @@
 #include "audit_plots.h"
 #include "progress_line.h"
 
-#include "tolvan/format/whole_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -168,7 +168,7 @@ std::string AuditUsage() {
 }
 
 void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::filesystem::path& folder) {
-    using tolvan::format::WriteWholeFile;
+    using tolvan::exchange::WriteWholeFile;
     WriteWholeFile(folder / "exposures.csv", ExposuresCsv(result.Rows, options));
     WriteWholeFile(folder / "exposures.json", ExposuresJson(result, options));
     WriteWholeFile(folder / "summary.csv", SummaryCsv(result.Rows));

@@ -1,5 +1,7 @@
 #include "audit_plots.h"
 
+#include "run_directory.h"
+
 #include <QtCore/QSaveFile>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -27,6 +30,11 @@ struct Series {
 void EnsureGuiApplication() {
     if (QCoreApplication::instance()) return;
     if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's notes about the desktop session (no runtime folder, no fonts configured) are
+    // not the audit's business; its own messages go to standard error as before.
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtFatalMsg || type == QtCriticalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
     static int argc = 1;
     static char name[] = "tolvan-batch";
     static char* argv[] = {name, nullptr};
@@ -115,6 +123,11 @@ void Save(const QImage& image, const std::filesystem::path& file) {
 }  // namespace
 
 void WritePlots(const std::vector<AuditRow>& rows, const std::filesystem::path& folder) {
+    // Qt keeps a runtime folder of the session; without one it would make its own in the
+    // temporary folder and leave it there. It gets a temporary one of the audit's, removed
+    // when the pictures are written.
+    batch::RunDirectory runtime(false);
+    if (!std::getenv("XDG_RUNTIME_DIR")) ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     EnsureGuiApplication();
     Series unit{"unit's AGD", QColor(200, 80, 40), {}};
     Series system{"system's AGD", QColor(30, 90, 200), {}};

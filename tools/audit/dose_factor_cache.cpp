@@ -1,6 +1,6 @@
 #include "dose_factor_cache.h"
 
-#include "tolvan/format/whole_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -52,7 +52,7 @@ std::optional<DoseFactor> DoseFactorCache::Find(const ExposureKey& key, const st
 void DoseFactorCache::Store(const ExposureKey& key, const std::string& version, const DoseFactor& factor) const {
     const std::filesystem::path file = FileFor(key, version);
     std::filesystem::create_directories(file.parent_path());
-    tolvan::format::WriteWholeFile(file, std::string(Header) + "\nkey " + key.Text() + "\nversion " + version + "\n" +
+    tolvan::exchange::WriteWholeFile(file, std::string(Header) + "\nkey " + key.Text() + "\nversion " + version + "\n" +
                                              Number(factor.PerIncidentAirKerma) + " " + Number(factor.StandardError) +
                                              " " + Number(factor.Histories) + " " +
                                              (factor.HvlMm ? Number(*factor.HvlMm) : "-") + "\nnote " + factor.Note +

@@ -161,13 +161,13 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
         } else if (at42 && e.ThicknessMm && (e.SourceToReferenceMm || (e.SidMm && row.GapMm))) {
             row.KermaUsedMGy = KermaAtUpperSurface(*e.KermaMGy, *e.ThicknessMm, e.SourceToReferenceMm,
                                                    e.SidMm.value_or(0), row.GapMm.value_or(0));
-            row.KermaSource = kermaName + " at the 4.2 cm breast reference point, corrected to the upper surface " +
+            row.KermaSource = kermaName + " at the 4.2 cm breast reference point; corrected to the upper surface " +
                               (e.SourceToReferenceMm ? "by d_RP (113737, DCM)" : "by SID and gap");
         } else if (at42) {
             row.KermaSource = kermaName + " at the 4.2 cm breast reference point";
         } else {
             row.KermaUsedMGy = e.KermaMGy;
-            row.KermaSource = kermaName + " (incident air kerma at the upper surface, no backscatter)";
+            row.KermaSource = kermaName + " (incident air kerma at the upper surface; no backscatter)";
         }
     }
 

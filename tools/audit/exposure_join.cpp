@@ -78,6 +78,13 @@ void Absorb(JoinedExposure& into, JoinedExposure& from) {
 
 }  // namespace
 
+const LocatedRecord& JoinedExposure::First() const {
+    for (const auto& image : Images) {
+        if (image.Record.ImageIntent == "FOR PRESENTATION") return image;
+    }
+    return Images.empty() ? Reports.front() : Images.front();
+}
+
 std::vector<JoinedExposure> JoinExposures(std::vector<LocatedRecord> records) {
     std::vector<JoinedExposure> groups;
     std::map<std::string, std::size_t> byUid;

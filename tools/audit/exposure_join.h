@@ -28,7 +28,8 @@ struct JoinedExposure {
     RecordedExposure Merged;
     bool KermaFromReport = false;
     bool AgdFromReport = false;
-    const LocatedRecord& First() const { return Images.empty() ? Reports.front() : Images.front(); }
+    // The record the row names: the for-presentation image, else the first image, else the report.
+    const LocatedRecord& First() const;
 };
 
 std::vector<JoinedExposure> JoinExposures(std::vector<LocatedRecord> records);

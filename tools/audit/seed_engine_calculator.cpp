@@ -165,9 +165,9 @@ std::vector<DoseFactor> SeedEngineCalculator::Compute(const std::vector<Exposure
             }
             const double error = std::sqrt(variance);
             factors[k] = {mean, error, histories, hvl[k],
-                          "seed engine: 65 cm, breast on the detector, no shell (not the unit's SID " +
-                              std::to_string(keys[k].SidMm) + " mm, gap " + std::to_string(keys[k].GapMm) +
-                              " mm, shell " + std::to_string(keys[k].ShellMm) + " mm)"};
+                          "seed engine: 65 cm; breast on the detector; no shell (not the unit's SID " +
+                              std::to_string(keys[k].SidMm) + " mm; gap " + std::to_string(keys[k].GapMm) +
+                              " mm; shell " + std::to_string(keys[k].ShellMm) + " mm)"};
             const double relative = mean > 0 ? error / mean : 1.0;
             if (relative > options_.TargetRelativeError) {
                 // The error falls with the square root of the histories; 20 % to spare.

@@ -186,7 +186,7 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
 TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise) {
     const AuditRow plain = OnlyRow(AuditOf({Image([](auto& i) { i.EntranceDoseMGy = 5.5; })}, {}));
     EXPECT_DOUBLE_EQ(*plain.KermaUsedMGy, 5.5);
-    EXPECT_EQ(plain.KermaSource, "image: EntranceDoseInmGy (incident air kerma at the upper surface, no backscatter)");
+    EXPECT_EQ(plain.KermaSource, "image: EntranceDoseInmGy (incident air kerma at the upper surface; no backscatter)");
     Conventions declared;
     declared.EntranceDoseAt42mm = true;
     const AuditRow at42 = OnlyRow(AuditOf({Image([](auto& i) {
