@@ -1,6 +1,7 @@
 #include "audit_command.h"
 
 #include "audit_plots.h"
+#include "batch_dose_calculator.h"
 #include "progress_line.h"
 
 #include "tolvan/exchange/whole_file_writer.hpp"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -178,10 +180,19 @@ void WriteAuditFiles(const AuditResult& result, const TableOptions& options, con
 
 int RunAudit(const AuditOptions& options) {
     const std::filesystem::path folder = MakeOutputFolder(options);
-    SeedEngineCalculator calculator(options.Setup, options.Engine);
+    // The generalised engine where it is installed; else the seed engine, in its geometry.
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    const std::filesystem::path generalEngine = options.Setup.Engine.parent_path() / "tolvan-engine";
+    std::unique_ptr<DoseFactorCalculator> calculator;
+    if (!error && std::filesystem::exists(generalEngine)) {
+        calculator = std::make_unique<BatchDoseCalculator>(options.Setup, self, generalEngine, options.Engine);
+    } else {
+        calculator = std::make_unique<SeedEngineCalculator>(options.Setup, options.Engine);
+    }
     const DoseFactorCache cache(options.CacheFolder.value_or(DefaultCacheFolder()));
     batch::ProgressLine progress(options.Setup.Quiet);
-    const AuditResult result = AuditFiles(options.Inputs, options.Settings, calculator, cache,
+    const AuditResult result = AuditFiles(options.Inputs, options.Settings, *calculator, cache,
                                           [&](const std::string& line) { progress.Show(line); });
     progress.End();
     for (const std::string& line : result.Skipped) std::cerr << "tolvan-batch: " << line << "\n";

@@ -107,6 +107,10 @@ AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const Au
     for (AuditRow& row : rows) {
         if (!row.Key) continue;
         const DoseFactor& f = factors.Factors[keyIndex.at(row.Key->Text())];
+        if (!f.Failure.empty()) {
+            row.Status = f.Failure;
+            continue;
+        }
         row.DosePerKerma = f.PerIncidentAirKerma;
         row.DosePerKermaStderr = f.StandardError;
         row.HvlComputedMm = f.HvlMm;

@@ -79,7 +79,8 @@ CachedComputation FactorsFor(const std::vector<ExposureKey>& keys, DoseFactorCal
     const std::vector<DoseFactor> computed = calculator.Compute(missing, onProgress);
     for (std::size_t j = 0; j < missing.size(); ++j) {
         result.Factors[places[j]] = computed[j];
-        cache.Store(missing[j], version, computed[j]);
+        // A failure is reported, never kept: the next audit tries again.
+        if (computed[j].Failure.empty()) cache.Store(missing[j], version, computed[j]);
     }
     result.Computed = missing.size();
     return result;

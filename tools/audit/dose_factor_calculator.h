@@ -18,6 +18,7 @@ struct DoseFactor {
     double Histories = 0.0;            // in all
     std::optional<double> HvlMm;       // of the computed spectrum
     std::string Note;                  // how it was computed, when that departs from the key
+    std::string Failure;               // "calculation failed: ..." when there is no factor
 };
 
 class DoseFactorCalculator {
