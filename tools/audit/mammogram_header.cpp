@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace audit {
 namespace {
@@ -25,17 +24,29 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The number before the first "%", or a text that is only a number (after a label and
+// ":" or "="). Written out by hand: comments are free text of up to 10240 characters.
 std::optional<double> PercentIn(const std::string& text) {
-    static const std::regex percent(R"((\d+(?:[.,]\d+)?)\s*%)");
-    std::smatch match;
+    const auto isNumberChar = [](char c) { return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == ','; };
     std::string number;
-    if (std::regex_search(text, match, percent)) {
-        number = match[1].str();
+    const std::size_t percent = text.find('%');
+    if (percent != std::string::npos) {
+        std::size_t end = percent;
+        while (end > 0 && text[end - 1] == ' ') --end;
+        std::size_t begin = end;
+        while (begin > 0 && isNumberChar(text[begin - 1])) --begin;
+        number = text.substr(begin, end - begin);
     } else {
-        static const std::regex bare(R"(^\s*(?:[A-Za-z ]*[:=]\s*)?(\d+(?:[.,]\d+)?)\s*$)");
-        if (!std::regex_search(text, match, bare)) return std::nullopt;
-        number = match[1].str();
+        const std::size_t label = text.find_last_of(":=");
+        number = text.substr(label == std::string::npos ? 0 : label + 1);
+        number.erase(0, number.find_first_not_of(' '));
+        number.erase(number.find_last_not_of(' ') + 1);
+        if (label != std::string::npos &&
+            !std::all_of(text.begin(), text.begin() + label, [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == ' '; })) {
+            return std::nullopt;
+        }
     }
+    if (number.empty() || !std::all_of(number.begin(), number.end(), isNumberChar)) return std::nullopt;
     std::replace(number.begin(), number.end(), ',', '.');
     const auto value = ParseNumber(number);
     if (!value || *value < 0 || *value > 100) return std::nullopt;

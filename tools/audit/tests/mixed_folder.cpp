@@ -2,6 +2,7 @@
 
 #include "fixture_files.h"
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 
@@ -130,8 +131,13 @@ void WriteDistinctExposures(const std::filesystem::path& folder, int count) {
         f.Filters = {{i % 2 ? "RHODIUM" : "MOLYBDENUM", i % 2 ? 0.05 : 0.03, i % 2 ? 0.05 : 0.03}};
         f.Kv = 25 + (i / 2) % 8;
         f.ThicknessMm = 20 + (i * 7) % 31;
-        f.Laterality = i % 4 < 2 ? "L" : "R";
+        f.Laterality.assign(1, i % 4 < 2 ? 'L' : 'R');
         f.View = i % 2 ? "MLO" : "CC";
+        // Made-up doses that grow with the thickness as real ones do.
+        const double t = *f.ThicknessMm;
+        f.EntranceDoseMGy = 3.0 * std::exp(0.025 * (t - 20));
+        f.OrganDoseDGy = *f.EntranceDoseMGy * (0.38 - 0.0035 * (t - 20)) / 100;
+        f.Serial = i % 3 ? "SN-0001" : "SN-0002";
         WriteMammogram(folder / ("exposure-" + std::to_string(i) + ".dcm"), f);
     }
 }
