@@ -61,7 +61,7 @@ protected:
     }
     batch::testing::DriverRun Audit(std::vector<std::string> arguments) {
         std::vector<std::string> all{"audit", (scratch.path() / "exams").string(), "--cache",
-                                     (scratch.path() / "cache").string(), "--histories", "2000", "--batches", "2",
+                                     (scratch.path() / "cache").string(), "--histories", "20000", "--batches", "2",
                                      "--target-error", "100", "--quiet", "-j", "4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return RunDriver(TOLVAN_BATCH_PATH, all, scratch.path() / "work", scratch.path() / "tmp");
