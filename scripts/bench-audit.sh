@@ -4,12 +4,14 @@
 #     files stopping at the pixel data (interleaved rounds);
 #  2. a cold audit (empty cache) of 100 distinct exposures with the machine's cores, and
 #     the warm audit of the same folder (every factor from the cache) as a share of it.
-# Usage: scripts/bench-audit.sh [BUILD_DIR] [EXPOSURES] [HISTORIES_PER_RUN]
+# Usage: scripts/bench-audit.sh [BUILD_DIR] [EXPOSURES] [HISTORIES_PER_RUN] [JOBS]
+# (JOBS: engines and readers at once, default the number of cores)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 exposures="${2:-100}"
 histories="${3:-2e5}"
+jobs="${4:-$(nproc)}"
 cmake --build "$build" --target tolvan-batch make_audit_fixtures audit_reading_bench sub_Tolvan_6 >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,17 +21,17 @@ cores=$(nproc)
 
 echo "== header reading"
 for i in $(seq 1 40); do "$fixtures" mixed "$work/reading/$i"; done
-"$build/tools/audit/audit_reading_bench" "$work/reading" 5
+"$build/tools/audit/audit_reading_bench" "$work/reading" 5 "$jobs"
 
-echo "== audit of $exposures distinct exposures, $cores cores, $histories histories per engine run"
+echo "== audit of $exposures distinct exposures, -j $jobs on $cores cores, $histories histories per engine run"
 "$fixtures" distinct "$work/exposures" "$exposures"
 cd "$work"
 milliseconds() { echo $(( $(date +%s%N) / 1000000 )); }
 start=$(milliseconds)
-"$audit" audit exposures --out cold --cache cache --histories "$histories" --quiet
+"$audit" audit exposures --out cold --cache cache --histories "$histories" -j "$jobs" --quiet
 cold=$(( $(milliseconds) - start ))
 start=$(milliseconds)
-"$audit" audit exposures --out warm --cache cache --histories "$histories" --quiet
+"$audit" audit exposures --out warm --cache cache --histories "$histories" -j "$jobs" --quiet
 warm=$(( $(milliseconds) - start ))
-echo "cold audit: $cold ms on $cores cores"
+echo "cold audit: $cold ms with -j $jobs on $cores cores"
 printf 'warm audit: %d ms = %d.%02d %% of the cold one\n' "$warm" $(( 10000 * warm / cold / 100 )) $(( 10000 * warm / cold % 100 ))

@@ -96,6 +96,7 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
         {"--show-patient-identification",
          [&] { o.Tables.PatientIdentification = o.Settings.Reading.Reading.PatientIdentification = true; }},
         {"--entrance-dose-at-4.2cm", [&] { rules.EntranceDoseAt42mm = true; }},
+        {"--use-fibroglandular-share", [&] { rules.UseFibroglandularShare = true; }},
         {"--quiet", [&] { o.Setup.Quiet = true; }},
         {"--keep", [&] { o.Setup.Keep = true; }},
     };
@@ -152,6 +153,8 @@ std::string AuditUsage() {
            "Conventions (see tools/batch/README.md):\n"
            "  --glandular PCT      glandularity 0-100 % for every exposure (default: recorded, else\n"
            "                       the typical glandularity for the thickness)\n"
+           "  --use-fibroglandular-share   take a recorded Percent Fibroglandular Tissue (a share of\n"
+           "                       dense area or volume) for the glandularity; by default only listed\n"
            "  --gap MM             breast support to image plane where not recorded, 0-50 (20)\n"
            "  --shell MM           adipose shell of the breast model, 0-10   (5)\n"
            "  --mo-filter MM, --rh-filter-on-mo MM, --rh-filter-on-w MM, --ag-filter MM, --al-filter MM\n"

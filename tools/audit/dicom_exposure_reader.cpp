@@ -30,29 +30,30 @@ std::string Text(DcmItem& item, const DcmTagKey& tag) {
     return value.c_str();
 }
 
-void QuietReader() {
-    // The reader's own warnings about vendors' files would flood standard error; its
-    // reasons reach the row instead.
+}  // namespace
+
+void PrepareDicomReading() {
     static const bool once = [] {
+        // The reader's own warnings about vendors' files would flood standard error; its
+        // reasons reach the row instead.
         OFLog::configure(OFLogger::OFF_LOG_LEVEL);
+        (void)dcmDataDict.isDictionaryLoaded();  // loads it
         return true;
     }();
     (void)once;
 }
 
-}  // namespace
-
 FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOptions& options) {
-    QuietReader();
+    PrepareDicomReading();
     FileReading reading;
-    const bool part10 = HasPart10Prefix(file);
     DcmFileFormat format;
     // Headers only: parsing ends at the pixel data, which is never read.
     const OFCondition loaded = format.loadFileUntilTag(file.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
                                                        ERM_autoDetect, DCM_PixelData);
     DcmDataset& data = *format.getDataset();
     const std::string sopClass = Text(data, DCM_SOPClassUID);
-    if (!part10 && (loaded.bad() || sopClass.empty())) {
+    // The prefix is only looked at when the content does not settle it.
+    if ((loaded.bad() || sopClass.empty()) && !HasPart10Prefix(file)) {
         reading.Result = FileReading::Outcome::NotDicom;
         reading.Reason = "not a DICOM file";
         return reading;

@@ -136,6 +136,9 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
         if (c.GlandularPercent) {
             row.GlandularPercent = *c.GlandularPercent;
             row.GlandularOrigin = "--glandular";
+        } else if (c.UseFibroglandularShare && e.PercentFibroglandular) {
+            row.GlandularPercent = static_cast<int>(std::lround(*e.PercentFibroglandular));
+            row.GlandularOrigin = "Percent Fibroglandular Tissue (--use-fibroglandular-share)";
         } else if (recorded) {
             row.GlandularPercent = static_cast<int>(std::lround(*recorded));
             row.GlandularOrigin = "recorded (CommentsOnRadiationDose)";

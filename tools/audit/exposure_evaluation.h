@@ -15,6 +15,9 @@ namespace audit {
 // What the audit assumes where a unit records nothing, and what it declares.
 struct Conventions {
     std::optional<int> GlandularPercent;  // --glandular: instead of the typical glandularity
+    // --use-fibroglandular-share: a recorded "Percent Fibroglandular Tissue" (a share of
+    // dense area or volume) taken for the glandularity by weight; by default only listed.
+    bool UseFibroglandularShare = false;
     double AssumedGapMm = 20.0;           // breast support to image plane, when not recorded
     int ShellMm = 5;                      // the protocols' adipose shell
     // Typical filter thicknesses (mm) when a unit records the material only.

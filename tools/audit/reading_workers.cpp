@@ -78,8 +78,8 @@ std::optional<std::string> ReceiveFrame(int socket) {
 struct Worker {
     pid_t Pid = -1;
     int Socket = -1;
-    std::optional<std::size_t> File;  // the file it is reading
-    Clock::time_point Deadline;
+    std::deque<std::size_t> Files;    // the file it is reading, then the one queued for it
+    Clock::time_point Deadline;       // of the first
     std::string Received;
 };
 
@@ -147,31 +147,51 @@ FileReading Unreadable(const std::string& reason) {
 void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
                         const std::function<void(std::size_t index, FileReading reading)>& onRead) {
     if (files.empty()) return;
+    PrepareDicomReading();
     const std::size_t count = std::min<std::size_t>(std::max(1, options.Workers), files.size());
     std::vector<Worker> workers;
     for (std::size_t i = 0; i < count; ++i) workers.push_back(StartWorker(options, workers));
     const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.SecondsPerFile));
+    // Files to hand out: first those a replaced worker had queued, then the next ones.
+    std::deque<std::size_t> retry;
     std::size_t next = 0;
     std::size_t done = 0;
+    const auto finish = [&](std::size_t file, FileReading reading) {
+        ++done;
+        onRead(file, std::move(reading));
+    };
+    // The worker's first file is the one that failed; the others it had queued go to another.
     const auto replace = [&](Worker& worker, bool kill, const std::string& reasonIfKilled) {
         const std::string how = Stop(worker, kill);
-        const std::size_t file = *worker.File;
+        const std::size_t file = worker.Files.front();
+        for (std::size_t i = worker.Files.size(); i-- > 1;) retry.push_front(worker.Files[i]);
         worker = StartWorker(options, workers);
-        ++done;
-        onRead(file, Unreadable(kill ? reasonIfKilled : how));
+        finish(file, Unreadable(kill ? reasonIfKilled : how));
     };
     while (done < files.size()) {
+        // Two files in flight per worker: the next waits in its socket while it reads one.
         for (Worker& worker : workers) {
-            if (worker.File || next >= files.size()) continue;
-            worker.File = next++;
-            worker.Deadline = Clock::now() + limit;
-            if (!SendAll(worker.Socket, Framed(files[*worker.File].string()))) replace(worker, false, "");
+            while (worker.Files.size() < 2 && (!retry.empty() || next < files.size())) {
+                std::size_t file;
+                if (!retry.empty()) {
+                    file = retry.front();
+                    retry.pop_front();
+                } else {
+                    file = next++;
+                }
+                if (worker.Files.empty()) worker.Deadline = Clock::now() + limit;
+                worker.Files.push_back(file);
+                if (!SendAll(worker.Socket, Framed(files[file].string()))) {
+                    replace(worker, false, "");
+                    break;
+                }
+            }
         }
         std::vector<pollfd> waits;
         auto soonest = Clock::time_point::max();
         for (const Worker& worker : workers) {
-            waits.push_back({worker.File ? worker.Socket : -1, POLLIN, 0});
-            if (worker.File) soonest = std::min(soonest, worker.Deadline);
+            waits.push_back({worker.Files.empty() ? -1 : worker.Socket, POLLIN, 0});
+            if (!worker.Files.empty()) soonest = std::min(soonest, worker.Deadline);
         }
         const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - Clock::now()).count();
         if (::poll(waits.data(), waits.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 60000))) < 0 &&
@@ -180,28 +200,30 @@ void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
         }
         for (std::size_t i = 0; i < workers.size(); ++i) {
             Worker& worker = workers[i];
-            if (!worker.File) continue;
+            if (worker.Files.empty()) continue;
             if (waits[i].revents != 0) {
                 char buffer[65536];
                 const ssize_t n = ::read(worker.Socket, buffer, sizeof buffer);
-                if (n > 0) {
-                    worker.Received.append(buffer, static_cast<std::size_t>(n));
-                    if (auto message = TakeFrame(worker.Received)) {
-                        const std::size_t file = *worker.File;
-                        worker.File.reset();
-                        ++done;
-                        FileReading reading;
-                        try {
-                            reading = DecodeReading(*message);
-                        } catch (const std::exception& error) {
-                            reading = Unreadable(error.what());
-                        }
-                        onRead(file, std::move(reading));
-                    }
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) {
+                    replace(worker, false, "");
                     continue;
                 }
-                if (n < 0 && errno == EINTR) continue;
-                replace(worker, false, "");
+                worker.Received.append(buffer, static_cast<std::size_t>(n));
+                while (!worker.Files.empty()) {
+                    auto message = TakeFrame(worker.Received);
+                    if (!message) break;
+                    const std::size_t file = worker.Files.front();
+                    worker.Files.pop_front();
+                    worker.Deadline = Clock::now() + limit;  // the next file's time starts now
+                    FileReading reading;
+                    try {
+                        reading = DecodeReading(*message);
+                    } catch (const std::exception& error) {
+                        reading = Unreadable(error.what());
+                    }
+                    finish(file, std::move(reading));
+                }
                 continue;
             }
             if (Clock::now() >= worker.Deadline) {

@@ -106,6 +106,11 @@ TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption) {
     const AuditRow fromReport = OnlyRow(AuditOf({}, {Report([](auto& e) { e.PercentFibroglandular = 18; })}));
     EXPECT_EQ(fromReport.PercentFibroglandular, 18.0);
     EXPECT_EQ(fromReport.GlandularOrigin, "typical for the thickness");
+    Conventions asked;
+    asked.UseFibroglandularShare = true;
+    const AuditRow used = OnlyRow(AuditOf({}, {Report([](auto& e) { e.PercentFibroglandular = 18; })}, asked));
+    EXPECT_EQ(used.GlandularPercent, 18);
+    EXPECT_EQ(used.GlandularOrigin, "Percent Fibroglandular Tissue (--use-fibroglandular-share)");
 }
 
 TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded) {
