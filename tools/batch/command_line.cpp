@@ -298,7 +298,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     ArgumentCursor cursor(rest);
     if (command == "dose") return ParseDose(cursor, line);
     if (command == "tables") return ParseTables(cursor, line);
-    throw UsageError("unknown command " + command + " (dose or tables)");
+    throw UsageError("unknown command " + command + " (dose, tables or audit)");
 }
 
 std::string GeneralUsage() {
