@@ -12,6 +12,8 @@ namespace frontend {
 namespace {
 
 const QString DiagramFontFamily = QStringLiteral("メイリオ");
+// Height of the ideographic em box above the baseline, in em.
+constexpr double EmBoxAscent = 0.88;
 
 QFont diagramFont(double pixelSize) {
   QFont font(DiagramFontFamily);
@@ -97,23 +99,24 @@ double DiagramPen::textWidth(const QString& text, double size) const {
 void DiagramPen::text(double x, double y, const QString& text, double size, TextAnchor anchor,
                       const QColor& colour) {
   const QFont font = diagramFont(size * scale_);
-  const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(text) / scale_;
-  // The line box of the substitute font is taller than its glyphs; centre on
-  // the glyphs (ascent above the baseline, descent below).
-  const double height = metrics.height() / scale_;
-  double left = x, top = y;
+  const double width = QFontMetricsF(font).horizontalAdvance(text) / scale_;
+  // Text is placed by its em box, in which the kanji and kana stand (0.88 em above the
+  // baseline, 0.12 em below), not by the taller line box of either the named font or its
+  // substitute: a centred label is centred on its glyphs.
+  const double em = font.pixelSize() / scale_;
+  double left = x, emTop = y;
   switch (anchor) {
     case TextAnchor::TopLeft: break;
     case TextAnchor::TopCentre: left = x - width / 2; break;
     case TextAnchor::TopRight: left = x - width; break;
-    case TextAnchor::Centre: left = x - width / 2; top = y - height / 2; break;
-    case TextAnchor::CentreLeft: top = y - height / 2; break;
-    case TextAnchor::CentreRight: left = x - width; top = y - height / 2; break;
+    case TextAnchor::Centre: left = x - width / 2; emTop = y - em / 2; break;
+    case TextAnchor::CentreLeft: emTop = y - em / 2; break;
+    case TextAnchor::CentreRight: left = x - width; emTop = y - em / 2; break;
   }
+  const double baseline = emTop + EmBoxAscent * em;
   surface_.setFont(font);
   surface_.setForeColour(colour);
-  surface_.drawText(left, top, text);
+  surface_.drawText(left, baseline - toolkit::baselineOffsetPixels(font) / scale_, text);
   surface_.setForeColour(Qt::black);
 }
 

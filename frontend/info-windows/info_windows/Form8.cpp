@@ -101,7 +101,7 @@ void Form8::buildTablePicture() {
   picture1_->setScale(0, 0, image.width() * toolkit::TwipsPerPixel, image.height() * toolkit::TwipsPerPixel);
   picture1_->setFont(toolkit::namedFont(QStringLiteral("ＭＳ ゴシック"), 15.75));
   picture1_->clear();
-  buildTableGrid(*picture1_);
+  buildTableGrid(*picture1_, EmptyLinesAbove);
 }
 
 void Form8::buildNotes() {

@@ -112,10 +112,12 @@ void Form2::buildFileArea() {
 
 void Form2::buildMiddle() {
   label(this, QStringLiteral("Label2"), QStringLiteral("このデータの設定条件"), {4380, 120, 4080, 360}, 10.5, true);
-  Picture2 = new toolkit::DrawingSurface(this, QStringLiteral("Picture2"), {4380, 510, 4080, 3060}, true);
+  // Thirteen lines of Meiryo 9.75 points at its own 1.5 em line (19.5 pixels) fill 254 of
+  // the 260 pixels inside the border.
+  Picture2 = new toolkit::DrawingSurface(this, QStringLiteral("Picture2"), {4380, 510, 4080, 3960}, true);
   Picture2->setBackColour(LightYellow());
   Picture2->setFont(meiryo(9.75));
-  Picture2->setScale(0, 0, 4020, 3000);
+  Picture2->setScale(0, 0, 4020, 3900);
   Picture2->clear();
 
   // Each dose: its heading, its read-only box and the unit.
@@ -124,9 +126,9 @@ void Form2::buildMiddle() {
     label(this, name + QStringLiteral("Unit"), QStringLiteral("mGy"), {7260, top + 480, 800, 390});
     return doseBox(this, boxName, {4860, top + 420, 2280, 480});
   };
-  Text7 = dose(QStringLiteral("Label19"), QStringLiteral("焦点から 60 cm の空中空気カーマ"), QStringLiteral("Text7"), 3900);
-  Text3 = dose(QStringLiteral("Label12"), QStringLiteral("最大乳腺線量"), QStringLiteral("Text3"), 5220);
-  Text1 = dose(QStringLiteral("Label4"), QStringLiteral("平均乳腺線量"), QStringLiteral("Text1"), 6540);
+  Text7 = dose(QStringLiteral("Label19"), QStringLiteral("焦点から 60 cm の空中空気カーマ"), QStringLiteral("Text7"), 4800);
+  Text3 = dose(QStringLiteral("Label12"), QStringLiteral("最大乳腺線量"), QStringLiteral("Text3"), 6120);
+  Text1 = dose(QStringLiteral("Label4"), QStringLiteral("平均乳腺線量"), QStringLiteral("Text1"), 7440);
 }
 
 void Form2::buildGraphArea() {

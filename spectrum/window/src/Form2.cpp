@@ -190,11 +190,11 @@ void Form2::buildTargetPanel() {
   caption(this, QStringLiteral("LabelTargetAngle"), QStringLiteral("ターゲット角度(θ)"), {360, 7860, 2520, 300},
           maruGothic());
   Text5 = field(this, QStringLiteral("Text5"), {2880, 7800, 855, 330});
-  caption(this, QStringLiteral("LabelTargetAngleUnit"), QStringLiteral("度"), {3840, 7845, 400, 330}, meiryo());
+  caption(this, QStringLiteral("LabelTargetAngleUnit"), QStringLiteral("度"), {3840, 7770, 400, 330}, meiryo());
   caption(this, QStringLiteral("LabelTubeTilt"), QStringLiteral("管球傾斜角度(φ)"), {360, 8340, 2520, 300},
           maruGothic());
   Text3 = field(this, QStringLiteral("Text3"), {2880, 8280, 855, 330});
-  caption(this, QStringLiteral("LabelTubeTiltUnit"), QStringLiteral("度"), {3840, 8325, 400, 330}, meiryo());
+  caption(this, QStringLiteral("LabelTubeTiltUnit"), QStringLiteral("度"), {3840, 8250, 400, 330}, meiryo());
   caption(this, QStringLiteral("LabelOffAxis"), QStringLiteral("軸外放射角度 (ψ) ０～10 度"), {360, 8820, 4100, 300},
           maruGothic());
   Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("θ，φ，ψ の関係図"), {600, 9240, 2760, 435},
@@ -237,7 +237,7 @@ void Form2::buildFilterPanel() {
                 {QStringLiteral("0"), QStringLiteral("0.025"), QStringLiteral("0.05")});
 
   caption(this, QStringLiteral("LabelPlate"), QStringLiteral("圧迫板厚"), {4800, 9120, 1300, 300}, maruGothic());
-  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5520, 9420, 2400, 300},
+  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5400, 9420, 2160, 300},
           maruGothic());
   Text13 = field(this, QStringLiteral("Text13"), {7680, 9180, 855, 330});
   caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8760, 9210, 500, 300}, times());
