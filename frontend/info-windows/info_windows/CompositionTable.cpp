@@ -1,10 +1,12 @@
 #include "info_windows/CompositionTable.h"
 
 #include "info_windows/PhantomComposition.h"
-#include "info_windows/WindowTexts.h"
 #include "toolkit/DrawingSurface.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
+
+using toolkit::meiryo;
 namespace {
 
 // Cells in pixels of the picture.
@@ -16,8 +18,7 @@ constexpr int Bottom = Top + 11 * RowHeight;
 void cell(toolkit::DrawingSurface& picture, int left, int top, int right, int bottom, const QString& text) {
   const auto number = picture.findChildren<toolkit::Label*>().size() + 1;
   const int t = toolkit::TwipsPerPixel;
-  auto* label = placeText(&picture, QStringLiteral("Cell%1").arg(number), text,
-                          {left * t, top * t, (right - left) * t, (bottom - top) * t}, meiryo(10.5));
+  auto* label = toolkit::label(&picture, QStringLiteral("Cell%1").arg(number), text, {left * t, top * t, (right - left) * t, (bottom - top) * t}, meiryo(10.5));
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignCenter);
 }

@@ -6,6 +6,7 @@
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
 namespace {
@@ -22,7 +23,7 @@ toolkit::Label* head(toolkit::DrawingSurface& picture, int x, int y, const QStri
   const auto number = picture.findChildren<toolkit::Label*>().size() + 1;
   auto* label = new toolkit::Label(&picture, QStringLiteral("GridLabel%1").arg(number), text, {x, y, 0, 0});
   label->setWordWrap(false);
-  label->setFont(toolkit::namedFont(QStringLiteral("メイリオ"), points));
+  label->setFont(toolkit::meiryo(points));
   label->adjustSize();
   label->move(label->pos() + QPoint(borderOf(picture), borderOf(picture)));
   return label;

@@ -31,9 +31,6 @@ class Form3 : public toolkit::Window {
 
  protected:
   void unload() override;
-
- private:
-  toolkit::CommandButton* stepButton(const QString& name, const QString& caption, toolkit::TwipsRect place);
 };
 
 // Deletes the exchange files of a run, in the order HIST.dat, Phantom.dat, F2B.dat,

@@ -5,7 +5,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
 namespace {
@@ -48,7 +48,7 @@ QPixmap LogoPicture(int width, int height) {
   p.setPen(QPen(QColor(60, 60, 160), 3));
   p.drawLine(QPointF(width * 0.08, height * 0.665), QPointF(width * 0.86, height * 0.665));
   p.setPen(QColor(20, 40, 140));
-  p.setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 15.75, true, true));
+  p.setFont(toolkit::timesNewRoman(15.75, true, true));
   p.drawText(QRectF(0, height * 0.70, width, height * 0.28), Qt::AlignCenter, QStringLiteral("AGD"));
   return picture;
 }
@@ -76,7 +76,7 @@ QPixmap DecorationPicture(int width, int height) {
 
 // An open door with an arrow leaving through it.
 QPixmap ByePicture(int width, int height) {
-  QPixmap picture = blank(width, height, QColor(255, 255, 192));
+  QPixmap picture = blank(width, height, toolkit::lightYellow);
   QPainter p(&picture);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF door(width * 0.18, height * 0.12, width * 0.42, height * 0.76);
@@ -104,7 +104,7 @@ QPixmap DontTouchPicture(int width, int height) {
   p.fillPath(triangle, QColor(255, 210, 0));
   p.setPen(QPen(Qt::black, 2));
   p.drawPath(triangle);
-  p.setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 14.25, true));
+  p.setFont(toolkit::timesNewRoman(14.25, true));
   p.drawText(QRectF(0, height * 0.30, width, height * 0.58), Qt::AlignCenter, QStringLiteral("!"));
   return picture;
 }

@@ -2,12 +2,10 @@
 
 #include <QtMath>
 
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace pelrin {
 namespace {
-
-QFont times(double points) { return toolkit::namedFont(QStringLiteral("Times New Roman"), points); }
 
 constexpr int DrawingWidth = 5835;
 constexpr int DrawingHeight = 5280;
@@ -114,12 +112,12 @@ Form4::Form4()
   setObjectName(QStringLiteral("Form4"));
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {0, 0, DrawingWidth, DrawingHeight}, false);
   Picture1->setScale(0, 0, DrawingWidth, DrawingHeight);
-  Picture1->setFont(times(12));
+  Picture1->setFont(toolkit::timesNewRoman(12));
   Picture1->clear();
   DrawAnglesDiagram(*Picture1);
   Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("Close"),
                                         {240, 5400, 1215, 495});
-  Command1->setFont(times(12));
+  Command1->setFont(toolkit::timesNewRoman(12));
   connect(Command1, &QPushButton::clicked, this, &Form4::hideWindow);
 }
 
