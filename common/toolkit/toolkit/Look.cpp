@@ -29,20 +29,20 @@ Label* caption(QWidget* parent, const QString& name, const QString& caption, Twi
 
 CommandButton* button(QWidget* parent, const QString& name, const QString& caption, TwipsRect place,
                       const QFont& font) {
-  auto* b = new CommandButton(parent, name, caption, place);
-  b->setFaceColour(lightYellow);
-  b->setFont(font);
-  return b;
+  auto* button = new CommandButton(parent, name, caption, place);
+  button->setFaceColour(lightYellow);
+  button->setFont(font);
+  return button;
 }
 
 CommandButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& picture, const QString& toolTip,
                              const QString& accessibleName, TwipsRect place) {
-  auto* b = new CommandButton(parent, name, QString(), place);
-  b->setFaceColour(lightYellow);
-  b->setPicture(picture);
-  b->setToolTip(toolTip);
-  b->setAccessibleName(accessibleName);
-  return b;
+  auto* button = new CommandButton(parent, name, QString(), place);
+  button->setFaceColour(lightYellow);
+  button->setPicture(picture);
+  button->setToolTip(toolTip);
+  button->setAccessibleName(accessibleName);
+  return button;
 }
 
 TextBox* textBox(QWidget* parent, const QString& name, TwipsRect place, const QFont& font) {

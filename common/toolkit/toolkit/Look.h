@@ -34,8 +34,7 @@ Label* caption(QWidget* parent, const QString& name, const QString& caption, Twi
                const QColor& colour = QColor());
 
 // A command button with the light-yellow face and its caption in `font`.
-CommandButton* button(QWidget* parent, const QString& name, const QString& caption, TwipsRect place,
-                      const QFont& font);
+CommandButton* button(QWidget* parent, const QString& name, const QString& caption, TwipsRect place, const QFont& font);
 // A light-yellow button that shows only `picture` (scaled to its face), with a tooltip; its
 // accessible name stands in for the caption.
 CommandButton* pictureButton(QWidget* parent, const QString& name, const QPixmap& picture, const QString& toolTip,

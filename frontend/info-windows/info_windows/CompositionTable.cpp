@@ -18,7 +18,8 @@ constexpr int Bottom = Top + 11 * RowHeight;
 void cell(toolkit::DrawingSurface& picture, int left, int top, int right, int bottom, const QString& text) {
   const auto number = picture.findChildren<toolkit::Label*>().size() + 1;
   const int t = toolkit::TwipsPerPixel;
-  auto* label = toolkit::label(&picture, QStringLiteral("Cell%1").arg(number), text, {left * t, top * t, (right - left) * t, (bottom - top) * t}, meiryo(10.5));
+  auto* label = toolkit::label(&picture, QStringLiteral("Cell%1").arg(number), text,
+                               {left * t, top * t, (right - left) * t, (bottom - top) * t}, meiryo(10.5));
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignCenter);
 }

@@ -1,11 +1,12 @@
 #include "info_windows/Form8.h"
 
+#include <exception>
+
 #include "info_windows/Form8TableGrid.h"
 #include "info_windows/InfoWindows.h"
 #include "info_windows/TableFile.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
-#include <exception>
 
 namespace frontend {
 namespace {
@@ -48,14 +49,15 @@ void Form8::buildLeftColumn() {
                                      "1.5 mm厚 一定"};
   for (int line = 0; line < 7; ++line) {
     const int x = line == 0 ? 240 : (line == 6 ? 1560 : 360);
-    label(this, QStringLiteral("Label%1").arg(line + 2), QString::fromUtf8(conditions[line]), {x, 840 + 330 * line, 4000, 330}, meiryo());
+    label(this, QStringLiteral("Label%1").arg(line + 2), QString::fromUtf8(conditions[line]),
+          {x, 840 + 330 * line, 4000, 330}, meiryo());
   }
 
   auto* frame1 = new toolkit::Frame(this, "Frame1", QStringLiteral("ターゲット・フィルタ"), {120, 3300, 4155, 3120});
   frame1->setFont(meiryo());
-  QPalette pal = frame1->palette();
-  pal.setColor(QPalette::WindowText, toolkit::headingBlue);
-  frame1->setPalette(pal);
+  QPalette blueCaption = frame1->palette();
+  blueCaption.setColor(QPalette::WindowText, toolkit::headingBlue);
+  frame1->setPalette(blueCaption);
   for (int i = 0; i < 4; ++i) {
     // Each option on one line, its filter label on the next, under the caption.
     const int y = 420 + 660 * i;
@@ -68,13 +70,15 @@ void Form8::buildLeftColumn() {
     option->setPalette(black);
     options_[i] = option;
     connect(option, &QRadioButton::clicked, this, [this, i] { showTable(i + 1); });
-    label(frame1, QStringLiteral("Label%1").arg(10 + i), QString::fromUtf8(Options[i].filter), {600, y + 300, 3480, 330}, meiryo(), Qt::black);
+    label(frame1, QStringLiteral("Label%1").arg(10 + i), QString::fromUtf8(Options[i].filter),
+          {600, y + 300, 3480, 330}, meiryo(), Qt::black);
   }
 
   const char* const notes[3] = {"撮影条件が上記以外の場合、", "被写体厚・乳腺割合が表の枠内に",
                                 "無い場合、新規に計算して下さい。"};
   for (int line = 0; line < 3; ++line)
-    label(this, QStringLiteral("Label%1").arg(14 + line), QString::fromUtf8(notes[line]), {240, 6600 + 330 * line, 4100, 330}, meiryo(), toolkit::noteRed);
+    label(this, QStringLiteral("Label%1").arg(14 + line), QString::fromUtf8(notes[line]),
+          {240, 6600 + 330 * line, 4100, 330}, meiryo(), toolkit::noteRed);
 
   command1_ = toolkit::button(this, "Command1", QStringLiteral("閉じる"), {1020, 8640, 2400, 600}, meiryo());
   connect(command1_, &QPushButton::clicked, this, [this] {
@@ -104,7 +108,8 @@ void Form8::buildNotes() {
       "実際の撮影条件 (mAs) で照射した時の上記空気カーマ (mGy) を測定し、上表の値を乗じれば、実際の最大乳腺線量，"
       "AGD が算出できます。"};
   for (int i = 0; i < 2; ++i)
-    label(this, QStringLiteral("Label%1").arg(17 + i), QString::fromUtf8(notes[i]), {4530, 8160 + 720 * i, 13050, 720}, meiryo());
+    label(this, QStringLiteral("Label%1").arg(17 + i), QString::fromUtf8(notes[i]), {4530, 8160 + 720 * i, 13050, 720},
+          meiryo());
   command2_ = toolkit::button(this, "Command2", QStringLiteral("測定点 模式図"), {17880, 8520, 2280, 720}, meiryo());
   connect(command2_, &QPushButton::clicked, this, [] { showForm11(); });
 }

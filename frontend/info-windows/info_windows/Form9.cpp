@@ -1,11 +1,10 @@
 #include "info_windows/Form9.h"
 
 #include "info_windows/AveragePddDiagram.h"
+#include "info_windows/CloseButton.h"
 #include "info_windows/GeometryDiagram.h"
 #include "info_windows/MeasuringPointDiagram.h"
 #include "info_windows/RegionsDiagram.h"
-#include "info_windows/CloseButton.h"
-
 #include "toolkit/Look.h"
 
 namespace frontend {
@@ -57,7 +56,8 @@ void placeSections(Form9* form) {
                                     {TextLeft - 225, y + 75, 120, 120});
     mark->setBackColour(toolkit::noteRed);
     for (int line = 0; line < Sections[s].count; ++line) {
-      toolkit::label(form, QStringLiteral("Label%1").arg(labelNumber++), QString::fromUtf8(Sections[s].lines[line]), {TextLeft, y, 6300, LinePitch}, meiryo(TextPoints), line == 0 ? toolkit::headingBlue : Qt::black);
+      toolkit::label(form, QStringLiteral("Label%1").arg(labelNumber++), QString::fromUtf8(Sections[s].lines[line]),
+                     {TextLeft, y, 6300, LinePitch}, meiryo(TextPoints), line == 0 ? toolkit::headingBlue : Qt::black);
       y += LinePitch;
     }
     y += SectionGap;
@@ -78,7 +78,8 @@ Form9::Form9()
               .heightTwips = 11055,
               .taskBarEntry = false}) {
   setFont(meiryo());
-  toolkit::label(this, "Label1", QStringLiteral("Tolvan-V6 の平均乳腺線量 (AGD) 計算方法"), {240, 180, 6600, 420}, meiryo(14.25), toolkit::headingBlue);
+  toolkit::label(this, "Label1", QStringLiteral("Tolvan-V6 の平均乳腺線量 (AGD) 計算方法"), {240, 180, 6600, 420},
+                 meiryo(14.25), toolkit::headingBlue);
   placeSections(this);
   placeDiagram(this, "Picture1", {6840, 180, 5040, 4980}, drawMeasuringPointDiagram);
   placeDiagram(this, "Picture2", {11970, 180, 5040, 4980}, drawGeometryDiagram);

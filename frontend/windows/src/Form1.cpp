@@ -5,8 +5,8 @@
 #include "Form3.h"
 #include "Module1.h"
 #include "frontend/model/history_file.h"
-#include "info_windows/GeometryDiagram.h"
 #include "frontend/model/result_file.h"
+#include "info_windows/GeometryDiagram.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
@@ -29,8 +29,10 @@ Form1::Form1()
   label(this, QStringLiteral("Label1"), QStringLiteral("モンテカルロシミュレーション"), {360, 180, 5700, 450},
         meiryo(14.25, true), toolkit::headingBlue);
   const QFont text = meiryo(11.25);
-  label(this, QStringLiteral("Label8"), QStringLiteral("焦点・画像検出器間距離（FID) = 65 cm"), {600, 840, 5500, 390}, text);
-  label(this, QStringLiteral("Label3"), QStringLiteral("ファントム入射面における照射野サイズ"), {600, 1380, 5500, 390}, text);
+  label(this, QStringLiteral("Label8"), QStringLiteral("焦点・画像検出器間距離（FID) = 65 cm"), {600, 840, 5500, 390},
+        text);
+  label(this, QStringLiteral("Label3"), QStringLiteral("ファントム入射面における照射野サイズ"), {600, 1380, 5500, 390},
+        text);
   label(this, QStringLiteral("Label4"), QStringLiteral("= 15 cm × 15  cm"), {2400, 1800, 3000, 390}, text);
   label(this, QStringLiteral("Label6"), QStringLiteral("入射光子数 = "), {600, 2550, 1800, 390}, text);
   Text1 = toolkit::textBox(this, QStringLiteral("Text1"), {2400, 2490, 2175, 450}, text);
@@ -40,16 +42,20 @@ Form1::Form1()
   auto* hint = new toolkit::Panel(this, QStringLiteral("Frame1"), {600, 3180, 5220, 1275}, toolkit::paleGrey, true);
   const QFont hintText = meiryo(10.5);
   label(hint, QStringLiteral("Label2"), QStringLiteral("入射光子数を大きくすると"), {120, 90, 4900, 360}, hintText);
-  label(hint, QStringLiteral("Label5"), QStringLiteral("・ 統計的バラツキが小さくなります"), {360, 480, 4700, 360}, hintText);
-  label(hint, QStringLiteral("Label9"), QStringLiteral("・ 計算に要する時間が長くなります"), {360, 840, 4700, 360}, hintText);
+  label(hint, QStringLiteral("Label5"), QStringLiteral("・ 統計的バラツキが小さくなります"), {360, 480, 4700, 360},
+        hintText);
+  label(hint, QStringLiteral("Label9"), QStringLiteral("・ 計算に要する時間が長くなります"), {360, 840, 4700, 360},
+        hintText);
 
   label(this, QStringLiteral("Label10"), QStringLiteral("幾何学的配置図"), {6360, 180, 3000, 390}, text);
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {6240, 600, 4455, 4935}, true);
   Picture1->setBackColour(Qt::white);
   drawGeometryDiagram(*Picture1);
 
-  Command1 = toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("スタート"), {960, 4770, 2055, 615}, text);
-  Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {3480, 4770, 2055, 615}, text);
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("スタート"), {960, 4770, 2055, 615}, text);
+  Command2 =
+      toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {3480, 4770, 2055, 615}, text);
   connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
 }

@@ -71,10 +71,13 @@ void Form2::buildFileArea() {
   Drive1 = new toolkit::DriveList(this, QStringLiteral("Drive1"), {240, 510, 3840, 390});
   Dir1 = new toolkit::FolderList(this, QStringLiteral("Dir1"), {240, 960, 3840, 1860});
   File1 = new toolkit::FileList(this, QStringLiteral("File1"), {240, 2880, 3840, 1980}, QStringLiteral("*.tv6"));
-  Command1 = toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("OK"), {240, 4980, 1815, 540}, meiryo(10.5));
-  Command6 = toolkit::button(this, QStringLiteral("Command6"), QStringLiteral("削除"), {2265, 4980, 1815, 540}, meiryo(10.5));
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("OK"), {240, 4980, 1815, 540}, meiryo(10.5));
+  Command6 =
+      toolkit::button(this, QStringLiteral("Command6"), QStringLiteral("削除"), {2265, 4980, 1815, 540}, meiryo(10.5));
 
-  Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("リセット"), {240, 5760, 1815, 600}, meiryo(10.5));
+  Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("リセット"), {240, 5760, 1815, 600},
+                             meiryo(10.5));
   Command4 = toolkit::pictureButton(this, QStringLiteral("Command4"), ByePicture(45, 38), QStringLiteral("  bye  "),
                                     QStringLiteral("bye"), {2265, 5760, 735, 600});
   auto* picture4 = new toolkit::Label(this, QStringLiteral("Picture4"), QString(), {3240, 5700, 840, 720});
@@ -83,10 +86,12 @@ void Form2::buildFileArea() {
 
   auto* saveArea = new toolkit::Panel(this, QStringLiteral("Frame1"), {240, 6660, 3840, 2520}, toolkit::paleGrey, true);
   heading(saveArea, QStringLiteral("Label21"), QStringLiteral("新規計算データの保存"), {120, 90, 3600, 390});
-  toolkit::label(saveArea, QStringLiteral("Label6"), QStringLiteral("ファイル名を拡張子なしで入力して下さい"), {120, 540, 3600, 330}, meiryo(9));
+  toolkit::label(saveArea, QStringLiteral("Label6"), QStringLiteral("ファイル名を拡張子なしで入力して下さい"),
+                 {120, 540, 3600, 330}, meiryo(9));
   Text2 = toolkit::textBox(saveArea, QStringLiteral("Text2"), {120, 960, 3600, 450}, meiryo(10.5));
   Text2->setBackColour(Qt::white);
-  Command3 = toolkit::button(saveArea, QStringLiteral("Command3"), QStringLiteral("保 存"), {960, 1650, 1920, 600}, meiryo(10.5));
+  Command3 = toolkit::button(saveArea, QStringLiteral("Command3"), QStringLiteral("保 存"), {960, 1650, 1920, 600},
+                             meiryo(10.5));
 
   toolkit::linkFileBrowsing(Drive1, Dir1, File1, WorkingDirectory());
   connect(File1, &toolkit::FileList::nameClicked, this, &Form2::File1_Click);
@@ -110,7 +115,8 @@ void Form2::buildMiddle() {
   // Each dose: its heading, its read-only box and the unit.
   auto dose = [this](const QString& name, const QString& caption, const QString& boxName, int top) {
     heading(this, name, caption, {4380, top, 4080, 390});
-    toolkit::label(this, name + QStringLiteral("Unit"), QStringLiteral("mGy"), {7260, top + 480, 800, 390}, meiryo(10.5));
+    toolkit::label(this, name + QStringLiteral("Unit"), QStringLiteral("mGy"), {7260, top + 480, 800, 390},
+                   meiryo(10.5));
     return doseBox(this, boxName, {4860, top + 420, 2280, 480});
   };
   Text7 = dose(QStringLiteral("Label19"), QStringLiteral("焦点から 60 cm の空中空気カーマ"), QStringLiteral("Text7"), 4800);
@@ -146,15 +152,18 @@ void Form2::buildGraphArea() {
   toolkit::label(this, QStringLiteral("Label8"), QStringLiteral("Depth = "), {10320, 9360, 1000, 360}, meiryo(10.5));
   Text4 = doseBox(this, QStringLiteral("Text4"), {11280, 9300, 1000, 450});
   toolkit::label(this, QStringLiteral("Label9"), QStringLiteral("cm"), {12360, 9360, 500, 360}, meiryo(10.5));
-  toolkit::label(this, QStringLiteral("Label10"), QStringLiteral("PDD at central area"), {12960, 8970, 2200, 330}, meiryo(9));
+  toolkit::label(this, QStringLiteral("Label10"), QStringLiteral("PDD at central area"), {12960, 8970, 2200, 330},
+                 meiryo(9));
   Text5 = doseBox(this, QStringLiteral("Text5"), {12960, 9300, 1500, 450});
   toolkit::label(this, QStringLiteral("Label11"), QStringLiteral("%"), {14520, 9360, 400, 360}, meiryo(10.5));
-  toolkit::label(this, QStringLiteral("Label14"), QStringLiteral("Dose at central area"), {15060, 8970, 2400, 330}, meiryo(9));
+  toolkit::label(this, QStringLiteral("Label14"), QStringLiteral("Dose at central area"), {15060, 8970, 2400, 330},
+                 meiryo(9));
   Text6 = doseBox(this, QStringLiteral("Text6"), {15060, 9300, 1860, 450});
   toolkit::label(this, QStringLiteral("Label13"), QStringLiteral("mGy"), {16980, 9360, 700, 360}, meiryo(10.5));
   for (toolkit::TextBox* box : {Text4, Text5, Text6}) box->setBackColour(Qt::white);
 
-  Command5 = toolkit::button(this, QStringLiteral("Command5"), QStringLiteral("グラフ画像保存"), {15060, 9840, 2715, 510}, meiryo(10.5));
+  Command5 = toolkit::button(this, QStringLiteral("Command5"), QStringLiteral("グラフ画像保存"),
+                             {15060, 9840, 2715, 510}, meiryo(10.5));
   connect(Command5, &QPushButton::clicked, this, &Form2::Command5_Click);
 }
 
@@ -175,10 +184,10 @@ void Form2::printSettingsBox(const QString& dateText, const std::array<std::stri
 }
 
 void Form2::showDoseBoxes() {
-  const ResultRecord& r = Module1().Record;
-  Text7->setText(pattern(r.ReferenceAirKerma, "0.00E+00"));
-  Text3->setText(pattern(r.MaxGlandularDose, "0.00E+00"));
-  Text1->setText(pattern(r.AverageGlandularDose, "0.00E+00"));
+  const ResultRecord& record = Module1().Record;
+  Text7->setText(pattern(record.ReferenceAirKerma, "0.00E+00"));
+  Text3->setText(pattern(record.MaxGlandularDose, "0.00E+00"));
+  Text1->setText(pattern(record.AverageGlandularDose, "0.00E+00"));
 }
 
 // The depth range of the average glandular dose: the first and the last 4 mm of the
@@ -346,10 +355,10 @@ void Form2::Picture1_MouseMove(double x, double y) {
     clearReadOut();
     return;
   }
-  const ResultRecord& r = Module1().Record;
+  const ResultRecord& record = Module1().Record;
   const int bin = static_cast<int>(x * 0.01) + 1;
   // The mean total PDD of the three regions at that depth.
-  const double p = (r.Pdd(1, 0, bin) + r.Pdd(2, 0, bin) + r.Pdd(3, 0, bin)) / 3;
+  const double p = (record.Pdd(1, 0, bin) + record.Pdd(2, 0, bin) + record.Pdd(3, 0, bin)) / 3;
   double height = 0;
   if (!PddHeight(p, &height)) {  // beyond the phantom's thickness the tallies are 0
     clearReadOut();
@@ -360,7 +369,7 @@ void Form2::Picture1_MouseMove(double x, double y) {
   Text4->setText(pattern(x * 0.001, "0.0"));
   Line2->setY(height);
   Text5->setText(pattern(100 * p, "##0.00"));
-  Text6->setText(pattern(p * r.ReferenceDose, "0.00E+00"));
+  Text6->setText(pattern(p * record.ReferenceDose, "0.00E+00"));
   Line1->setVisible(true);
   Line2->setVisible(true);
 }

@@ -2,10 +2,10 @@
 
 #include "Form1.h"
 #include "Form4.h"
-#include "info_windows/InfoWindows.h"
 #include "Module1.h"
 #include "Pictures.h"
 #include "ResultEvaluation.h"
+#include "info_windows/InfoWindows.h"
 #include "toolkit/FilesAndClock.h"
 #include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
@@ -48,23 +48,28 @@ Form3::Form3()
                  toolkit::timesNewRoman(20.25, false, true), toolkit::headingBlue);
   toolkit::label(titleBox, QStringLiteral("Label2"), QStringLiteral("Tolvan, Version 6"), {1500, 690, 2800, 420},
                  toolkit::timesNewRoman(12, false, true));
-  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("マンモグラフィ撮影時の平均乳腺線量"), {240, 1545, 5800, 420},
-                 meiryo(14.25, true));
+  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("マンモグラフィ撮影時の平均乳腺線量"),
+                 {240, 1545, 5800, 420}, meiryo(14.25, true));
 
   auto* logo = new toolkit::Label(this, QStringLiteral("Image1"), QString(), {6480, 180, 2835, 1710});
   logo->setPicture(LogoPicture(189, 114));
   logo->setBorder(true);
 
   heading(this, QStringLiteral("Label4"), QStringLiteral("新 規 計 算"), {360, 2130, 4500, 400});
-  Command1 = menuButton(this, QStringLiteral("Command1"), QStringLiteral("①    撮影条件の設定                   "), {360, 2580, 4800, 600});
-  Command2 = menuButton(this, QStringLiteral("Command2"), QStringLiteral("②    被射体ファントムの設定       "), {360, 3300, 4800, 600});
-  Command3 = menuButton(this, QStringLiteral("Command3"), QStringLiteral("③ モンテカルロシミュレーション"), {360, 4020, 4800, 600});
-  Command4 = menuButton(this, QStringLiteral("Command4"), QStringLiteral("シミュレーション結果の表示"), {360, 4920, 4800, 600});
+  Command1 = menuButton(this, QStringLiteral("Command1"), QStringLiteral("①    撮影条件の設定                   "),
+                        {360, 2580, 4800, 600});
+  Command2 = menuButton(this, QStringLiteral("Command2"), QStringLiteral("②    被射体ファントムの設定       "),
+                        {360, 3300, 4800, 600});
+  Command3 = menuButton(this, QStringLiteral("Command3"), QStringLiteral("③ モンテカルロシミュレーション"),
+                        {360, 4020, 4800, 600});
+  Command4 = menuButton(this, QStringLiteral("Command4"), QStringLiteral("シミュレーション結果の表示"),
+                        {360, 4920, 4800, 600});
 
   heading(this, QStringLiteral("Label5"), QStringLiteral("平均乳腺線量データ"), {5640, 2130, 3600, 400});
   Command6 = menuButton(this, QStringLiteral("Command6"), QStringLiteral("データ 表示"), {5640, 2580, 3555, 600});
   Command7 = menuButton(this, QStringLiteral("Command7"), QStringLiteral("算出方法 解説"), {5640, 3300, 3555, 600});
-  Command8 = menuButton(this, QStringLiteral("Command8"), QStringLiteral("ファントムの組成表"), {5640, 4020, 3555, 600});
+  Command8 =
+      menuButton(this, QStringLiteral("Command8"), QStringLiteral("ファントムの組成表"), {5640, 4020, 3555, 600});
 
   auto* note = toolkit::label(this, QStringLiteral("Label6"), QStringLiteral("ヒール効果を考慮しています"),
                               {5640, 4920, 3555, 600}, meiryo(11.25), QColor(160, 0, 0));

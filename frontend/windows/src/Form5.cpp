@@ -20,17 +20,23 @@ Form5::Form5()
                        .heightTwips = 8070,
                        .taskBarEntry = false}) {
   setObjectName(QStringLiteral("Form5"));
-  toolkit::label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450}, meiryo(12, true), toolkit::headingBlue);
-  toolkit::label(this, QStringLiteral("Label2"), QStringLiteral("（ビットマップ形式で保存します）"), {240, 600, 4530, 360}, meiryo(9.75));
+  toolkit::label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450},
+                 meiryo(12, true), toolkit::headingBlue);
+  toolkit::label(this, QStringLiteral("Label2"), QStringLiteral("（ビットマップ形式で保存します）"),
+                 {240, 600, 4530, 360}, meiryo(9.75));
   Drive1 = new toolkit::DriveList(this, QStringLiteral("Drive1"), {240, 1050, 4530, 390});
   Dir1 = new toolkit::FolderList(this, QStringLiteral("Dir1"), {240, 1500, 4530, 1920});
   File1 = new toolkit::FileList(this, QStringLiteral("File1"), {240, 3480, 4530, 1860}, QStringLiteral("*.bmp"));
-  Command3 = toolkit::button(this, QStringLiteral("Command3"), QStringLiteral("削除"), {3030, 5430, 1740, 480}, meiryo(10.5));
-  toolkit::label(this, QStringLiteral("Label4"), QStringLiteral("フォルダを選択し、ファイル名を"), {240, 6030, 4530, 330}, meiryo(9.75), toolkit::headingBlue);
-  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("拡張子なしで入力して下さい"), {240, 6360, 4530, 330}, meiryo(9.75), toolkit::headingBlue);
+  Command3 =
+      toolkit::button(this, QStringLiteral("Command3"), QStringLiteral("削除"), {3030, 5430, 1740, 480}, meiryo(10.5));
+  toolkit::label(this, QStringLiteral("Label4"), QStringLiteral("フォルダを選択し、ファイル名を"),
+                 {240, 6030, 4530, 330}, meiryo(9.75), toolkit::headingBlue);
+  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("拡張子なしで入力して下さい"), {240, 6360, 4530, 330},
+                 meiryo(9.75), toolkit::headingBlue);
   Text1 = toolkit::textBox(this, QStringLiteral("Text1"), {240, 6750, 4530, 450}, meiryo(10.5));
   Text1->setCentred(true);
-  Command1 = toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("保 存"), {240, 7380, 2160, 540}, meiryo(10.5));
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("保 存"), {240, 7380, 2160, 540}, meiryo(10.5));
   Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {2610, 7380, 2160, 540},
                              meiryo(10.5));
   toolkit::linkFileBrowsing(Drive1, Dir1, File1, WorkingDirectory());

@@ -152,10 +152,13 @@ void Form2::buildGraphArea() {
 
 void Form2::buildRightPanel() {
   panel(this, QStringLiteral("PanelButtons"), {11280, 3000, 2175, 3735});
-  Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("X-ray Spectrum"), {11640, 3240, 1575, 735}, timesNewRoman());
+  Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("X-ray Spectrum"), {11640, 3240, 1575, 735},
+                    timesNewRoman());
   Command7 = button(this, QStringLiteral("Command7"), QStringLiteral("OK"), {11640, 4200, 1575, 735}, timesNewRoman());
-  Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Graph Clear"), {11640, 5160, 1575, 615}, timesNewRoman());
-  Command4 = button(this, QStringLiteral("Command4"), QStringLiteral("Cancel"), {11640, 6000, 1575, 495}, timesNewRoman());
+  Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Graph Clear"), {11640, 5160, 1575, 615},
+                    timesNewRoman());
+  Command4 =
+      button(this, QStringLiteral("Command4"), QStringLiteral("Cancel"), {11640, 6000, 1575, 495}, timesNewRoman());
 }
 
 void Form2::buildTargetPanel() {
@@ -245,7 +248,8 @@ void Form2::buildVoltagePanel() {
 void Form2::buildDistancePanel() {
   panel(this, QStringLiteral("PanelDistance"), {9840, 8520, 3615, 1935});
   caption(this, QStringLiteral("LabelSid"), QStringLiteral("焦点-受像器間距離"), {10020, 8640, 3300, 300}, maruGothic());
-  caption(this, QStringLiteral("LabelSidValue"), QStringLiteral("SID = 65 cm"), {10320, 9000, 1800, 300}, timesNewRoman());
+  caption(this, QStringLiteral("LabelSidValue"), QStringLiteral("SID = 65 cm"), {10320, 9000, 1800, 300},
+          timesNewRoman());
   caption(this, QStringLiteral("LabelSidFixed"), QStringLiteral("一定"), {12360, 9000, 900, 300}, maruGothic());
   caption(this, QStringLiteral("LabelField"), QStringLiteral("照射野サイズ ＝"), {10020, 9480, 3300, 300}, maruGothic());
   caption(this, QStringLiteral("LabelFieldValue"), QStringLiteral("通常使用するサイズ"), {10320, 9900, 3000, 300},
