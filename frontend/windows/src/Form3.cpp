@@ -5,6 +5,7 @@
 #include "Module1.h"
 #include "Pictures.h"
 #include "ResultEvaluation.h"
+#include "Warnings.h"
 #include "info_windows/InfoWindows.h"
 #include "toolkit/FilesAndClock.h"
 #include "toolkit/Look.h"
@@ -107,7 +108,9 @@ void Form3::Command1_Click() {
   QString error;
   if (!toolkit::startProgram(QStringLiteral("Pelrin-ZEV6"), toolkit::ProgramKind::Windowed, &error)) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　Pelrin-ZEV6 を起動できません　\n%1").arg(error));
+                         withReport(QStringLiteral("　Pelrin-ZEV6 を起動できません。作業フォルダに Pelrin-ZEV6 が"
+                                                   "あるか確かめて下さい　"),
+                                    error));
     return;
   }
   Module1().SpectrumStepDone = 1;
