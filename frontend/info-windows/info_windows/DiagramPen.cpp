@@ -48,10 +48,10 @@ void DiagramPen::dashedLine(double x1, double y1, double x2, double y2, const QC
   const double length = std::hypot(x2 - x1, y2 - y1);
   if (length <= 0) return;
   const double dash = 4, gap = 3;
-  for (double s = 0; s < length; s += dash + gap) {
-    const double e = std::min(length, s + dash);
-    surface_.line(x1 + (x2 - x1) * s / length, y1 + (y2 - y1) * s / length,
-                  x1 + (x2 - x1) * e / length, y1 + (y2 - y1) * e / length, colour);
+  for (double start = 0; start < length; start += dash + gap) {
+    const double end = std::min(length, start + dash);
+    surface_.line(x1 + (x2 - x1) * start / length, y1 + (y2 - y1) * start / length, x1 + (x2 - x1) * end / length,
+                  y1 + (y2 - y1) * end / length, colour);
   }
 }
 

@@ -50,14 +50,15 @@ constexpr double TextPoints = 10.5;
 
 void placeSections(Form9* form) {
   int y = 780, labelNumber = 2;
-  for (int s = 0; s < 5; ++s) {
+  for (int section = 0; section < 5; ++section) {
     // A small red filled square before each section.
-    auto* mark = new toolkit::Label(form, QStringLiteral("Marker%1").arg(s + 1), QString(),
+    auto* mark = new toolkit::Label(form, QStringLiteral("Marker%1").arg(section + 1), QString(),
                                     {TextLeft - 225, y + 75, 120, 120});
     mark->setBackColour(toolkit::noteRed);
-    for (int line = 0; line < Sections[s].count; ++line) {
-      toolkit::label(form, QStringLiteral("Label%1").arg(labelNumber++), QString::fromUtf8(Sections[s].lines[line]),
-                     {TextLeft, y, 6300, LinePitch}, meiryo(TextPoints), line == 0 ? toolkit::headingBlue : Qt::black);
+    for (int line = 0; line < Sections[section].count; ++line) {
+      toolkit::label(form, QStringLiteral("Label%1").arg(labelNumber++),
+                     QString::fromUtf8(Sections[section].lines[line]), {TextLeft, y, 6300, LinePitch},
+                     meiryo(TextPoints), line == 0 ? toolkit::headingBlue : Qt::black);
       y += LinePitch;
     }
     y += SectionGap;

@@ -49,8 +49,6 @@ void panel(QWidget* parent, const QString& name, TwipsRect place) {
   new toolkit::Panel(parent, name, place, toolkit::lightCyan, true);
 }
 
-QString text(const QLineEdit* box) { return box->text(); }
-
 }  // namespace
 
 Form2::Form2()
@@ -140,10 +138,10 @@ void Form2::buildGraphArea() {
       {"LabelPhotonFluence", QStringLiteral("Photon fluence"), 1890, 2375, Qt::black},
   };
   const QPoint inner = Picture3->pos() + QPoint(2, 2);
-  for (const Placed& c : captions) {
-    auto* label = caption(this, QString::fromLatin1(c.name), c.text, {}, timesNewRoman(), c.colour);
+  for (const Placed& placed : captions) {
+    auto* label = caption(this, QString::fromLatin1(placed.name), placed.text, {}, timesNewRoman(), placed.colour);
     label->adjustSize();
-    label->move(inner + Picture3->toPixels(c.x, c.y).toPoint());
+    label->move(inner + Picture3->toPixels(placed.x, placed.y).toPoint());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   Text6 = field(this, QStringLiteral("Text6"), {2280, 6240, 855, 330});
@@ -298,17 +296,17 @@ void Form2::selectTarget(TargetMaterial target) {
 }
 
 tolvan::spectrum::ExposureFields Form2::fieldTexts() const {
-  tolvan::spectrum::ExposureFields f;
-  f.tubeVoltage = text(Text1).toStdString();
-  f.targetAngle = text(Text5).toStdString();
-  f.tubeTiltAngle = text(Text3).toStdString();
-  f.beryllium = text(Text8).toStdString();
-  f.aluminium = text(Text2).toStdString();
-  f.molybdenum = Combo1->text().toStdString();
-  f.rhodium = Combo2->text().toStdString();
-  f.compressionPlate = text(Text13).toStdString();
-  f.airGap = text(Text4).toStdString();
-  return f;
+  tolvan::spectrum::ExposureFields fields;
+  fields.tubeVoltage = Text1->text().toStdString();
+  fields.targetAngle = Text5->text().toStdString();
+  fields.tubeTiltAngle = Text3->text().toStdString();
+  fields.beryllium = Text8->text().toStdString();
+  fields.aluminium = Text2->text().toStdString();
+  fields.molybdenum = Combo1->text().toStdString();
+  fields.rhodium = Combo2->text().toStdString();
+  fields.compressionPlate = Text13->text().toStdString();
+  fields.airGap = Text4->text().toStdString();
+  return fields;
 }
 
 bool Form2::PathFactorDefined(const tolvan::spectrum::ExposureConditions& conditions) {
