@@ -224,7 +224,7 @@ void Form2::buildFilterPanel() {
                 {QStringLiteral("0"), QStringLiteral("0.025"), QStringLiteral("0.05")});
 
   caption(this, QStringLiteral("LabelPlate"), QStringLiteral("圧迫板厚"), {4800, 9120, 1300, 300}, maruGothic());
-  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5400, 9420, 2160, 300},
+  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5280, 9420, 2160, 300},
           maruGothic());
   Text13 = field(this, QStringLiteral("Text13"), {7680, 9180, 855, 330});
   caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8760, 9210, 500, 300}, timesNewRoman());
