@@ -80,10 +80,9 @@ Form2::~Form2() { delete Form4_.peek(); }
 // ---- layout (twips) ----
 
 void Form2::buildLayout() {
-  Label19 = caption(this, QStringLiteral("Label19"),
-                    QStringLiteral("40 keV 以上は非表示ですがデータは保存されています"),
-                    {5400, 0, 7000, 360}, meiryo(11.25));
-  Label19->setTextColour(rgb(0, 0, 255));
+  Label19 =
+      caption(this, QStringLiteral("Label19"), QStringLiteral("40 keV 以上は非表示ですがデータは保存されています"),
+              {5400, 0, 7000, 360}, meiryo(11.25), toolkit::headingBlue);
   buildGraphArea();
   const QStringList hint{QStringLiteral("← グラフ上で"), QStringLiteral("マウスを動かすと"),
                          QStringLiteral("相対フルエンスが"), QStringLiteral("表示されます")};
