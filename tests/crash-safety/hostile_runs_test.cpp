@@ -444,6 +444,7 @@ TEST(HostileRuns, CommandLineValuesAreRefusedAsTheProgramWouldUseThem)
         {"dose --thickness 51", "--thickness 51: 　被射体厚が不適切です　"},
         {"dose --histories 2e18", "--histories: more than 1e18 histories per batch"},
         {"tables --thicknesses 8,20", "--thicknesses 8: must be at least 9"},
+        {"dose --target-angle 0", "the exposure given cannot be computed: angle column"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
