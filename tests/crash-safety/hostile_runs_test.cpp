@@ -440,7 +440,8 @@ TEST(HostileRuns, CommandLineValuesAreRefusedAsTheProgramWouldUseThem)
         const char* message;
     } cases[] = {
         {"dose --thickness 45.4", "--thickness 45.4: Phantom.dat holds the thickness in whole millimetres; give 45 or 46"},
-        {"dose --thickness 8", "--thickness 8: the engine runs phantoms from 9 to 50 mm"},
+        {"dose --thickness 8", "--thickness 8: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
+        {"dose --thickness 8.7", "--thickness 8.7: the engine runs phantoms from 9 to 50 mm"},
         {"dose --thickness 51", "--thickness 51: 　被射体厚が不適切です　"},
         {"dose --histories 2e18", "--histories: more than 1e18 histories per batch"},
         {"tables --thicknesses 8,20", "--thicknesses 8: must be at least 9"},

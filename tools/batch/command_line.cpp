@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/numeric_value.hpp"
@@ -143,6 +143,9 @@ void CheckDose(const DoseOptions& dose) {
             throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
                              " (the thickness must be a whole number of mm from " + std::to_string(ThinnestPhantomMm) +
                              " to 50 mm)");
+        case frontend::PhantomEntryStatus::ThicknessTooThin:
+            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning + " (the engine runs phantoms from " +
+                             std::to_string(ThinnestPhantomMm) + " to 50 mm)");
         case frontend::PhantomEntryStatus::GlandularUnsupported:
             throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
                              " (the glandular fraction must be 10, 20, ... or 100 %)");
