@@ -5,7 +5,7 @@
 #include "Form3.h"
 #include "Module1.h"
 #include "Warnings.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "info_windows/InfoWindows.h"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/Fonts.h"

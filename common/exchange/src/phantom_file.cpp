@@ -1,8 +1,9 @@
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
-#include "frontend/model/free_format_numbers.h"
+#include "tolvan/exchange/free_format_numbers.h"
 
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/format/numeric_value.hpp"
 
@@ -56,7 +57,7 @@ std::string PhantomFileText(int glandIndex, double thicknessCm) {
 }
 
 void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm) {
-    tolvan::format::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
+    tolvan::exchange::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
 }
 
 PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory) {

@@ -1,5 +1,6 @@
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -81,7 +82,7 @@ TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
     } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
     }
-    tolvan::format::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
+    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
     try {
         ReadPhantomFile(folder.path());
         FAIL() << "a file with one number was read";
