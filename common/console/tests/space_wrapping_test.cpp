@@ -15,17 +15,17 @@ struct WrapCase {
     std::string wrapped;
 };
 
-class Wrapping : public ::testing::TestWithParam<WrapCase> {};
+class Wrapping : public ::testing::TestWithParam<WrapCase> { };
 
-TEST_P(Wrapping, BreaksAtSpacesWithinTheWidth) {
+TEST_P(Wrapping, BreaksAtSpacesWithinTheWidth)
+{
     const WrapCase& c = GetParam();
     SpaceWrapper wrapper(c.columns);
-    EXPECT_EQ(wrapper.Feed(c.text) + wrapper.Flush(), c.wrapped);
+    EXPECT_EQ(wrapper.feed(c.text) + wrapper.flush(), c.wrapped);
 }
 
 // An engine refusal: its English line is longer than the terminal is wide.
-const std::string Refusal =
-    "Phantom.dat, line 2: thickness 0.4 cm is outside 0.8 (exclusive) to 5.1 cm\n";
+const std::string Refusal = "Phantom.dat, line 2: thickness 0.4 cm is outside 0.8 (exclusive) to 5.1 cm\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Wrapping,
@@ -37,52 +37,57 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a word longer than a line is broken at the edge", 4, "abcdefghij k\n", "abcd\nefgh\nij k\n"},
         // Full-width characters take two cells, and a line may break between two of them.
         WrapCase{"Japanese breaks between characters", 10, "被射体厚が薄すぎます\n", "被射体厚が\n薄すぎます\n"},
-        WrapCase{"Japanese after Latin", 12, "Phantom.dat を確かめて下さい\n",
-                 "Phantom.dat\nを確かめて下\nさい\n"},
+        WrapCase{"Japanese after Latin", 12, "Phantom.dat を確かめて下さい\n", "Phantom.dat\nを確かめて下\nさい\n"},
         WrapCase{"line ends and carriage returns are kept", 20, "a\r\nb\n\n", "a\r\nb\n\n"},
         WrapCase{"no terminal: unchanged", 0, Refusal, Refusal}),
     [](const ::testing::TestParamInfo<WrapCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
         return name;
     });
 
 // The program's output arrives in pieces of any size, even inside a character.
-TEST(Wrapping, PiecesGiveTheSameLinesAsTheWhole) {
+TEST(Wrapping, PiecesGiveTheSameLinesAsTheWhole)
+{
     const std::string text = "被射体厚が薄すぎます（9 mm 以上にして下さい）\nPhantom.dat, line 2: thickness\n";
     SpaceWrapper whole(16);
-    const std::string expected = whole.Feed(text) + whole.Flush();
+    const std::string expected = whole.feed(text) + whole.flush();
     for (std::size_t piece : {1, 2, 5, 7}) {
         SpaceWrapper wrapper(16);
         std::string out;
-        for (std::size_t at = 0; at < text.size(); at += piece) out += wrapper.Feed(text.substr(at, piece));
-        out += wrapper.Flush();
+        for (std::size_t at = 0; at < text.size(); at += piece)
+            out += wrapper.feed(text.substr(at, piece));
+        out += wrapper.flush();
         EXPECT_EQ(out, expected) << "pieces of " << piece << " bytes";
     }
 }
 
 // A prompt without a line end is shown while the program waits; the line goes on after it.
-TEST(Wrapping, AFlushedPromptKeepsItsColumn) {
+TEST(Wrapping, AFlushedPromptKeepsItsColumn)
+{
     SpaceWrapper wrapper(12);
-    EXPECT_EQ(wrapper.Feed("Press Enter"), "Press");
-    EXPECT_EQ(wrapper.Flush(), " Enter");
-    EXPECT_EQ(wrapper.Feed(" to end\n"), "\nto end\n");
+    EXPECT_EQ(wrapper.feed("Press Enter"), "Press");
+    EXPECT_EQ(wrapper.flush(), " Enter");
+    EXPECT_EQ(wrapper.feed(" to end\n"), "\nto end\n");
 }
 
-TEST(Wrapping, BytesThatAreNotUtf8PassOneCellEach) {
+TEST(Wrapping, BytesThatAreNotUtf8PassOneCellEach)
+{
     SpaceWrapper wrapper(3);
-    EXPECT_EQ(wrapper.Feed("\xff\xfe\xfd\xfc\n"), "\xff\xfe\xfd\n\xfc\n");
-    EXPECT_EQ(wrapper.Feed("\xe3\x81 x\n"), "\xe3\x81\nx\n");  // a character cut short: two cells
+    EXPECT_EQ(wrapper.feed("\xff\xfe\xfd\xfc\n"), "\xff\xfe\xfd\n\xfc\n");
+    EXPECT_EQ(wrapper.feed("\xe3\x81 x\n"), "\xe3\x81\nx\n");  // a character cut short: two cells
 }
 
-TEST(CellWidth, WideCharactersTakeTwoCells) {
-    EXPECT_EQ(CellWidth(U'a'), 1);
-    EXPECT_EQ(CellWidth(U'被'), 2);
-    EXPECT_EQ(CellWidth(U'ア'), 2);
-    EXPECT_EQ(CellWidth(U'（'), 2);   // full-width forms
-    EXPECT_EQ(CellWidth(U'×'), 1);   // ambiguous width: narrow, as xterm shows it
-    EXPECT_EQ(CellWidth(U'\t'), 0);
+TEST(cellWidth, WideCharactersTakeTwoCells)
+{
+    EXPECT_EQ(cellWidth(U'a'), 1);
+    EXPECT_EQ(cellWidth(U'被'), 2);
+    EXPECT_EQ(cellWidth(U'ア'), 2);
+    EXPECT_EQ(cellWidth(U'（'), 2);  // full-width forms
+    EXPECT_EQ(cellWidth(U'×'), 1);   // ambiguous width: narrow, as xterm shows it
+    EXPECT_EQ(cellWidth(U'\t'), 0);
 }
 
 }  // namespace

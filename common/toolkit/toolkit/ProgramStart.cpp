@@ -21,8 +21,8 @@ bool displayAvailable() {
   return platform == QLatin1String("xcb") || platform.startsWith(QLatin1String("wayland"));
 }
 
-const QString TerminalFont = QStringLiteral("Liberation Mono");
-constexpr int TerminalPoints = 12;
+const QString terminalFont = QStringLiteral("Liberation Mono");
+constexpr int terminalPoints = 12;
 
 // What the terminal runs: the program, through tolvan-console where the working folder
 // holds it, so that its lines break at spaces and not inside words at the window's edge.
@@ -36,8 +36,8 @@ QStringList consoleCommand(const QString& programPath, const QString& folder) {
 // resolutions (xterm may take either), so that the window is never wider than reckoned.
 QSize terminalCell(const QScreen* screen) {
   const double dpi = std::max(screen->logicalDotsPerInchY(), screen->physicalDotsPerInchY());
-  QFont font(TerminalFont);
-  font.setPixelSize(static_cast<int>(std::lround(TerminalPoints * dpi / 72.0)));
+  QFont font(terminalFont);
+  font.setPixelSize(static_cast<int>(std::lround(terminalPoints * dpi / 72.0)));
   const QFontMetricsF metrics(font);
   return {static_cast<int>(std::ceil(metrics.horizontalAdvance(QLatin1Char('M')))),
           static_cast<int>(std::ceil(metrics.height()))};
@@ -51,9 +51,9 @@ QSize terminalCell(const QScreen* screen) {
 // user looks for among the windows, rather than the terminal's; with `beside` it opens
 // next to that window, which stays in view.
 QStringList xtermArguments(const QString& programPath, const QStringList& command, const QWidget* beside) {
-  QStringList arguments{QStringLiteral("-u8"), QStringLiteral("-fa"), TerminalFont,
+  QStringList arguments{QStringLiteral("-u8"), QStringLiteral("-fa"), terminalFont,
                         QStringLiteral("-fd"), QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("-fs"),
-                        QString::number(TerminalPoints), QStringLiteral("-T"), QFileInfo(programPath).fileName()};
+                        QString::number(terminalPoints), QStringLiteral("-T"), QFileInfo(programPath).fileName()};
   if (beside && beside->isVisible() && beside->screen()) {
     const QScreen* screen = beside->screen();
     arguments << QStringLiteral("-geometry")

@@ -9,9 +9,9 @@
 namespace toolkit {
 
 struct TerminalGeometry {
-  int columns = 80;
-  int rows = 24;
-  QPoint topLeft;  // of the terminal window on the screen
+    int columns = 80;
+    int rows = 24;
+    QPoint topLeft;  // of the terminal window on the screen
 };
 
 // A terminal of character cells `cell` (pixels) on `screen` (the available area) that
