@@ -37,6 +37,22 @@ char32_t decode(std::string_view bytes)
     }
 }
 
+// Characters that may not begin a line: closing brackets and punctuation, the
+// prolonged-sound mark, small kana and the iteration mark.
+bool startsNoLine(char32_t c)
+{
+    static constexpr std::u32string_view closing =
+        U"、。，．・：；？！ー」』）〕］｝〉》】ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ々";
+    return closing.find(c) != std::u32string_view::npos;
+}
+
+// Characters that may not end a line: opening brackets.
+bool endsNoLine(char32_t c)
+{
+    static constexpr std::u32string_view opening = U"「『（〔［｛〈《【";
+    return opening.find(c) != std::u32string_view::npos;
+}
+
 }  // namespace
 
 // The wide ranges of Markus Kuhn's wcwidth (Unicode East Asian Width W and F): Hangul
@@ -130,15 +146,18 @@ void SpaceWrapper::take(char32_t character, std::string_view bytes, std::string&
         return;
     }
     const int width = cellWidth(character);
-    // A line may break before and after a full-width character.
-    if (width == 2)
+    // A line may break before and after a full-width character, except before closing
+    // punctuation and small kana and after an opening bracket (the Japanese rules of
+    // kinsoku shori, in their common form).
+    const bool wide = width == 2;
+    if (!word_.empty() && (wide || heldEndsWide_) && !startsNoLine(character) && !heldEndsOpening_)
         emitWord(out);
     word_ += bytes;
     characterSizes_.push_back(static_cast<int>(bytes.size()));
     characterWidths_.push_back(width);
     wordWidth_ += width;
-    if (width == 2)
-        emitWord(out);
+    heldEndsWide_ = wide;
+    heldEndsOpening_ = endsNoLine(character);
 }
 
 void SpaceWrapper::emitWord(std::string& out)
@@ -170,6 +189,8 @@ void SpaceWrapper::emitWord(std::string& out)
         }
     }
     word_.clear();
+    heldEndsWide_ = false;
+    heldEndsOpening_ = false;
     characterSizes_.clear();
     characterWidths_.clear();
     wordWidth_ = 0;

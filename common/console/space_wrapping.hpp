@@ -2,7 +2,8 @@
 // Wrapping a console program's output at spaces for a terminal of a given width, so
 // that the terminal never breaks a word at its edge. Text is UTF-8; a full-width
 // (East Asian wide) character takes two cells, and a line may break before or after
-// one, as Japanese text breaks between any two characters. A word longer than a line
+// one, as Japanese text breaks between characters (not before closing punctuation,
+// not after an opening bracket). A word longer than a line
 // is broken at the edge. Line ends (LF, CR) are kept; spaces at a wrap are dropped.
 #include <string>
 #include <string_view>
@@ -39,7 +40,9 @@ private:
     std::string word_;
     std::vector<int> characterSizes_, characterWidths_;  // of the held word, in bytes and cells
     int wordWidth_ = 0;
-    std::string partial_;  // the first bytes of a character split between two feeds
+    bool heldEndsWide_ = false;     // the held word's last character is full-width
+    bool heldEndsOpening_ = false;  // and an opening bracket
+    std::string partial_;           // the first bytes of a character split between two feeds
 };
 
 }  // namespace tolvan::console

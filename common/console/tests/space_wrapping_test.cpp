@@ -21,7 +21,9 @@ TEST_P(Wrapping, BreaksAtSpacesWithinTheWidth)
 {
     const WrapCase& c = GetParam();
     SpaceWrapper wrapper(c.columns);
-    EXPECT_EQ(wrapper.feed(c.text) + wrapper.flush(), c.wrapped);
+    std::string out = wrapper.feed(c.text);
+    out += wrapper.flush();
+    EXPECT_EQ(out, c.wrapped);
 }
 
 // An engine refusal: its English line is longer than the terminal is wide.
@@ -37,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"a word longer than a line is broken at the edge", 4, "abcdefghij k\n", "abcd\nefgh\nij k\n"},
         // Full-width characters take two cells, and a line may break between two of them.
         WrapCase{"Japanese breaks between characters", 10, "被射体厚が薄すぎます\n", "被射体厚が\n薄すぎます\n"},
+        // Closing punctuation stays with the character before it, an opening bracket with
+        // the one after it.
+        WrapCase{"no closing bracket at a line's start", 12, "「被射体厚」を", "「被射体厚」\nを"},
+        WrapCase{"no opening bracket at a line's end", 12, "設定で被射「体厚", "設定で被射\n「体厚"},
         WrapCase{"Japanese after Latin", 12, "Phantom.dat を確かめて下さい\n", "Phantom.dat\nを確かめて下\nさい\n"},
         WrapCase{"line ends and carriage returns are kept", 20, "a\r\nb\n\n", "a\r\nb\n\n"},
         WrapCase{"no terminal: unchanged", 0, Refusal, Refusal}),
@@ -53,7 +59,8 @@ TEST(Wrapping, PiecesGiveTheSameLinesAsTheWhole)
 {
     const std::string text = "被射体厚が薄すぎます（9 mm 以上にして下さい）\nPhantom.dat, line 2: thickness\n";
     SpaceWrapper whole(16);
-    const std::string expected = whole.feed(text) + whole.flush();
+    std::string expected = whole.feed(text);
+    expected += whole.flush();
     for (std::size_t piece : {1, 2, 5, 7}) {
         SpaceWrapper wrapper(16);
         std::string out;
