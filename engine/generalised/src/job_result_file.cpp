@@ -99,7 +99,7 @@ std::string formatJobResult(const JobResult& result)
     for (const NamedSum& sum : sumNames)
         text += std::string(" ") + sum.name + number(result.sums.*sum.sum);
     text += lineEnd;
-    const std::string layers = " " + std::to_string(result.layerCount) + lineEnd;
+    const std::string layers = number(result.layerCount) + lineEnd;
     text += "depth_dose" + layers;
     for (int k = 1; k <= result.layerCount; ++k)
         text += std::to_string(k) + cellsText(result.depthDose[static_cast<std::size_t>(k - 1)]) + lineEnd;
