@@ -41,6 +41,7 @@ std::string formatJob(const Job& job)
     text += keyLine("histories", shortestText(job.histories));
     text += keyLine("air_coefficients", job.airCoefficientsFile);
     text += keyLine("energy_absorption", job.energyAbsorptionFile);
+    text += keyLine("adipose_energy_absorption", job.adiposeEnergyAbsorptionFile);
     text += keyLine("materials", job.materials.size());
     for (const JobMaterial& material : job.materials)
         text += "material " + std::to_string(material.glandularPercent) + " " + material.fileName + lineEnd;
@@ -81,6 +82,7 @@ Job parseJob(std::string_view text, const std::string& fileName)
         histories.fail(2, histories.text(2) + " is not a whole number of histories");
     job.airCoefficientsFile = lines.keyed("air_coefficients", 1).plainFileName(2);
     job.energyAbsorptionFile = lines.keyed("energy_absorption", 1).plainFileName(2);
+    job.adiposeEnergyAbsorptionFile = lines.keyed("adipose_energy_absorption", 1).plainFileName(2);
 
     const auto materialCount = lines.keyed("materials", 1).integer(2, L::materials.lowest, L::materials.highest);
     for (long long m = 0; m < materialCount; ++m) {

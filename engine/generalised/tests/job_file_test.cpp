@@ -71,6 +71,7 @@ TEST(JobFile, WhatIsWrittenReadsBackAsItWas)
         EXPECT_EQ(read.histories, 123456789);
         EXPECT_EQ(read.airCoefficientsFile, "MUs3.dat");
         EXPECT_EQ(read.energyAbsorptionFile, "Breast_Muen.dat");
+        EXPECT_EQ(read.adiposeEnergyAbsorptionFile, "Breast_Muen_0.dat");
         ASSERT_EQ(read.materials.size(), 3u);
         EXPECT_EQ(read.materials[1].glandularPercent, 20);
         EXPECT_EQ(read.materials[1].fileName, "Glandular_20.dat");
@@ -86,7 +87,7 @@ TEST(JobFile, WhatIsWrittenReadsBackAsItWas)
 TEST(JobFile, AWeightIsTheFloatTheEngineReadsFromTheSameText)
 {
     for (const char* weight : {"1.23457E-01", "9.99999E-01", "1.00000E+00", "3.14159E-07", "0.00000E+00", "7.77777E-05"}) {
-        const Job job = parseJob(WithLine(15, std::string("0.2 ") + weight + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
+        const Job job = parseJob(WithLine(16, std::string("0.2 ") + weight + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
         double engineValue = 0.0;
         ASSERT_EQ(engine::parseFixedField(weight, {'F', 13, 5}, engineValue), engine::FieldStatus::ok);
         EXPECT_EQ(job.spectrum[0][0], static_cast<float>(engineValue)) << weight;
@@ -122,16 +123,17 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
         {7, "histories 1e16", "line 7: field 2 (histories) 1e16 lies outside"},
         {8, "air_coefficients ../MUs3.dat", "line 8: field 2 (air_coefficients) \"../MUs3.dat\" is not the name of a file in the working directory"},
         {9, "energy_absorption /etc/passwd", "line 9: field 2 (energy_absorption) \"/etc/passwd\" is not the name"},
-        {10, "materials 0", "line 10: field 2 (materials) 0 lies outside the range from 1 to 11"},
-        {11, "material 5 Glandular_5.dat", "line 11: field 2 (material) the material files are those of 0, 10, ... 100 % glandular tissue, not 5 %"},
-        {12, "material 0 Glandular_0.dat", "line 12: field 2 (material) the materials must be given in increasing glandular fraction"},
-        {13, "material 30 sub/Glandular_30.dat", "line 13: field 3 (material) \"sub/Glandular_30.dat\" is not the name"},
-        {14, "spectrum 91", "line 14: field 2 (spectrum) 91 lies outside the range from 1 to 90"},
-        {15, "0.4 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 15: field 1 (spectrum row of energy bin 1) should be the energy of bin 1, 0.2 keV, not 0.4"},
-        {15, "0.2 1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 15: spectrum row of energy bin 1: 16 fields expected, 15 found"},
-        {16, "0.4 1 -1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: field 3 (spectrum row of energy bin 2) -1 lies outside the range from 0 to"},
-        {16, "0.4 1 1e39 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: field 3 (spectrum row of energy bin 2) 1e39 lies outside"},
-        {16, "0.4 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: field 3 (spectrum row of energy bin 2) \"x\" is not a number"},
+        {10, "adipose_energy_absorption", "line 10: adipose_energy_absorption: 2 fields expected, 1 found"},
+        {11, "materials 0", "line 11: field 2 (materials) 0 lies outside the range from 1 to 11"},
+        {12, "material 5 Glandular_5.dat", "line 12: field 2 (material) the material files are those of 0, 10, ... 100 % glandular tissue, not 5 %"},
+        {13, "material 0 Glandular_0.dat", "line 13: field 2 (material) the materials must be given in increasing glandular fraction"},
+        {14, "material 30 sub/Glandular_30.dat", "line 14: field 3 (material) \"sub/Glandular_30.dat\" is not the name"},
+        {15, "spectrum 91", "line 15: field 2 (spectrum) 91 lies outside the range from 1 to 90"},
+        {16, "0.4 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: field 1 (spectrum row of energy bin 1) should be the energy of bin 1, 0.2 keV, not 0.4"},
+        {16, "0.2 1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: spectrum row of energy bin 1: 16 fields expected, 15 found"},
+        {17, "0.4 1 -1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) -1 lies outside the range from 0 to"},
+        {17, "0.4 1 1e39 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) 1e39 lies outside"},
+        {17, "0.4 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) \"x\" is not a number"},
     };
     for (const auto& c : cases) {
         try {

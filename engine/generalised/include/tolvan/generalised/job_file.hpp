@@ -10,7 +10,8 @@
 //   shell_mm 0                      adipose shell under each surface, whole mm, 0 ... 10
 //   histories 100000000             1 ... 1e15
 //   air_coefficients MUs3.dat       files of the working directory, no folders
-//   energy_absorption Breast_Muen.dat
+//   energy_absorption Breast_Muen.dat   mu_en of the 10 ... 100 % tissues
+//   adipose_energy_absorption Breast_Muen_0.dat   mu_en of the 0 % tissue
 //   materials 1                     how many material lines follow (1 ... 11)
 //   material 50 Glandular_50.dat    glandular per cent (0, 10 ... 100, increasing), file
 //   spectrum 15                     angle columns (1 ... 90), then 250 rows:
@@ -66,6 +67,7 @@ struct Job {
     double histories = 1e8;
     std::string airCoefficientsFile = "MUs3.dat";
     std::string energyAbsorptionFile = "Breast_Muen.dat";
+    std::string adiposeEnergyAbsorptionFile = "Breast_Muen_0.dat";
     std::vector<JobMaterial> materials;
     // spectrum[c - 1][i - 1]: angle column c, energy bin i.
     std::vector<std::array<float, jobEnergyBins>> spectrum;
