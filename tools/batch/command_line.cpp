@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/numeric_value.hpp"
