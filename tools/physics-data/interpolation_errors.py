@@ -131,8 +131,8 @@ def nist_grid_errors():
              ("air mu", air, stand_in_mu),
              ("air mu_en", air, stand_in_mu_en),
              ("PC mu", _mixture(m.POLYCARBONATE), stand_in_mu)]
-    for tissue in m.BREAST_TISSUES:
-        if tissue.percent in (10, 50, 100):
+    for tissue in m.ALL_BREAST_TISSUES:
+        if tissue.percent in (0, 10, 50, 100):
             cases.append(("%d%% mu_en" % tissue.percent, _mixture(tissue.weights),
                           stand_in_mu_en))
     for name, parts, function in cases:
@@ -148,7 +148,7 @@ def block1_errors(folder):
     print("2. Glandular block 1, engine's log-log lookup in the written rows against xraylib,"
           " 1 ... 50 keV")
     names = ("coherent", "incoherent", "photoelectric")
-    for tissue in m.BREAST_TISSUES:
+    for tissue in m.ALL_BREAST_TISSUES:
         _, block1, _ = read_glandular(folder, "Glandular_%d.dat" % tissue.percent)
         worst = [(0.0, 0.0)] * 3
         e = 1.0
@@ -166,7 +166,7 @@ def block1_errors(folder):
 def block2_errors(folder):
     print("3. Glandular block 2, linear interpolation between rows, x < 4.1 1/A (50 keV, "
           "backward), in units of A(45) and S(45)")
-    for tissue in m.BREAST_TISSUES:
+    for tissue in m.ALL_BREAST_TISSUES:
         _, _, block2 = read_glandular(folder, "Glandular_%d.dat" % tissue.percent)
         parts = scatter_table.per_gram(tissue.weights)
         xs = [r[0] for r in block2]

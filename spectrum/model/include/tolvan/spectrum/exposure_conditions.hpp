@@ -33,6 +33,7 @@ struct ExposureConditions {
   double aluminium = 0.0;      // t_Al
   double molybdenum = 0.0;     // t_Mo
   double rhodium = 0.0;        // t_Rh
+  double silver = 0.0;         // t_Ag; no window field: set by drivers of the model
   double air = 0.0;            // t_air
   double polycarbonate = 0.0;  // t_PC
 };
