@@ -63,8 +63,8 @@ Job parseJob(std::string_view text, const std::string& fileName)
     KeyedLines lines(text, fileName);
     lines.expectHeader(jobFormat, jobFormatVersion);
     Job job;
-    job.thicknessMm = static_cast<int>(
-        lines.keyed("thickness_mm", 1).integer(2, L::thicknessMm.lowest, L::thicknessMm.highest));
+    job.thicknessMm =
+        static_cast<int>(lines.keyed("thickness_mm", 1).integer(2, L::thicknessMm.lowest, L::thicknessMm.highest));
     job.sourceImageDistanceCm = lines.keyed("source_image_distance_cm", 1)
                                     .real(2, L::sourceImageDistanceCm.lowest, L::sourceImageDistanceCm.highest);
     job.gapMm = lines.keyed("gap_mm", 1).real(2, L::gapMm.lowest, L::gapMm.highest);
@@ -73,9 +73,10 @@ Job parseJob(std::string_view text, const std::string& fileName)
     const FieldLine shell = lines.keyed("shell_mm", 1);
     job.shellMm = static_cast<int>(shell.integer(2, L::shellMm.lowest, L::shellMm.highest));
     if (job.thicknessMm - 2 * job.shellMm < L::leastMixtureMm)
-        shell.fail(2, "leaves " + std::to_string(job.thicknessMm - 2 * job.shellMm) + " mm of mixture between the shells of the " +
-                          std::to_string(job.thicknessMm) + " mm phantom; at least " +
-                          std::to_string(L::leastMixtureMm) + " mm are needed");
+        shell.fail(2,
+                   "leaves " + std::to_string(job.thicknessMm - 2 * job.shellMm) +
+                       " mm of mixture between the shells of the " + std::to_string(job.thicknessMm) +
+                       " mm phantom; at least " + std::to_string(L::leastMixtureMm) + " mm are needed");
     const FieldLine histories = lines.keyed("histories", 1);
     job.histories = histories.real(2, L::histories.lowest, L::histories.highest);
     if (job.histories != std::floor(job.histories))
@@ -90,7 +91,8 @@ Job parseJob(std::string_view text, const std::string& fileName)
         JobMaterial material;
         material.glandularPercent = static_cast<int>(line.integer(2, 0, 100));
         if (material.glandularPercent % 10 != 0)
-            line.fail(2, "the material files are those of 0, 10, ... 100 % glandular tissue, not " + line.text(2) + " %");
+            line.fail(2,
+                      "the material files are those of 0, 10, ... 100 % glandular tissue, not " + line.text(2) + " %");
         if (!job.materials.empty() && material.glandularPercent <= job.materials.back().glandularPercent)
             line.fail(2, "the materials must be given in increasing glandular fraction");
         material.fileName = line.plainFileName(3);
@@ -100,9 +102,12 @@ Job parseJob(std::string_view text, const std::string& fileName)
     const auto columns = lines.keyed("spectrum", 1).integer(2, L::angleColumns.lowest, L::angleColumns.highest);
     job.spectrum.assign(static_cast<std::size_t>(columns), {});
     for (int i = 1; i <= jobEnergyBins; ++i) {
-        const FieldLine row = lines.row("spectrum row of energy bin " + std::to_string(i), static_cast<std::size_t>(columns) + 1);
+        const FieldLine row =
+            lines.row("spectrum row of energy bin " + std::to_string(i), static_cast<std::size_t>(columns) + 1);
         if (std::fabs(row.real(1, 0.0, 1000.0) - 0.2 * i) > 1e-6)
-            row.fail(1, "should be the energy of bin " + std::to_string(i) + ", " + binEnergyText(i) + " keV, not " + row.text(1));
+            row.fail(1,
+                     "should be the energy of bin " + std::to_string(i) + ", " + binEnergyText(i) + " keV, not " +
+                         row.text(1));
         for (std::size_t c = 1; c <= static_cast<std::size_t>(columns); ++c)
             job.spectrum[c - 1][static_cast<std::size_t>(i - 1)] =
                 row.single(c + 1, 0.0f, std::numeric_limits<float>::max());

@@ -110,7 +110,8 @@ std::string formatJobResult(const JobResult& result)
     }
     text += "glandular_tissue_deposits" + layers;
     for (int k = 1; k <= result.layerCount; ++k)
-        text += std::to_string(k) + cellsText(result.glandularTissueDeposits[static_cast<std::size_t>(k - 1)]) + lineEnd;
+        text +=
+            std::to_string(k) + cellsText(result.glandularTissueDeposits[static_cast<std::size_t>(k - 1)]) + lineEnd;
     return text;
 }
 
@@ -121,8 +122,8 @@ JobResult parseJobResult(std::string_view text, const std::string& fileName)
     JobResult result;
     result.layerCount = static_cast<int>(lines.keyed("layers", 1).integer(2, 1, mostLayers));
     result.histories = lines.keyed("histories", 1).real(2, 1.0, largest);
-    result.photonsStarted =
-        static_cast<std::uint64_t>(lines.keyed("photons_started", 1).integer(2, 0, std::numeric_limits<long long>::max()));
+    result.photonsStarted = static_cast<std::uint64_t>(
+        lines.keyed("photons_started", 1).integer(2, 0, std::numeric_limits<long long>::max()));
     result.airKerma60cmMGy = lines.keyed("air_kerma_60cm_mGy", 1).real(2, 0.0, largest);
     result.incidentAirKermaMGy = lines.keyed("incident_air_kerma_mGy", 1).real(2, 0.0, largest);
     for (const auto& [key, figures] : {std::pair{"per_60cm_air_kerma", &result.per60cmAirKerma},

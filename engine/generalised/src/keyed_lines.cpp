@@ -11,7 +11,10 @@ namespace tolvan::generalised {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::vector<std::string> splitFields(const std::string& line)
 {
@@ -51,13 +54,11 @@ std::string rangeText(double lowest, double highest)
 
 FieldLine::FieldLine(std::string fileName, int number, std::vector<std::string> fields, std::string what)
     : fileName_(std::move(fileName)), number_(number), fields_(std::move(fields)), what_(std::move(what))
-{
-}
+{ }
 
 void FieldLine::fail(std::size_t field, const std::string& problem) const
 {
-    throw engine::InputError(fileName_, number_,
-                             "field " + std::to_string(field) + " (" + what_ + ") " + problem);
+    throw engine::InputError(fileName_, number_, "field " + std::to_string(field) + " (" + what_ + ") " + problem);
 }
 
 double FieldLine::real(std::size_t field, double lowest, double highest) const
@@ -136,14 +137,16 @@ void KeyedLines::expectHeader(std::string_view format, int version)
         throw engine::InputError(fileName_, 0, "the file is empty; its first line should be \"" + expected + "\"");
     const std::vector<std::string> fields = splitFields(lines_[0]);
     const std::vector<std::string> formatWords = splitFields(std::string(format));
-    const bool named = fields.size() == formatWords.size() + 1 &&
-                       std::equal(formatWords.begin(), formatWords.end(), fields.begin());
+    const bool named =
+        fields.size() == formatWords.size() + 1 && std::equal(formatWords.begin(), formatWords.end(), fields.begin());
     if (!named)
-        throw engine::InputError(fileName_, 1, "is not a \"" + std::string(format) + "\" file: its first line should be \"" +
-                                                   expected + "\"");
+        throw engine::InputError(fileName_, 1,
+                                 "is not a \"" + std::string(format) + "\" file: its first line should be \"" +
+                                     expected + "\"");
     if (fields.back() != std::to_string(version))
-        throw engine::InputError(fileName_, 1, "format version " + fields.back() + " cannot be read; this program reads version " +
-                                                   std::to_string(version));
+        throw engine::InputError(fileName_, 1,
+                                 "format version " + fields.back() + " cannot be read; this program reads version " +
+                                     std::to_string(version));
     next_ = 1;
 }
 
@@ -154,11 +157,13 @@ FieldLine KeyedLines::next(std::string_view what, std::size_t fields, std::strin
     const int number = static_cast<int>(next_ + 1);
     FieldLine line(fileName_, number, splitFields(lines_[next_++]), std::string(what));
     if (!key.empty() && (line.size() == 0 || line.text(1) != key))
-        throw engine::InputError(fileName_, number, "field 1 should be the key " + std::string(key) +
-                                                        (line.size() == 0 ? ", the line is empty" : ", not " + line.text(1)));
+        throw engine::InputError(fileName_, number,
+                                 "field 1 should be the key " + std::string(key) +
+                                     (line.size() == 0 ? ", the line is empty" : ", not " + line.text(1)));
     if (line.size() != fields)
-        throw engine::InputError(fileName_, number, std::string(what) + ": " + std::to_string(fields) +
-                                                        " fields expected, " + std::to_string(line.size()) + " found");
+        throw engine::InputError(fileName_, number,
+                                 std::string(what) + ": " + std::to_string(fields) + " fields expected, " +
+                                     std::to_string(line.size()) + " found");
     return line;
 }
 
@@ -176,7 +181,8 @@ void KeyedLines::expectEnd() const
 {
     for (std::size_t i = next_; i < lines_.size(); ++i) {
         if (!splitFields(lines_[i]).empty())
-            throw engine::InputError(fileName_, static_cast<int>(i + 1), "unexpected text after the end of the file's content");
+            throw engine::InputError(fileName_, static_cast<int>(i + 1),
+                                     "unexpected text after the end of the file's content");
     }
 }
 

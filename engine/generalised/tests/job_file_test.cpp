@@ -86,7 +86,8 @@ TEST(JobFile, WhatIsWrittenReadsBackAsItWas)
 // The seed's configuration must give the engine the very floats it reads from B_SPCTL.dat.
 TEST(JobFile, AWeightIsTheFloatTheEngineReadsFromTheSameText)
 {
-    for (const char* weight : {"1.23457E-01", "9.99999E-01", "1.00000E+00", "3.14159E-07", "0.00000E+00", "7.77777E-05"}) {
+    for (const char* weight :
+         {"1.23457E-01", "9.99999E-01", "1.00000E+00", "3.14159E-07", "0.00000E+00", "7.77777E-05"}) {
         const Job job = parseJob(WithLine(16, std::string("0.2 ") + weight + " 0 0 0 0 0 0 0 0 0 0 0 0 0 0"));
         double engineValue = 0.0;
         ASSERT_EQ(engine::parseFixedField(weight, {'F', 13, 5}, engineValue), engine::FieldStatus::ok);
@@ -102,14 +103,16 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
         const char* message;
     } cases[] = {
         {1, "tolvan-engine result 1", "tolvan-job.txt, line 1: is not a \"tolvan-engine job\" file"},
-        {1, "tolvan-engine job 2", "tolvan-job.txt, line 1: format version 2 cannot be read; this program reads version 1"},
+        {1, "tolvan-engine job 2",
+         "tolvan-job.txt, line 1: format version 2 cannot be read; this program reads version 1"},
         {2, "thickness 110", "line 2: field 1 should be the key thickness_mm, not thickness"},
         {2, "", "line 2: field 1 should be the key thickness_mm, the line is empty"},
         {2, "thickness_mm 110 mm", "line 2: thickness_mm: 2 fields expected, 3 found"},
         {2, "thickness_mm 111", "line 2: field 2 (thickness_mm) 111 lies outside the range from 9 to 110"},
         {2, "thickness_mm 8", "line 2: field 2 (thickness_mm) 8 lies outside the range from 9 to 110"},
         {2, "thickness_mm 45.5", "line 2: field 2 (thickness_mm) \"45.5\" is not a whole number"},
-        {3, "source_image_distance_cm 49.9", "line 3: field 2 (source_image_distance_cm) 49.9 lies outside the range from 50 to 100"},
+        {3, "source_image_distance_cm 49.9",
+         "line 3: field 2 (source_image_distance_cm) 49.9 lies outside the range from 50 to 100"},
         {3, "source_image_distance_cm 100.01", "line 3: field 2 (source_image_distance_cm) 100.01 lies outside"},
         {3, "source_image_distance_cm nan", "line 3: field 2 (source_image_distance_cm) \"nan\" is not a number"},
         {3, "source_image_distance_cm 1e999", "line 3: field 2 (source_image_distance_cm) 1e999 lies outside"},
@@ -121,26 +124,35 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
         {7, "histories 0", "line 7: field 2 (histories) 0 lies outside the range from 1 to 1e+15"},
         {7, "histories 2.5", "line 7: field 2 (histories) 2.5 is not a whole number of histories"},
         {7, "histories 1e16", "line 7: field 2 (histories) 1e16 lies outside"},
-        {8, "air_coefficients ../MUs3.dat", "line 8: field 2 (air_coefficients) \"../MUs3.dat\" is not the name of a file in the working directory"},
+        {8, "air_coefficients ../MUs3.dat",
+         "line 8: field 2 (air_coefficients) \"../MUs3.dat\" is not the name of a file in the working directory"},
         {9, "energy_absorption /etc/passwd", "line 9: field 2 (energy_absorption) \"/etc/passwd\" is not the name"},
         {10, "adipose_energy_absorption", "line 10: adipose_energy_absorption: 2 fields expected, 1 found"},
         {11, "materials 0", "line 11: field 2 (materials) 0 lies outside the range from 1 to 11"},
-        {12, "material 5 Glandular_5.dat", "line 12: field 2 (material) the material files are those of 0, 10, ... 100 % glandular tissue, not 5 %"},
-        {13, "material 0 Glandular_0.dat", "line 13: field 2 (material) the materials must be given in increasing glandular fraction"},
-        {14, "material 30 sub/Glandular_30.dat", "line 14: field 3 (material) \"sub/Glandular_30.dat\" is not the name"},
+        {12, "material 5 Glandular_5.dat",
+         "line 12: field 2 (material) the material files are those of 0, 10, ... 100 % glandular tissue, not 5 %"},
+        {13, "material 0 Glandular_0.dat",
+         "line 13: field 2 (material) the materials must be given in increasing glandular fraction"},
+        {14, "material 30 sub/Glandular_30.dat",
+         "line 14: field 3 (material) \"sub/Glandular_30.dat\" is not the name"},
         {15, "spectrum 91", "line 15: field 2 (spectrum) 91 lies outside the range from 1 to 90"},
-        {16, "0.4 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: field 1 (spectrum row of energy bin 1) should be the energy of bin 1, 0.2 keV, not 0.4"},
+        {16, "0.4 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "line 16: field 1 (spectrum row of energy bin 1) should be the energy of bin 1, 0.2 keV, not 0.4"},
         {16, "0.2 1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 16: spectrum row of energy bin 1: 16 fields expected, 15 found"},
-        {17, "0.4 1 -1 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) -1 lies outside the range from 0 to"},
-        {17, "0.4 1 1e39 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) 1e39 lies outside"},
-        {17, "0.4 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0", "line 17: field 3 (spectrum row of energy bin 2) \"x\" is not a number"},
+        {17, "0.4 1 -1 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "line 17: field 3 (spectrum row of energy bin 2) -1 lies outside the range from 0 to"},
+        {17, "0.4 1 1e39 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "line 17: field 3 (spectrum row of energy bin 2) 1e39 lies outside"},
+        {17, "0.4 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "line 17: field 3 (spectrum row of energy bin 2) \"x\" is not a number"},
     };
     for (const auto& c : cases) {
         try {
             (void)parseJob(WithLine(c.line, c.replacement));
             ADD_FAILURE() << "accepted: " << c.replacement;
         } catch (const engine::InputError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nexpected " << c.message;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << e.what() << "\nexpected " << c.message;
         }
     }
 }
@@ -157,8 +169,9 @@ TEST(JobFile, AShellMustLeaveTenMillimetresOfMixture)
             try {
                 (void)parseJob(formatJob(job));
             } catch (const engine::InputError& e) {
-                EXPECT_STREQ(e.what(), "tolvan-job.txt, line 6: field 2 (shell_mm) leaves 8 mm of mixture between the "
-                                       "shells of the 20 mm phantom; at least 10 mm are needed");
+                EXPECT_STREQ(e.what(),
+                             "tolvan-job.txt, line 6: field 2 (shell_mm) leaves 8 mm of mixture between the "
+                             "shells of the 20 mm phantom; at least 10 mm are needed");
                 throw;
             }
         },
@@ -175,7 +188,8 @@ TEST(JobFile, ATruncatedOrLengthenedFileIsRefused)
         ADD_FAILURE() << "a truncated job was accepted";
     } catch (const engine::InputError& e) {
         EXPECT_EQ(e.line(), last);
-        EXPECT_NE(std::string(e.what()).find("the file ends before spectrum row of energy bin 250"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("the file ends before spectrum row of energy bin 250"), std::string::npos)
+            << e.what();
     }
     EXPECT_THROW((void)parseJob(""), engine::InputError);
     EXPECT_NO_THROW((void)parseJob(formatJob(SampleJob()) + "\r\n  \r\n"));

@@ -82,24 +82,28 @@ TEST(JobResultFile, BadInputIsRefusedNamingFileLineAndField)
         {2, "layers 13", "line 10: field 2 (depth_dose) says 12 rows, but the result has 13 layers"},
         {4, "photons_started -5", "line 4: field 2 (photons_started) -5 lies outside"},
         {5, "air_kerma_60cm_mGy inf", "line 5: field 2 (air_kerma_60cm_mGy) \"inf\" is not a number"},
-        {7, "per_60cm_air_kerma max_surface_dose 1 max_glandular_dose 1 average_dose 1 glandular_tissue_max_dose 1 "
-            "glandular_tissue_average_dose 1",
+        {7,
+         "per_60cm_air_kerma max_surface_dose 1 max_glandular_dose 1 average_dose 1 glandular_tissue_max_dose 1 "
+         "glandular_tissue_average_dose 1",
          "line 7: field 6 (per_60cm_air_kerma) should be average_glandular_dose, not average_dose"},
-        {8, "per_incident_air_kerma max_surface_dose 1 max_glandular_dose -1 average_glandular_dose 1 "
-            "glandular_tissue_max_dose 1 glandular_tissue_average_dose 1",
+        {8,
+         "per_incident_air_kerma max_surface_dose 1 max_glandular_dose -1 average_glandular_dose 1 "
+         "glandular_tissue_max_dose 1 glandular_tissue_average_dose 1",
          "line 8: field 5 (per_incident_air_kerma) -1 lies outside"},
         {9, "sums air_kerma_60cm 1 incident_air_kerma 1 surface_kerma 1", "line 9: sums: 9 fields expected, 7 found"},
         {11, "2 1 1 1 1 1 1", "line 11: field 1 (depth_dose row of layer 1) should be the layer number 1"},
         {12, "2 1 1 1 1 1", "line 12: depth_dose row of layer 2: 7 fields expected, 6 found"},
         {24, "1 -1.5 1 1 1 1 1 1", "line 24: field 2 (deposits row of layer 1) -1.5 lies outside"},
-        {36, "glandular_tissue 12", "line 36: field 1 should be the key glandular_tissue_deposits, not glandular_tissue"},
+        {36, "glandular_tissue 12",
+         "line 36: field 1 should be the key glandular_tissue_deposits, not glandular_tissue"},
     };
     for (const auto& c : cases) {
         try {
             (void)parseJobResult(WithLine(c.line, c.replacement));
             ADD_FAILURE() << "accepted: " << c.replacement;
         } catch (const engine::InputError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what() << "\nexpected " << c.message;
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << e.what() << "\nexpected " << c.message;
         }
     }
     const std::string whole = formatJobResult(SampleResult(12));

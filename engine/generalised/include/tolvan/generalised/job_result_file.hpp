@@ -43,7 +43,7 @@ struct DoseFigures {
     double maxSurfaceDose = 0.0;
     double maxGlandularDose = 0.0;
     double averageGlandularDose = 0.0;
-    double glandularTissueMaxDose = 0.0;      // the protocols' dose to the glandular tissue
+    double glandularTissueMaxDose = 0.0;  // the protocols' dose to the glandular tissue
     double glandularTissueAverageDose = 0.0;
 };
 
@@ -72,9 +72,9 @@ struct JobResult {
     DoseFigures per60cmAirKerma;
     DoseFigures perIncidentAirKerma;
     KermaSums sums;
-    std::vector<LayerCells> depthDose;               // layer k at k - 1
-    std::vector<LayerDeposits> deposits;             // layer k at k - 1
-    std::vector<LayerCells> glandularTissueDeposits; // layer k at k - 1
+    std::vector<LayerCells> depthDose;                // layer k at k - 1
+    std::vector<LayerDeposits> deposits;              // layer k at k - 1
+    std::vector<LayerCells> glandularTissueDeposits;  // layer k at k - 1
 };
 
 // The file's text. Expects the three tables to hold layerCount rows.
