@@ -3,6 +3,7 @@
 #include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
+#include "tolvan/generalised/job_file.hpp"
 #include "tolvan/format/numeric_value.hpp"
 
 #include <charconv>
@@ -15,6 +16,8 @@
 
 namespace batch {
 namespace {
+
+using tolvan::generalised::Range;
 
 const char* const TubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
 
@@ -107,6 +110,7 @@ using Handler = std::function<void(ArgumentCursor&, const std::string& name)>;
 void AddInstallationOptions(std::map<std::string, Handler>& handlers, Installation& setup) {
     handlers["--data-dir"] = [&](ArgumentCursor& a, const std::string& n) { setup.DataDirectory = a.Value(n); };
     handlers["--engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.Engine = a.Value(n); };
+    handlers["--tolvan-engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.GeneralEngine = a.Value(n); };
     handlers["--keep"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Keep = true; };
     handlers["--quiet"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Quiet = true; };
 }
@@ -123,23 +127,52 @@ bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& 
     return true;
 }
 
+// A value outside what a calculation can describe: the option, the value and the range.
+[[noreturn]] void OutOfRange(const std::string& option, const std::string& text, const std::string& range) {
+    throw UsageError(option + " " + text + ": " + range);
+}
+
+void CheckWholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what) {
+    const std::string expected = what + " must be a whole number from " + std::to_string(range.lowest) + " to " +
+                                 std::to_string(range.highest);
+    long long value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < range.lowest ||
+        value > range.highest) {
+        OutOfRange(option, text, expected);
+    }
+}
+
+std::string ShortestText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+double NumberIn(const std::string& option, const std::string& text, Range<double> range, const std::string& what) {
+    const double value = NumberOf(option, text);
+    if (value < range.lowest || value > range.highest) {
+        OutOfRange(option, text,
+                   what + " must lie from " + ShortestText(range.lowest) + " to " + ShortestText(range.highest));
+    }
+    return value;
+}
+
 void CheckDose(const DoseOptions& dose) {
+    using Limits = tolvan::generalised::JobLimits;
     if (!tolvan::spectrum::TubeVoltageAccepted(tolvan::format::NumericValue(dose.Exposure.tubeVoltage))) {
         throw UsageError("--kv " + dose.Exposure.tubeVoltage + ": " + TubeVoltageRefusal +
                          " (the tube voltage must lie from 15 to 50 kV)");
     }
-    const frontend::PhantomEntryCheck phantom =
-        frontend::CheckPhantomEntries(dose.Phantom.ThicknessMm, dose.Phantom.GlandularPercent);
-    const std::string warning = frontend::PhantomEntryWarning(phantom.Status);
-    switch (phantom.Status) {
-        case frontend::PhantomEntryStatus::Accepted: break;
-        case frontend::PhantomEntryStatus::ThicknessMissing:
-        case frontend::PhantomEntryStatus::ThicknessUnsuitable:
-            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
-                             " (the thickness must be above 0 and up to 50 mm)");
-        case frontend::PhantomEntryStatus::GlandularUnsupported:
-            throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
-                             " (the glandular fraction must be 10, 20, ... or 100 %)");
+    CheckWholeNumberIn("--thickness", dose.Phantom.ThicknessMm, Limits::thicknessMm, "the thickness in mm");
+    CheckWholeNumberIn("--glandular", dose.Phantom.GlandularPercent, Limits::glandularPercent,
+                       "the glandular fraction in per cent");
+    const GeometryOptions& g = dose.Geometry;
+    const int thickness = std::stoi(dose.Phantom.ThicknessMm);
+    const int mixture = thickness - 2 * g.ShellMm;
+    if (g.ShellMm > 0 && mixture < Limits::leastMixtureMm) {
+        throw UsageError("--shell " + std::to_string(g.ShellMm) + ": two shells of " + std::to_string(g.ShellMm) +
+                         " mm leave " + std::to_string(mixture) + " mm of mixture in the " + std::to_string(thickness) +
+                         " mm phantom; at least " + std::to_string(Limits::leastMixtureMm) + " mm are needed");
     }
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
@@ -175,8 +208,21 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--plate"] = thickness(e.compressionPlate);
     h["--mo"] = [&](ArgumentCursor& a, const std::string& n) { molybdenum = NonNegativeNumberText(n, a.Value(n)); };
     h["--rh"] = [&](ArgumentCursor& a, const std::string& n) { rhodium = NonNegativeNumberText(n, a.Value(n)); };
-    h["--thickness"] = number(dose.Phantom.ThicknessMm);
-    h["--glandular"] = number(dose.Phantom.GlandularPercent);
+    h["--thickness"] = [&](ArgumentCursor& a, const std::string& n) { dose.Phantom.ThicknessMm = a.Value(n); };
+    h["--glandular"] = [&](ArgumentCursor& a, const std::string& n) { dose.Phantom.GlandularPercent = a.Value(n); };
+    h["--sid"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Geometry.SourceImageDistanceCm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::sourceImageDistanceCm,
+                                                       "the source-to-image distance in cm");
+    };
+    h["--gap"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Geometry.GapMm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::gapMm,
+                                       "the gap between the phantom and the image plane in mm");
+    };
+    h["--shell"] = [&](ArgumentCursor& a, const std::string& n) {
+        const std::string text = a.Value(n);
+        CheckWholeNumberIn(n, text, tolvan::generalised::JobLimits::shellMm, "the adipose shell in mm");
+        dose.Geometry.ShellMm = std::stoi(text);
+    };
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) { dose.Histories = NumberOf(n, a.Value(n)); };
     h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Batches = static_cast<int>(IntegerOf(n, a.Value(n), 1));
@@ -262,6 +308,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     CommandLine line;
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
+    line.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     line.HelpText = GeneralUsage();
     if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
     const std::string& command = arguments.front();

@@ -1,5 +1,6 @@
 #include "engine_job.h"
 
+#include "general_calculation.h"
 #include "generator_state.h"
 
 #include "tolvan/exchange/history_file.h"
@@ -10,8 +11,15 @@
 namespace batch {
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum) {
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General) {
     const std::filesystem::path& folder = directory_->Path();
+    if (general_) {
+        directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
+        tolvan::generalised::writeJobFile(folder / tolvan::generalised::jobFileName, *general_);
+        tolvan::format::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+        process_ = std::make_unique<EngineProcess>(setup.GeneralEngine, folder);
+        return;
+    }
     directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
     tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
     tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
@@ -24,14 +32,21 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
 double EngineJob::FractionDone() const {
     const auto& progress = process_->Progress();
     if (!progress) return 0.0;
+    if (general_) return batch::FractionDone(*progress, general_->spectrum);
     return batch::FractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
 }
 
 JobOutcome EngineJob::Finish() {
     const std::string failure = process_->Finish();
-    if (!failure.empty()) throw EngineFailure("sub_Tolvan_6 failed: " + failure);
+    if (!failure.empty()) throw EngineFailure((general_ ? "tolvan-engine" : "sub_Tolvan_6") + std::string(" failed: ") + failure);
     JobOutcome outcome;
-    outcome.Result = frontend::ReadResultFile(directory_->Path());
+    if (general_) {
+        outcome.General =
+            tolvan::generalised::readJobResultFile(directory_->Path() / tolvan::generalised::jobResultFileName);
+        outcome.Result = SeedFiguresOf(*outcome.General);
+    } else {
+        outcome.Result = frontend::ReadResultFile(directory_->Path());
+    }
     outcome.GeneratorState = tolvan::format::ReadWholeFile(directory_->Path() / GeneratorStateFileName);
     return outcome;
 }

@@ -72,7 +72,7 @@ Job parseJob(std::string_view text, const std::string& fileName)
         lines.keyed("glandular_percent", 1).integer(2, L::glandularPercent.lowest, L::glandularPercent.highest));
     const FieldLine shell = lines.keyed("shell_mm", 1);
     job.shellMm = static_cast<int>(shell.integer(2, L::shellMm.lowest, L::shellMm.highest));
-    if (job.thicknessMm - 2 * job.shellMm < L::leastMixtureMm)
+    if (job.shellMm > 0 && job.thicknessMm - 2 * job.shellMm < L::leastMixtureMm)
         shell.fail(2,
                    "leaves " + std::to_string(job.thicknessMm - 2 * job.shellMm) +
                        " mm of mixture between the shells of the " + std::to_string(job.thicknessMm) +

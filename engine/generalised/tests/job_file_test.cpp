@@ -160,6 +160,9 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
 TEST(JobFile, AShellMustLeaveTenMillimetresOfMixture)
 {
     Job job = SampleJob();
+    job.thicknessMm = 9;
+    job.shellMm = 0;
+    EXPECT_EQ(parseJob(formatJob(job)).thicknessMm, 9);  // without a shell, all of it is mixture
     job.thicknessMm = 20;
     job.shellMm = 5;
     EXPECT_EQ(parseJob(formatJob(job)).shellMm, 5);

@@ -7,7 +7,8 @@
 //   source_image_distance_cm 65     50 ... 100
 //   gap_mm 0                        phantom's lower surface to the image plane, 0 ... 50
 //   glandular_percent 50            by weight, whole per cent, 0 ... 100
-//   shell_mm 0                      adipose shell under each surface, whole mm, 0 ... 10
+//   shell_mm 0                      adipose shell under each surface, whole mm, 0 ... 10,
+//                                   leaving at least 10 mm of mixture
 //   histories 100000000             1 ... 1e15
 //   air_coefficients MUs3.dat       files of the working directory, no folders
 //   energy_absorption Breast_Muen.dat   mu_en of the 10 ... 100 % tissues
@@ -45,7 +46,7 @@ struct JobLimits {
     static constexpr Range<double> gapMm{0.0, 50.0};
     static constexpr Range<int> glandularPercent{0, 100};
     static constexpr Range<int> shellMm{0, 10};
-    static constexpr int leastMixtureMm = 10;  // thickness - 2 x shell
+    static constexpr int leastMixtureMm = 10;  // thickness - 2 x shell, with a shell
     static constexpr Range<double> histories{1.0, 1e15};
     static constexpr Range<int> angleColumns{1, 90};
     static constexpr Range<int> materials{1, 11};
