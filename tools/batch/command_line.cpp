@@ -215,8 +215,10 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
                                                        "the source-to-image distance in cm");
     };
     h["--gap"] = [&](ArgumentCursor& a, const std::string& n) {
-        dose.Geometry.GapMm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::gapMm,
-                                       "the gap between the phantom and the image plane in mm");
+        const std::string text = a.Value(n);
+        CheckWholeNumberIn(n, text, tolvan::generalised::JobLimits::gapMm,
+                           "the gap between the phantom and the image plane in mm");
+        dose.Geometry.GapMm = std::stoi(text);
     };
     h["--shell"] = [&](ArgumentCursor& a, const std::string& n) {
         const std::string text = a.Value(n);

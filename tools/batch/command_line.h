@@ -38,7 +38,7 @@ struct Installation {
 // the image plane, no adipose shell.
 struct GeometryOptions {
     double SourceImageDistanceCm = 65.0;
-    double GapMm = 0.0;  // the phantom's lower surface to the image plane
+    int GapMm = 0;  // the phantom's lower surface to the image plane
     int ShellMm = 0;     // adipose tissue under the upper and above the lower surface
 };
 

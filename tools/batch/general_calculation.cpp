@@ -48,7 +48,7 @@ bool SeedEngineDescribes(const DoseOptions& options)
 {
     const GeometryOptions& g = options.Geometry;
     const int percent = GlandularPercent(options);
-    return g.SourceImageDistanceCm == 65.0 && g.GapMm == 0.0 && g.ShellMm == 0 && ThicknessMm(options) <= 50 &&
+    return g.SourceImageDistanceCm == 65.0 && g.GapMm == 0 && g.ShellMm == 0 && ThicknessMm(options) <= 50 &&
         percent >= 10 && percent % 10 == 0;
 }
 
@@ -85,9 +85,9 @@ generalised::Job GeneralJob(const DoseOptions& options, const spectrum::Geometry
     job.glandularPercent = GlandularPercent(options);
     job.shellMm = options.Geometry.ShellMm;
     job.histories = std::max(1.0, std::round(histories));
-    // The mixture lies between the two supplied tissues of the neighbouring 10 % steps;
-    // the shell is the 0 % tissue.
-    std::set<int> percents = {job.glandularPercent / 10 * 10, (job.glandularPercent + 9) / 10 * 10};
+    // The mixture lies between the two supplied tissues of the neighbouring 10 % steps, the
+    // glandular-tissue dose needs the 100 % tissue, and the shell is the 0 % tissue.
+    std::set<int> percents = {job.glandularPercent / 10 * 10, (job.glandularPercent + 9) / 10 * 10, 100};
     if (job.shellMm > 0)
         percents.insert(0);
     for (int percent : percents)

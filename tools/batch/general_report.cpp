@@ -79,7 +79,7 @@ std::string GeometryText(const DoseOptions& options, const DoseReport& report)
 {
     const auto geometry = BeamGeometryOf(options);
     return "Geometry: source-to-image distance " + Shortest(geometry.sourceImageDistance) + " cm, gap " +
-        Shortest(options.Geometry.GapMm) + " mm, upper surface " +
+        std::to_string(options.Geometry.GapMm) + " mm, upper surface " +
         Shortest(tolvan::spectrum::SourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
         std::to_string(options.Geometry.ShellMm) + " mm; " + std::to_string(DepthDoseLayers(options, report)) +
         " layers, " + std::to_string(AngleColumnsReaching(geometry)) + " angle columns (" +

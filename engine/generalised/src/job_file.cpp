@@ -35,7 +35,7 @@ std::string formatJob(const Job& job)
     std::string text = std::string(jobFormat) + " " + std::to_string(jobFormatVersion) + lineEnd;
     text += keyLine("thickness_mm", job.thicknessMm);
     text += keyLine("source_image_distance_cm", shortestText(job.sourceImageDistanceCm));
-    text += keyLine("gap_mm", shortestText(job.gapMm));
+    text += keyLine("gap_mm", job.gapMm);
     text += keyLine("glandular_percent", job.glandularPercent);
     text += keyLine("shell_mm", job.shellMm);
     text += keyLine("histories", shortestText(job.histories));
@@ -67,7 +67,7 @@ Job parseJob(std::string_view text, const std::string& fileName)
         static_cast<int>(lines.keyed("thickness_mm", 1).integer(2, L::thicknessMm.lowest, L::thicknessMm.highest));
     job.sourceImageDistanceCm = lines.keyed("source_image_distance_cm", 1)
                                     .real(2, L::sourceImageDistanceCm.lowest, L::sourceImageDistanceCm.highest);
-    job.gapMm = lines.keyed("gap_mm", 1).real(2, L::gapMm.lowest, L::gapMm.highest);
+    job.gapMm = static_cast<int>(lines.keyed("gap_mm", 1).integer(2, L::gapMm.lowest, L::gapMm.highest));
     job.glandularPercent = static_cast<int>(
         lines.keyed("glandular_percent", 1).integer(2, L::glandularPercent.lowest, L::glandularPercent.highest));
     const FieldLine shell = lines.keyed("shell_mm", 1);

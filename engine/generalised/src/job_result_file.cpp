@@ -43,39 +43,39 @@ std::string number(double value)
     return text;
 }
 
-std::string cellsText(const LayerCells& cells)
+// A table of one row of six cells per layer, under its key and the layer count.
+std::string tableText(const char* key, const std::vector<LayerCells>& rows)
 {
-    std::string text;
-    for (const auto& region : cells)
-        for (double value : region)
-            text += number(value);
+    std::string text = key + number(static_cast<double>(rows.size())) + lineEnd;
+    for (std::size_t k = 1; k <= rows.size(); ++k) {
+        text += std::to_string(k);
+        for (const auto& region : rows[k - 1])
+            for (double value : region)
+                text += number(value);
+        text += lineEnd;
+    }
     return text;
 }
 
-// Reads the six cells of a row from field `first` on.
-LayerCells readCells(const FieldLine& row, std::size_t first)
-{
-    LayerCells cells{};
-    std::size_t field = first;
-    for (auto& region : cells)
-        for (double& value : region)
-            value = row.real(field++, 0.0, largest);
-    return cells;
-}
-
-// The key line of a table and its rows' layer numbers: `layers` rows of `fields`.
-template <typename ReadRow>
-void readTable(KeyedLines& lines, const char* key, int layers, std::size_t fields, ReadRow readRow)
+// The key line of a table and its `layers` rows: the layer number, then six cells.
+std::vector<LayerCells> readTable(KeyedLines& lines, const char* key, int layers)
 {
     const FieldLine head = lines.keyed(key, 1);
     if (head.integer(2, 1, mostLayers) != layers)
         head.fail(2, "says " + head.text(2) + " rows, but the result has " + std::to_string(layers) + " layers");
+    std::vector<LayerCells> rows;
     for (int k = 1; k <= layers; ++k) {
-        const FieldLine row = lines.row(std::string(key) + " row of layer " + std::to_string(k), fields);
+        const FieldLine row = lines.row(std::string(key) + " row of layer " + std::to_string(k), 7);
         if (row.integer(1, 1, mostLayers) != k)
             row.fail(1, "should be the layer number " + std::to_string(k));
-        readRow(row);
+        LayerCells cells{};
+        std::size_t field = 2;
+        for (auto& region : cells)
+            for (double& value : region)
+                value = row.real(field++, 0.0, largest);
+        rows.push_back(cells);
     }
+    return rows;
 }
 
 }  // namespace
@@ -86,8 +86,11 @@ std::string formatJobResult(const JobResult& result)
     text += "layers " + std::to_string(result.layerCount) + lineEnd;
     text += "histories" + number(result.histories) + lineEnd;
     text += "photons_started " + std::to_string(result.photonsStarted) + lineEnd;
+    text += "photons_accepted " + std::to_string(result.photonsAccepted) + lineEnd;
+    text += "draws " + std::to_string(result.draws) + lineEnd;
     text += "air_kerma_60cm_mGy" + number(result.airKerma60cmMGy) + lineEnd;
     text += "incident_air_kerma_mGy" + number(result.incidentAirKermaMGy) + lineEnd;
+    text += "kerma_scale" + number(result.kermaScale) + lineEnd;
     for (const auto& [key, figures] : {std::pair{"per_60cm_air_kerma", &result.per60cmAirKerma},
                                        std::pair{"per_incident_air_kerma", &result.perIncidentAirKerma}}) {
         text += key;
@@ -99,19 +102,9 @@ std::string formatJobResult(const JobResult& result)
     for (const NamedSum& sum : sumNames)
         text += std::string(" ") + sum.name + number(result.sums.*sum.sum);
     text += lineEnd;
-    const std::string layers = number(result.layerCount) + lineEnd;
-    text += "depth_dose" + layers;
-    for (int k = 1; k <= result.layerCount; ++k)
-        text += std::to_string(k) + cellsText(result.depthDose[static_cast<std::size_t>(k - 1)]) + lineEnd;
-    text += "deposits" + layers;
-    for (int k = 1; k <= result.layerCount; ++k) {
-        const LayerDeposits& layer = result.deposits[static_cast<std::size_t>(k - 1)];
-        text += std::to_string(k) + number(layer.cellMassG) + cellsText(layer.energyKeV) + lineEnd;
-    }
-    text += "glandular_tissue_deposits" + layers;
-    for (int k = 1; k <= result.layerCount; ++k)
-        text +=
-            std::to_string(k) + cellsText(result.glandularTissueDeposits[static_cast<std::size_t>(k - 1)]) + lineEnd;
+    text += tableText("depth_dose", result.depthDose);
+    text += tableText("deposits", result.deposits);
+    text += tableText("glandular_tissue_deposits", result.glandularTissueDeposits);
     return text;
 }
 
@@ -122,10 +115,15 @@ JobResult parseJobResult(std::string_view text, const std::string& fileName)
     JobResult result;
     result.layerCount = static_cast<int>(lines.keyed("layers", 1).integer(2, 1, mostLayers));
     result.histories = lines.keyed("histories", 1).real(2, 1.0, largest);
-    result.photonsStarted = static_cast<std::uint64_t>(
-        lines.keyed("photons_started", 1).integer(2, 0, std::numeric_limits<long long>::max()));
+    const auto count = [&](const char* key) {
+        return static_cast<std::uint64_t>(lines.keyed(key, 1).integer(2, 0, std::numeric_limits<long long>::max()));
+    };
+    result.photonsStarted = count("photons_started");
+    result.photonsAccepted = count("photons_accepted");
+    result.draws = count("draws");
     result.airKerma60cmMGy = lines.keyed("air_kerma_60cm_mGy", 1).real(2, 0.0, largest);
     result.incidentAirKermaMGy = lines.keyed("incident_air_kerma_mGy", 1).real(2, 0.0, largest);
+    result.kermaScale = lines.keyed("kerma_scale", 1).real(2, 0.0, largest);
     for (const auto& [key, figures] : {std::pair{"per_60cm_air_kerma", &result.per60cmAirKerma},
                                        std::pair{"per_incident_air_kerma", &result.perIncidentAirKerma}}) {
         const FieldLine line = lines.keyed(key, 2 * std::size(doseNames));
@@ -143,13 +141,9 @@ JobResult parseJobResult(std::string_view text, const std::string& fileName)
         result.sums.*sum.sum = sums.real(field + 1, 0.0, largest);
         field += 2;
     }
-    readTable(lines, "depth_dose", result.layerCount, 7,
-              [&](const FieldLine& row) { result.depthDose.push_back(readCells(row, 2)); });
-    readTable(lines, "deposits", result.layerCount, 8, [&](const FieldLine& row) {
-        result.deposits.push_back({row.real(2, 0.0, largest), readCells(row, 3)});
-    });
-    readTable(lines, "glandular_tissue_deposits", result.layerCount, 7,
-              [&](const FieldLine& row) { result.glandularTissueDeposits.push_back(readCells(row, 2)); });
+    result.depthDose = readTable(lines, "depth_dose", result.layerCount);
+    result.deposits = readTable(lines, "deposits", result.layerCount);
+    result.glandularTissueDeposits = readTable(lines, "glandular_tissue_deposits", result.layerCount);
     lines.expectEnd();
     return result;
 }

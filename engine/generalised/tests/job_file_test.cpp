@@ -18,7 +18,7 @@ Job SampleJob(int columns = 15)
     Job job;
     job.thicknessMm = 110;
     job.sourceImageDistanceCm = 70.5;
-    job.gapMm = 17.5;
+    job.gapMm = 17;
     job.glandularPercent = 23;
     job.shellMm = 5;
     job.histories = 123456789;
@@ -65,7 +65,7 @@ TEST(JobFile, WhatIsWrittenReadsBackAsItWas)
         const Job read = parseJob(text);
         EXPECT_EQ(read.thicknessMm, 110);
         EXPECT_EQ(read.sourceImageDistanceCm, 70.5);
-        EXPECT_EQ(read.gapMm, 17.5);
+        EXPECT_EQ(read.gapMm, 17);
         EXPECT_EQ(read.glandularPercent, 23);
         EXPECT_EQ(read.shellMm, 5);
         EXPECT_EQ(read.histories, 123456789);
@@ -116,8 +116,9 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
         {3, "source_image_distance_cm 100.01", "line 3: field 2 (source_image_distance_cm) 100.01 lies outside"},
         {3, "source_image_distance_cm nan", "line 3: field 2 (source_image_distance_cm) \"nan\" is not a number"},
         {3, "source_image_distance_cm 1e999", "line 3: field 2 (source_image_distance_cm) 1e999 lies outside"},
-        {4, "gap_mm -0.5", "line 4: field 2 (gap_mm) -0.5 lies outside the range from 0 to 50"},
-        {4, "gap_mm 50.5", "line 4: field 2 (gap_mm) 50.5 lies outside the range from 0 to 50"},
+        {4, "gap_mm -1", "line 4: field 2 (gap_mm) -1 lies outside the range from 0 to 50"},
+        {4, "gap_mm 51", "line 4: field 2 (gap_mm) 51 lies outside the range from 0 to 50"},
+        {4, "gap_mm 17.5", "line 4: field 2 (gap_mm) \"17.5\" is not a whole number"},
         {5, "glandular_percent 101", "line 5: field 2 (glandular_percent) 101 lies outside the range from 0 to 100"},
         {5, "glandular_percent -1", "line 5: field 2 (glandular_percent) -1 lies outside the range from 0 to 100"},
         {6, "shell_mm 11", "line 6: field 2 (shell_mm) 11 lies outside the range from 0 to 10"},

@@ -71,13 +71,13 @@ TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds) {
 TEST(CommandLine, TheGeometryDefaultsAreTheSeedsAndTheOptionsReachIt) {
     const CommandLine defaults = Parse({"dose"});
     EXPECT_EQ(defaults.Dose.Geometry.SourceImageDistanceCm, 65.0);
-    EXPECT_EQ(defaults.Dose.Geometry.GapMm, 0.0);
+    EXPECT_EQ(defaults.Dose.Geometry.GapMm, 0);
     EXPECT_EQ(defaults.Dose.Geometry.ShellMm, 0);
     EXPECT_EQ(defaults.Setup.GeneralEngine, "/opt/tolvan/tolvan-engine");
     const CommandLine line =
-        Parse({"dose", "--sid", "70", "--gap=17.5", "--shell", "5", "--thickness", "110", "--tolvan-engine", "t"});
+        Parse({"dose", "--sid", "70", "--gap=17", "--shell", "5", "--thickness", "110", "--tolvan-engine", "t"});
     EXPECT_EQ(line.Dose.Geometry.SourceImageDistanceCm, 70.0);
-    EXPECT_EQ(line.Dose.Geometry.GapMm, 17.5);
+    EXPECT_EQ(line.Dose.Geometry.GapMm, 17);
     EXPECT_EQ(line.Dose.Geometry.ShellMm, 5);
     EXPECT_EQ(line.Setup.GeneralEngine, "t");
 }
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--sid", "49.9"}, "--sid 49.9: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "101"}, "--sid 101: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "65cm"}, "--sid 65cm: not a number"},
-        RefusedCase{{"dose", "--gap", "-1"}, "--gap -1: the gap between the phantom and the image plane in mm must lie from 0 to 50"},
-        RefusedCase{{"dose", "--gap", "50.5"}, "--gap 50.5: the gap between the phantom and the image plane in mm must lie"},
+        RefusedCase{{"dose", "--gap", "-1"}, "--gap -1: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        RefusedCase{{"dose", "--gap", "50.5"}, "--gap 50.5: the gap between the phantom and the image plane in mm must be"},
         RefusedCase{{"dose", "--shell", "11"}, "--shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         RefusedCase{{"dose", "--shell", "2.5"}, "--shell 2.5: the adipose shell in mm must be a whole number"},
         RefusedCase{{"dose", "--thickness", "19", "--shell", "5"},

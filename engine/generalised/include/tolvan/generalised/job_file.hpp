@@ -5,7 +5,7 @@
 //   tolvan-engine job 1
 //   thickness_mm 50                 whole mm, 9 ... 110
 //   source_image_distance_cm 65     50 ... 100
-//   gap_mm 0                        phantom's lower surface to the image plane, 0 ... 50
+//   gap_mm 0                        phantom's lower surface to the image plane, whole mm, 0 ... 50
 //   glandular_percent 50            by weight, whole per cent, 0 ... 100
 //   shell_mm 0                      adipose shell under each surface, whole mm, 0 ... 10,
 //                                   leaving at least 10 mm of mixture
@@ -43,7 +43,7 @@ struct Range {
 struct JobLimits {
     static constexpr Range<int> thicknessMm{9, 110};
     static constexpr Range<double> sourceImageDistanceCm{50.0, 100.0};
-    static constexpr Range<double> gapMm{0.0, 50.0};
+    static constexpr Range<int> gapMm{0, 50};
     static constexpr Range<int> glandularPercent{0, 100};
     static constexpr Range<int> shellMm{0, 10};
     static constexpr int leastMixtureMm = 10;  // thickness - 2 x shell, with a shell
@@ -62,7 +62,7 @@ struct JobMaterial {
 struct Job {
     int thicknessMm = 50;
     double sourceImageDistanceCm = 65.0;
-    double gapMm = 0.0;
+    int gapMm = 0;
     int glandularPercent = 50;
     int shellMm = 0;
     double histories = 1e8;
