@@ -21,6 +21,11 @@ using tolvan::generalised::Range;
 
 const char* const TubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
 
+// The thinnest phantom the engine runs: Phantom.dat holds 0.9 cm.
+constexpr int ThinnestPhantomMm = 9;
+// Far below the 9e18 photons of one angle and energy bin that the engine can count.
+constexpr double MostHistoriesPerRun = 1e18;
+
 // True when the whole text is one decimal number (no blanks, no units, no "inf").
 bool IsNumberText(const std::string& text) {
     tolvan::format::FreeFormatReader reader(text);
@@ -132,15 +137,15 @@ bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& 
     throw UsageError(option + " " + text + ": " + range);
 }
 
-void CheckWholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what) {
-    const std::string expected = what + " must be a whole number from " + std::to_string(range.lowest) + " to " +
-                                 std::to_string(range.highest);
-    long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < range.lowest ||
-        value > range.highest) {
-        OutOfRange(option, text, expected);
+// The value of a text that must be a whole number in `range` ("45" or "45.0").
+int WholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what) {
+    const double value = IsNumberText(text) ? tolvan::format::NumericValue(text) : std::nan("");
+    if (!(value >= range.lowest && value <= range.highest) || value != std::floor(value)) {
+        OutOfRange(option, text,
+                   what + " must be a whole number from " + std::to_string(range.lowest) + " to " +
+                       std::to_string(range.highest));
     }
+    return static_cast<int>(value);
 }
 
 std::string ShortestText(double value) {
@@ -163,9 +168,6 @@ void CheckDose(const DoseOptions& dose) {
         throw UsageError("--kv " + dose.Exposure.tubeVoltage + ": " + TubeVoltageRefusal +
                          " (the tube voltage must lie from 15 to 50 kV)");
     }
-    CheckWholeNumberIn("--thickness", dose.Phantom.ThicknessMm, Limits::thicknessMm, "the thickness in mm");
-    CheckWholeNumberIn("--glandular", dose.Phantom.GlandularPercent, Limits::glandularPercent,
-                       "the glandular fraction in per cent");
     const GeometryOptions& g = dose.Geometry;
     const int thickness = std::stoi(dose.Phantom.ThicknessMm);
     const int mixture = thickness - 2 * g.ShellMm;
@@ -176,6 +178,9 @@ void CheckDose(const DoseOptions& dose) {
     }
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
+    }
+    if (dose.Histories / dose.Batches > MostHistoriesPerRun) {
+        throw UsageError("--histories: more than 1e18 histories per batch (the engine counts photons in 64 bits)");
     }
 }
 
@@ -208,22 +213,26 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--plate"] = thickness(e.compressionPlate);
     h["--mo"] = [&](ArgumentCursor& a, const std::string& n) { molybdenum = NonNegativeNumberText(n, a.Value(n)); };
     h["--rh"] = [&](ArgumentCursor& a, const std::string& n) { rhodium = NonNegativeNumberText(n, a.Value(n)); };
-    h["--thickness"] = [&](ArgumentCursor& a, const std::string& n) { dose.Phantom.ThicknessMm = a.Value(n); };
-    h["--glandular"] = [&](ArgumentCursor& a, const std::string& n) { dose.Phantom.GlandularPercent = a.Value(n); };
+    // Kept as the whole numbers' texts, which Phantom.dat and the report show.
+    h["--thickness"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Phantom.ThicknessMm = std::to_string(
+            WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::thicknessMm, "the thickness in mm"));
+    };
+    h["--glandular"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Phantom.GlandularPercent = std::to_string(WholeNumberIn(
+            n, a.Value(n), tolvan::generalised::JobLimits::glandularPercent, "the glandular fraction in per cent"));
+    };
     h["--sid"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Geometry.SourceImageDistanceCm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::sourceImageDistanceCm,
                                                        "the source-to-image distance in cm");
     };
     h["--gap"] = [&](ArgumentCursor& a, const std::string& n) {
-        const std::string text = a.Value(n);
-        CheckWholeNumberIn(n, text, tolvan::generalised::JobLimits::gapMm,
-                           "the gap between the phantom and the image plane in mm");
-        dose.Geometry.GapMm = std::stoi(text);
+        dose.Geometry.GapMm = WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::gapMm,
+                                            "the gap between the phantom and the image plane in mm");
     };
     h["--shell"] = [&](ArgumentCursor& a, const std::string& n) {
-        const std::string text = a.Value(n);
-        CheckWholeNumberIn(n, text, tolvan::generalised::JobLimits::shellMm, "the adipose shell in mm");
-        dose.Geometry.ShellMm = std::stoi(text);
+        dose.Geometry.ShellMm =
+            WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::shellMm, "the adipose shell in mm");
     };
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) { dose.Histories = NumberOf(n, a.Value(n)); };
     h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
@@ -232,6 +241,7 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
     h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
     h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
+    h["--no-wait"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.NoWait = true; };
     if (!ParseOptions(cursor, h)) {
         line.Kind = CommandLine::Command::Help;
         line.HelpText = DoseUsage();
@@ -257,6 +267,7 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
+        if (t.HistoriesPerPoint > MostHistoriesPerRun) throw UsageError(n + ": more than 1e18 histories per point");
     };
     h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
         t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0, std::numeric_limits<long long>::max()));
@@ -270,7 +281,7 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         }
     };
     h["--thicknesses"] = [&](ArgumentCursor& a, const std::string& n) {
-        t.ThicknessesMm = IntegerListOf(n, a.Value(n), 1);
+        t.ThicknessesMm = IntegerListOf(n, a.Value(n), ThinnestPhantomMm);
         for (int mm : t.ThicknessesMm) {
             if (mm > 50) throw UsageError(n + " " + std::to_string(mm) + ": the thickness must be up to 50 mm");
         }
@@ -345,13 +356,16 @@ std::string DoseUsage() {
            "  --rh MM              added rhodium filter, mm                (mo: 0, w: 0.025)\n"
            "  --plate CM           polycarbonate compression plate, cm     (0.15)\n"
            "Phantom and run:\n"
-           "  --thickness MM       phantom thickness, above 0 up to 50 mm  (50)\n"
+           "  --thickness MM       phantom thickness, whole mm, 9 to 50    (50)\n"
            "  --glandular PCT      glandular fraction, 10, 20, ... 100 %   (50)\n"
-           "  --histories N        photon histories in all                 (1e8)\n"
-           "  --batches K          K engine runs of N/K histories each; reports the mean and\n"
-           "                       its standard error                      (1)\n"
+           "  --histories N        photon histories in all, 1 to 1e18 per  (1e8)\n"
+           "                       batch (HIST.dat keeps four significant digits)\n"
+           "  --batches K          K engine runs of N/K histories each, 1 or more; reports\n"
+           "                       the mean and its standard error         (1)\n"
            "  --rng-state FILE     generator state, read and written back  (./Ransu.ini if there\n"
            "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
+           "  --no-wait            refuse at once (exit status 4) when another run is using the\n"
+           "                       generator state, instead of waiting for it\n"
            "Output:\n"
            "  --pdd                also print the depth-dose table\n"
            "  --json               print everything as one JSON object\n"
@@ -360,8 +374,9 @@ std::string DoseUsage() {
            "Installation:\n"
            "  --data-dir DIR       the supplied data files                 (the folder of tolvan-batch)\n"
            "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
-           "Exit status: 0 done, 1 a file or a result could not be used, 2 a usage error,\n"
-           "3 the engine failed.\n";
+           "Exit status: 0 done, 1 a file or a result could not be used or the report could not\n"
+           "be written, 2 a usage error, 3 the engine failed, 4 the generator state is in use by\n"
+           "another run (--no-wait), 130 interrupted.\n";
 }
 
 std::string TablesUsage() {
@@ -370,12 +385,12 @@ std::string TablesUsage() {
            "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
-           "  --histories N        histories per table point               (2e8)\n"
+           "  --histories N        histories per table point, 1 to 1e18    (2e8)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
-           "  --thicknesses LIST   mm, instead of 20,30,40,50\n"
-           "  --glandulars LIST    %, instead of 10,30,50,70\n"
-           "  --kvs LIST           kV, up to six, instead of 24,26,28,30,32,34\n"
+           "  --thicknesses LIST   mm, 9 to 50, instead of 20,30,40,50\n"
+           "  --glandulars LIST    %, 10, 20, ... 100, instead of 10,30,50,70\n"
+           "  --kvs LIST           kV, 15 to 50, up to six, instead of 24,26,28,30,32,34\n"
            "  --quiet, --keep, --data-dir DIR, --engine PATH as for dose\n"
            "Every point runs with its own generator state, derived from the seed and the point\n"
            "(see tools/batch/README.md), so the tables do not depend on -j.\n";

@@ -12,6 +12,7 @@
 #include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -92,11 +93,15 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         inputs.General = std::make_shared<tolvan::generalised::Job>(GeneralJob(options, fluence, inputs.Histories));
         report.HistoriesPerBatch = inputs.General->histories;
     }
+    // One sequence per run: the state is locked before it is read, until the last
+    // batch's state is in place. A state that cannot be written back fails now, not
+    // after the whole simulation.
+    const std::filesystem::path stateFile = StateFile(options.RngState);
+    tolvan::exchange::CheckWholeFileWritable(stateFile);
+    const auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
 
-    // A state that cannot be written back fails now, not after the whole simulation.
-    tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
         inputs.GeneratorState = source.Text;
@@ -113,7 +118,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
-        tolvan::format::WriteWholeFile(source.WriteBackTo, source.Text);
+        WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
         if (outcome.General) report.General.push_back(*outcome.General);
     }

@@ -5,8 +5,11 @@
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
+
+#include <stdexcept>
 
 namespace batch {
 
@@ -15,18 +18,25 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
     const std::filesystem::path& folder = directory_->Path();
     if (general_) {
         directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
-        tolvan::generalised::writeJobFile(folder / tolvan::generalised::jobFileName, *general_);
-        tolvan::format::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
-        process_ = std::make_unique<EngineProcess>(setup.GeneralEngine, folder);
-        return;
+    } else {
+        directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
     }
-    directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
-    tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
-    tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
-    frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
-    frontend::WriteHistoryFile(folder, inputs.Histories);
-    tolvan::format::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
-    process_ = std::make_unique<EngineProcess>(setup.Engine, folder);
+    // A failure here is most often the temporary folder's (full, or closed): say where.
+    try {
+        if (general_) {
+            tolvan::generalised::writeJobFile(folder / tolvan::generalised::jobFileName, *general_);
+        } else {
+            tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
+            tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
+            frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
+            frontend::WriteHistoryFile(folder, inputs.Histories);
+        }
+        tolvan::exchange::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
+                                 TemporaryFolderText());
+    }
+    process_ = std::make_unique<EngineProcess>(general_ ? setup.GeneralEngine : setup.Engine, folder);
 }
 
 double EngineJob::FractionDone() const {

@@ -64,7 +64,7 @@ spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options)
 int AngleColumnsReaching(const spectrum::BeamGeometry& geometry)
 {
     // As the engine finds its angle bins: the distance in single precision.
-    const double sourceSurfaceDistance = static_cast<float>(spectrum::SourceSurfaceDistance(geometry));
+    const double sourceSurfaceDistance = static_cast<float>(spectrum::sourceSurfaceDistance(geometry));
     const double maxAngle = std::atan(15.0 / sourceSurfaceDistance) * 180.0 / std::numbers::pi;
     return static_cast<int>(maxAngle) + 1;
 }
@@ -72,7 +72,7 @@ int AngleColumnsReaching(const spectrum::BeamGeometry& geometry)
 spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, const DoseOptions& options)
 {
     const spectrum::BeamGeometry geometry = BeamGeometryOf(options);
-    return spectrum::ComputeGeometrySpectrum(tables, options.Target, spectrum::ReadExposureConditions(options.Exposure),
+    return spectrum::computeGeometrySpectrum(tables, options.Target, spectrum::ReadExposureConditions(options.Exposure),
                                              geometry, AngleColumnsReaching(geometry));
 }
 
@@ -92,11 +92,11 @@ generalised::Job GeneralJob(const DoseOptions& options, const spectrum::Geometry
         percents.insert(0);
     for (int percent : percents)
         job.materials.push_back({percent, MaterialFileName(percent)});
-    job.spectrum.assign(static_cast<std::size_t>(fluence.ColumnCount()), {});
-    for (int c = 1; c <= fluence.ColumnCount(); ++c) {
+    job.spectrum.assign(static_cast<std::size_t>(fluence.columnCount()), {});
+    for (int c = 1; c <= fluence.columnCount(); ++c) {
         for (int i = 1; i <= generalised::jobEnergyBins; ++i) {
             job.spectrum[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] =
-                StoredFluence(fluence.RelativeFluence(c, i));
+                StoredFluence(fluence.relativeFluence(c, i));
         }
     }
     return job;

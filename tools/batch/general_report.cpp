@@ -80,7 +80,7 @@ std::string GeometryText(const DoseOptions& options, const DoseReport& report)
     const auto geometry = BeamGeometryOf(options);
     return "Geometry: source-to-image distance " + Shortest(geometry.sourceImageDistance) + " cm, gap " +
         std::to_string(options.Geometry.GapMm) + " mm, upper surface " +
-        Shortest(tolvan::spectrum::SourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
+        Shortest(tolvan::spectrum::sourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
         std::to_string(options.Geometry.ShellMm) + " mm; " + std::to_string(DepthDoseLayers(options, report)) +
         " layers, " + std::to_string(AngleColumnsReaching(geometry)) + " angle columns (" +
         (report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine") + ")\n";
@@ -93,7 +93,7 @@ JsonObject GeometryJson(const DoseOptions& options, const DoseReport& report)
     json.Number("source_image_distance_cm", geometry.sourceImageDistance)
         .Number("gap_mm", options.Geometry.GapMm)
         .Number("shell_mm", options.Geometry.ShellMm)
-        .Number("source_surface_distance_cm", tolvan::spectrum::SourceSurfaceDistance(geometry))
+        .Number("source_surface_distance_cm", tolvan::spectrum::sourceSurfaceDistance(geometry))
         .Number("layers", DepthDoseLayers(options, report))
         .Number("angle_columns", AngleColumnsReaching(geometry))
         .Text("engine", report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine");

@@ -3,6 +3,7 @@
 #include "keyed_lines.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <cmath>
 #include <limits>
@@ -123,7 +124,7 @@ Job readJobFile(const std::filesystem::path& path)
 
 void writeJobFile(const std::filesystem::path& path, const Job& job)
 {
-    engine::writeFileAtomically(path, formatJob(job));
+    exchange::WriteWholeFile(path, formatJob(job));
 }
 
 }  // namespace tolvan::generalised

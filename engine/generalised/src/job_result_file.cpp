@@ -2,6 +2,7 @@
 
 #include "keyed_lines.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <limits>
 
@@ -155,7 +156,7 @@ JobResult readJobResultFile(const std::filesystem::path& path)
 
 void writeJobResultFile(const std::filesystem::path& path, const JobResult& result)
 {
-    engine::writeFileAtomically(path, formatJobResult(result));
+    exchange::WriteWholeFile(path, formatJobResult(result));
 }
 
 }  // namespace tolvan::generalised

@@ -9,12 +9,12 @@
 
 namespace tolvan::spectrum {
 
-using stages::Radians;
+using stages::radians;
 
-double ColumnDirection(int column, double tubeTiltAngle) { return (column - 0.5) - tubeTiltAngle; }
+double columnDirection(int column, double tubeTiltAngle) { return (column - 0.5) - tubeTiltAngle; }
 
 double PathFactor(int column, double targetAngle, double tubeTiltAngle) {
-  const double tanAlpha = std::tan(Radians(ColumnDirection(column, tubeTiltAngle)));
+  const double tanAlpha = std::tan(radians(columnDirection(column, tubeTiltAngle)));
   const double radicand = 1.0 - tanAlpha * tanAlpha;
   const std::string where = "angle column " + std::to_string(column) + ": ";
   if (!(radicand >= 0.0)) {
@@ -22,7 +22,7 @@ double PathFactor(int column, double targetAngle, double tubeTiltAngle) {
                         "from the tube's reference ray (negative value under the square root); "
                         "check the tube tilt angle");
   }
-  const double denominator = std::tan(Radians(targetAngle)) - tanAlpha;
+  const double denominator = std::tan(radians(targetAngle)) - tanAlpha;
   const double factor = std::sqrt(radicand) / denominator;
   if (denominator == 0.0 || !std::isfinite(factor)) {
     throw SpectrumError(where + "the exit-path factor is undefined: tan(target angle) equals tan(alpha) "
@@ -33,7 +33,7 @@ double PathFactor(int column, double targetAngle, double tubeTiltAngle) {
 
 void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMaterial TargetKind,
                      const ExposureConditions& c) {
-  stages::CheckTubeVoltage(c.tubeVoltage);
+  stages::checkTubeVoltage(c.tubeVoltage);
   // Every check comes before the state changes: a refused run leaves the
   // last spectrum as it was.
   std::vector<double> pathFactor(kAngleColumnCount + 1, 0.0);
@@ -42,9 +42,9 @@ void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMater
   }
 
   AngleEnergyTable table{};
-  stages::SumBremsstrahlung(table, pathFactor, tables, TargetKind, c);
-  stages::FilterAndAddLines(table, tables, TargetKind, c);
-  const double maximum = stages::CheckedReferenceMaximum(table, c.tubeVoltage);
+  stages::sumBremsstrahlung(table, pathFactor, tables, TargetKind, c);
+  stages::filterAndAddLines(table, tables, TargetKind, c);
+  const double maximum = stages::checkedReferenceMaximum(table, c.tubeVoltage);
 
   state.SpectrumTable = table;
   state.ReferenceMaximum = maximum;

@@ -13,7 +13,7 @@ constexpr double kStepThickness = 0.001;  // cm
 
 }  // namespace
 
-std::optional<double> HalfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage,
+std::optional<double> halfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage,
                                             const DataTables& tables) {
   const int imax = HighestBin(tubeVoltage);
   const AttenuationTables& mu = tables.attenuation;
@@ -55,7 +55,7 @@ std::optional<double> HalfValueLayerOfColumn(const EnergyArray& fluence, double 
 }
 
 std::optional<double> ComputeHalfValueLayer(SpectrumState& state, const DataTables& tables) {
-  state.HalfValueLayer = HalfValueLayerOfColumn(state.SpectrumTable[kSourceColumn], state.TubeVoltage, tables);
+  state.HalfValueLayer = halfValueLayerOfColumn(state.SpectrumTable[kSourceColumn], state.TubeVoltage, tables);
   return state.HalfValueLayer;
 }
 

@@ -18,7 +18,7 @@ double StoppingPowerMo(const StoppingPowerRows& t, double T) {
 
 }  // namespace
 
-EnergyArray ReferenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
+EnergyArray referenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
                             int col) {
   const bool mo = target == TargetMaterial::Molybdenum;
   const AttenuationTables& mu = tables.attenuation;
@@ -83,7 +83,7 @@ EnergyArray ReferenceColumn(const DataTables& tables, TargetMaterial target, con
 AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial target,
                                    const ExposureConditions& c) {
   AngleEnergyTable out{};
-  for (int col = 1; col <= 15; ++col) out[col] = ReferenceColumn(tables, target, c, col);
+  for (int col = 1; col <= 15; ++col) out[col] = referenceColumn(tables, target, c, col);
   return out;
 }
 

@@ -13,7 +13,7 @@ AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial targ
                                    const ExposureConditions& c);
 
 // One column of the same, for any column number c >= 1.
-EnergyArray ReferenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
+EnergyArray referenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
                             int column);
 
 }  // namespace tolvan::spectrum::testing

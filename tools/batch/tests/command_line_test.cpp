@@ -60,7 +60,7 @@ TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds) {
     for (const char* kv : {"15", "50"}) EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
     const std::vector<std::vector<std::string>> accepted = {
         {"--thickness", "9"}, {"--thickness", "110"}, {"--glandular", "0"}, {"--glandular", "100"},
-        {"--glandular", "37"}, {"--sid", "50"}, {"--sid", "100"}, {"--sid", "67.5"}, {"--gap", "0"},
+        {"--glandular", "37"}, {"--glandular", "50.0"}, {"--thickness", "45.0"}, {"--sid", "50"}, {"--sid", "100"}, {"--sid", "67.5"}, {"--gap", "0"},
         {"--gap", "50"}, {"--shell", "0"}, {"--shell", "10"}, {"--thickness", "20", "--shell", "5"}};
     for (std::vector<std::string> options : accepted) {
         options.insert(options.begin(), "dose");
@@ -113,7 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--thickness", "-5"}, "--thickness -5: the thickness in mm must be a whole number"},
         RefusedCase{{"dose", "--glandular", "101"}, "--glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
         RefusedCase{{"dose", "--glandular", "-1"}, "--glandular -1: the glandular fraction in per cent must be"},
-        RefusedCase{{"dose", "--glandular", "50.0"}, "--glandular 50.0: the glandular fraction in per cent must be"},
+        RefusedCase{{"dose", "--glandular", "50.5"}, "--glandular 50.5: the glandular fraction in per cent must be"},
+        RefusedCase{{"dose", "--thickness", "45.4"}, "--thickness 45.4: the thickness in mm must be a whole number"},
         RefusedCase{{"dose", "--sid", "49.9"}, "--sid 49.9: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "101"}, "--sid 101: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "65cm"}, "--sid 65cm: not a number"},
@@ -123,6 +124,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--shell", "2.5"}, "--shell 2.5: the adipose shell in mm must be a whole number"},
         RefusedCase{{"dose", "--thickness", "19", "--shell", "5"},
                     "--shell 5: two shells of 5 mm leave 9 mm of mixture in the 19 mm phantom; at least 10 mm are needed"},
+        RefusedCase{{"dose", "--histories", "2e18"}, "--histories: more than 1e18 histories per batch"},
+        RefusedCase{{"tables", "--thicknesses", "20,8"}, "--thicknesses 8: must be at least 9"},
+        RefusedCase{{"tables", "--histories", "1e19"}, "--histories: more than 1e18 histories per point"},
         RefusedCase{{"dose", "--target", "rh"}, "--target rh: must be mo or w"},
         RefusedCase{{"dose", "--be", "-0.1"}, "--be -0.1: a thickness cannot be negative"},
         RefusedCase{{"dose", "--tilt", "nan"}, "--tilt nan: not a number"},

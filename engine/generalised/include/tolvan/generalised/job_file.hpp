@@ -87,8 +87,8 @@ std::string formatJob(const Job& job);
 Job parseJob(std::string_view text, const std::string& fileName = jobFileName);
 Job readJobFile(const std::filesystem::path& path);
 
-// Writes the job whole (temporary file renamed into place). Throws
-// tolvan::engine::OutputError.
+// Writes the job whole (tolvan::exchange::WriteWholeFile). Throws
+// tolvan::exchange::FileError.
 void writeJobFile(const std::filesystem::path& path, const Job& job);
 
 }  // namespace tolvan::generalised

@@ -90,8 +90,8 @@ std::string formatJobResult(const JobResult& result);
 JobResult parseJobResult(std::string_view text, const std::string& fileName = jobResultFileName);
 JobResult readJobResultFile(const std::filesystem::path& path);
 
-// Writes the result whole (temporary file renamed into place). Throws
-// tolvan::engine::OutputError.
+// Writes the result whole (tolvan::exchange::WriteWholeFile). Throws
+// tolvan::exchange::FileError.
 void writeJobResultFile(const std::filesystem::path& path, const JobResult& result);
 
 }  // namespace tolvan::generalised

@@ -21,7 +21,7 @@ void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMater
 
 // The direction alpha = (c - 0.5) - phi of angle column c relative to the
 // tube's reference ray, degrees.
-double ColumnDirection(int column, double tubeTiltAngle);
+double columnDirection(int column, double tubeTiltAngle);
 
 // The path factor G = sqrt(1 - tan^2 alpha) / (tan theta - tan alpha) of
 // angle column c; throws SpectrumError naming the cause when undefined.
