@@ -53,6 +53,11 @@ JobOutcome EngineJob::Finish() {
     if (general_) {
         outcome.General =
             tolvan::generalised::readJobResultFile(directory_->Path() / tolvan::generalised::jobResultFileName);
+        if (outcome.General->layerCount != general_->thicknessMm) {
+            throw std::runtime_error(std::string(tolvan::generalised::jobResultFileName) + " holds " +
+                                     std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
+                                     std::to_string(general_->thicknessMm) + ": not this job's result");
+        }
         outcome.Result = SeedFiguresOf(*outcome.General);
     } else {
         outcome.Result = frontend::ReadResultFile(directory_->Path());

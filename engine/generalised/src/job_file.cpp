@@ -39,7 +39,7 @@ std::string formatJob(const Job& job)
     text += keyLine("gap_mm", job.gapMm);
     text += keyLine("glandular_percent", job.glandularPercent);
     text += keyLine("shell_mm", job.shellMm);
-    text += keyLine("histories", shortestText(job.histories));
+    text += keyLine("histories", static_cast<long long>(job.histories));  // a whole number
     text += keyLine("air_coefficients", job.airCoefficientsFile);
     text += keyLine("energy_absorption", job.energyAbsorptionFile);
     text += keyLine("adipose_energy_absorption", job.adiposeEnergyAbsorptionFile);
