@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "shard_runner.h"
+
 #include "frontend/model/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
@@ -144,6 +146,13 @@ void CheckDose(const DoseOptions& dose) {
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
     }
+    if (dose.Batches > 1 && dose.Shards > 0) {
+        throw UsageError("--batches and --shards exclude each other (batches carry one random sequence, "
+                         "shards have sequences of their own)");
+    }
+    if (dose.Histories / static_cast<double>(ShardCount(dose)) < 1.0) {
+        throw UsageError("--histories: fewer than one history per shard");
+    }
 }
 
 CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
@@ -180,6 +189,12 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) { dose.Histories = NumberOf(n, a.Value(n)); };
     h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Batches = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
+    h["--shards"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Shards = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
+    h["-j"] = h["--jobs"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Jobs = static_cast<int>(IntegerOf(n, a.Value(n), 1));
     };
     h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
     h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
@@ -255,30 +270,96 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     return line;
 }
 
+CommandLine PlanHelp(CommandLine line) {
+    line.Kind = CommandLine::Command::Help;
+    line.HelpText = PlanUsage();
+    return line;
+}
+
+// plan PLAN dose|tables [...]: the planned command is checked as if it were run now.
+CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
+    if (rest.empty() || rest.front() == "--help" || rest.front() == "-h") return PlanHelp(line);
+    if (rest.size() < 2) throw UsageError("plan " + rest.front() + ": the command to plan is missing (dose or tables)");
+    const std::vector<std::string> calculation(rest.begin() + 1, rest.end());
+    if (calculation.front() != "dose" && calculation.front() != "tables") {
+        throw UsageError("plan: " + calculation.front() + " cannot be planned (dose or tables)");
+    }
+    for (const std::string& argument : calculation) {
+        if (argument.find_first_of("\n\r") != std::string::npos) {
+            throw UsageError("plan: an argument holds a line break");
+        }
+    }
+    CommandLine planned = ParseCommandLine(calculation, line.ExecutableFolder);
+    if (planned.Kind == CommandLine::Command::Help) return planned;
+    planned.Plan.Folder = rest.front();
+    planned.Plan.Calculation = calculation;
+    planned.Plan.Tables = planned.Kind == CommandLine::Command::Tables;
+    planned.Kind = CommandLine::Command::Plan;
+    return planned;
+}
+
+// shard PLAN K and merge PLAN [--partial], with the installation options.
+CommandLine ParsePlanStep(const std::string& command, const std::vector<std::string>& rest, CommandLine line) {
+    const bool shard = command == "shard";
+    const std::size_t positional = shard ? 2 : 1;
+    if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) return PlanHelp(line);
+    if (rest.size() < positional) {
+        throw UsageError(command + (shard ? ": the plan folder and the shard index are missing" : ": the plan folder is missing"));
+    }
+    line.Plan.Folder = rest[0];
+    if (shard) line.Plan.Shard = static_cast<std::size_t>(IntegerOf("shard", rest[1], 0));
+    const std::vector<std::string> options(rest.begin() + static_cast<std::ptrdiff_t>(positional), rest.end());
+    ArgumentCursor cursor(options);
+    std::map<std::string, Handler> h;
+    AddInstallationOptions(h, line.Setup);
+    if (!shard) {
+        h["--partial"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); line.Plan.Partial = true; };
+    }
+    if (!ParseOptions(cursor, h)) return PlanHelp(line);
+    // Kept as text: they apply after the options that the plan records.
+    for (const std::string& option : options) {
+        if (option != "--partial") line.Plan.InstallationArguments.push_back(option);
+    }
+    line.Kind = shard ? CommandLine::Command::Shard : CommandLine::Command::Merge;
+    return line;
+}
+
 }  // namespace
+
+std::size_t ShardCount(const DoseOptions& dose) {
+    if (dose.Batches > 1) return 1;
+    if (dose.Shards > 0) return static_cast<std::size_t>(dose.Shards);
+    return DefaultShardCount(dose.Histories);
+}
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::filesystem::path& executableFolder) {
     CommandLine line;
+    line.ExecutableFolder = executableFolder;
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
     line.HelpText = GeneralUsage();
-    if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
+    if (arguments.empty()) throw UsageError("a command is missing (dose, tables, plan, shard or merge)");
     const std::string& command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return line;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     ArgumentCursor cursor(rest);
     if (command == "dose") return ParseDose(cursor, line);
     if (command == "tables") return ParseTables(cursor, line);
-    throw UsageError("unknown command " + command + " (dose or tables)");
+    if (command == "plan") return ParsePlan(rest, line);
+    if (command == "shard" || command == "merge") return ParsePlanStep(command, rest, line);
+    throw UsageError("unknown command " + command + " (dose, tables, plan, shard or merge)");
 }
 
 std::string GeneralUsage() {
     return "Usage: tolvan-batch dose [options]     one dose calculation\n"
            "       tolvan-batch tables [options]   the precomputed AGD tables\n"
+           "       tolvan-batch plan PLAN dose|tables [options]\n"
+           "       tolvan-batch shard PLAN K       the shards of a calculation on many machines\n"
+           "       tolvan-batch merge PLAN\n"
            "       tolvan-batch COMMAND --help     the options of COMMAND\n"
            "\n" +
-           DoseUsage() + "\n" + TablesUsage();
+           DoseUsage() + "\n" + TablesUsage() + "\n" + PlanUsage();
 }
 
 std::string DoseUsage() {
@@ -299,8 +380,12 @@ std::string DoseUsage() {
            "  --thickness MM       phantom thickness, above 0 up to 50 mm  (50)\n"
            "  --glandular PCT      glandular fraction, 10, 20, ... 100 %   (50)\n"
            "  --histories N        photon histories in all                 (1e8)\n"
-           "  --batches K          K engine runs of N/K histories each; reports the mean and\n"
-           "                       its standard error                      (1)\n"
+           "  --shards K           K independent engine runs of N/K histories each, every one on a\n"
+           "                       generator state of its own; reports the mean and its standard\n"
+           "                       error   (the largest divisor of 120 leaving 1e6 histories each)\n"
+           "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
+           "  --batches K          instead of shards: K engine runs of N/K histories one after\n"
+           "                       another on one random sequence; the mean and its error\n"
            "  --rng-state FILE     generator state, read and written back  (./Ransu.ini if there\n"
            "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
            "Output:\n"
@@ -313,6 +398,17 @@ std::string DoseUsage() {
            "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
            "Exit status: 0 done, 1 a file or a result could not be used, 2 a usage error,\n"
            "3 the engine failed.\n";
+}
+
+std::string PlanUsage() {
+    return "tolvan-batch plan PLAN dose|tables [options]: writes the folder PLAN for running the shards of\n"
+           "the calculation elsewhere: PLAN/commands (one line per shard, for GNU parallel) and\n"
+           "PLAN/array.sbatch and PLAN/merge.sbatch (a Slurm job array and its merge). Advances\n"
+           "./Ransu.ini (or --rng-state) as the calculation run here would.\n"
+           "tolvan-batch shard PLAN K: runs shard K (0, 1, ...) and writes PLAN/results/K.json.\n"
+           "tolvan-batch merge PLAN: writes what the planned command writes when run here.\n"
+           "  --partial            merge: merge the shards there are, naming the missing ones\n"
+           "  --quiet, --keep, --data-dir DIR, --engine PATH for shard and merge, as for dose\n";
 }
 
 std::string TablesUsage() {

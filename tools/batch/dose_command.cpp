@@ -5,6 +5,7 @@
 #include "job_runner.h"
 #include "json_object.h"
 #include "progress_line.h"
+#include "shard_runner.h"
 
 #include "frontend/model/history_file.h"
 #include "frontend/model/phantom_file.h"
@@ -45,6 +46,24 @@ std::vector<double> Values(const DoseReport& report, double frontend::EngineResu
     return values;
 }
 
+struct FigureField {
+    const char* Key;
+    double frontend::EngineResult::*Field;
+};
+
+constexpr FigureField AirKerma{"simulated_air_kerma_mGy", &frontend::EngineResult::AirKerma};
+constexpr FigureField SurfaceDose{"max_surface_dose", &frontend::EngineResult::ReferenceDose};
+constexpr FigureField MaxGlandularDose{"max_glandular_dose", &frontend::EngineResult::MaxGlandularDose};
+constexpr FigureField AverageGlandularDose{"average_glandular_dose", &frontend::EngineResult::AverageGlandularDose};
+
+// A figure over the runs: the ratio of the sums where every run gives its sums, else the
+// mean of the runs' figures.
+MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
+    const auto sums = report.Sums.find(figure.Key);
+    if (sums != report.Sums.end() && sums->second.size() == report.Batches.size()) return RatioOfSums(sums->second);
+    return BatchMean(Values(report, figure.Field));
+}
+
 int LayerCount(const DoseOptions& options) {
     const auto check = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
     // The engine's layers: the thickness in whole millimetres as Phantom.dat gives it.
@@ -75,33 +94,64 @@ std::string WithError(const MeanAndError& figure, const char* pattern, std::size
 
 }  // namespace
 
-DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
+PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) {
     namespace spectrum = tolvan::spectrum;
-    CatchInterrupts();
-    DoseReport report;
+    PreparedDose dose;
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
-    spectrum::SpectrumState state;
-    spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
-    report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
+    dose.Spectrum = std::make_unique<spectrum::SpectrumState>();
+    spectrum::ComputeSpectrum(*dose.Spectrum, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
+    dose.Report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(*dose.Spectrum, tables);
 
     const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
-    report.GlandularTissue =
-        LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
-    StateSource source = StartingState(options.RngState, setup.DataDirectory);
-    if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
+    dose.Report.GlandularTissue =
+        LoadGlandularTissueRatios(setup.DataDirectory, *dose.Spectrum, phantom.GlandIndex, phantom.ThicknessCm);
 
-    JobInputs inputs;
+    JobInputs& inputs = dose.Calculation;
     inputs.Target = options.Target;
     inputs.Exposure = options.Exposure;
-    inputs.Spectrum = &state;
+    inputs.Spectrum = dose.Spectrum.get();
     inputs.GlandIndex = phantom.GlandIndex;
     inputs.ThicknessCm = phantom.ThicknessCm;
-    inputs.Histories = options.Histories / options.Batches;
+    inputs.Histories = options.Histories;
+    const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
     // The engine runs the count as HIST.dat carries it, to four significant digits.
-    report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
+    dose.Report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(options.Histories / runs));
+    return dose;
+}
 
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards) {
+    report.Sharded = true;
+    for (const ShardResult& shard : shards) {
+        report.Batches.push_back(shard.Result);
+        for (const auto& [key, sums] : shard.Sums) report.Sums[key].push_back(sums);
+    }
+}
+
+DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
+    CatchInterrupts();
+    PreparedDose dose = PrepareDose(setup, options);
+    DoseReport& report = dose.Report;
+    StateSource source = StartingState(options.RngState, setup.DataDirectory);
+    if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
     // A state that cannot be written back fails now, not after the whole simulation.
     tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
+
+    const std::size_t shards = ShardCount(options);
+    if (shards > 1) {
+        std::vector<JobInputs> runs;
+        for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(dose.Calculation, source.ReadFrom, k, shards));
+        // The next calculation starts from a state of its own, written before the shards
+        // run: it need not wait for them, and it never repeats one of them.
+        tolvan::format::WriteWholeFile(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
+        const std::vector<JobOutcome> outcomes = RunShards(setup, runs, options.Jobs, "sub_Tolvan_6");
+        std::vector<ShardResult> results;
+        for (const JobOutcome& outcome : outcomes) results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
+        AddShardResults(report, results);
+        return std::move(report);
+    }
+
+    JobInputs inputs = dose.Calculation;
+    inputs.Histories = options.Histories / options.Batches;
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
         inputs.GeneratorState = source.Text;
@@ -122,7 +172,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         report.Batches.push_back(outcome.Result);
     }
     progress.End();
-    return report;
+    return std::move(report);
 }
 
 std::string DoseReportText(const DoseOptions& options, const DoseReport& report) {
@@ -136,26 +186,23 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             e.compressionPlate + " cm\n";
     text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
             " % glandular\n";
+    const std::string runs = report.Sharded ? " shards" : " batches";
     text += "Histories: " + FormatNumber(report.HistoriesPerBatch * static_cast<double>(batches), "0.000E+00");
     if (batches > 1) {
-        text += " in " + std::to_string(batches) + " batches of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
+        text += " in " + std::to_string(batches) + runs + " of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
     }
     text += "\n";
     text += "HVL = " + (report.HalfValueLayerMm ? FormatNumber(*report.HalfValueLayerMm, "0.000") : "(no value)") +
             " mm Al\n";
     text += "Simulated air kerma (60 cm from the focal spot): " +
-            FormatNumber(Figure(report, [](const auto& r) { return r.AirKerma; }).Mean, "0.000E+00") + " mGy\n";
-    text += "Per 1 mGy of air kerma" + std::string(batches > 1 ? " (mean +- standard error of the batches)" : "") + ":\n";
-    text += "  maximum surface dose    " +
-            WithError(Figure(report, [](const auto& r) { return r.ReferenceDose; }), "0.0000", batches) + " mGy\n";
-    text += "  maximum glandular dose  " +
-            WithError(Figure(report, [](const auto& r) { return r.MaxGlandularDose; }), "0.0000", batches) + " mGy\n";
-    text += "  average glandular dose  " +
-            WithError(Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), "0.0000", batches) +
+            FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy\n";
+    text += "Per 1 mGy of air kerma" + (batches > 1 ? " (mean +- standard error of the" + runs + ")" : "") + ":\n";
+    text += "  maximum surface dose    " + WithError(Merged(report, SurfaceDose), "0.0000", batches) + " mGy\n";
+    text += "  maximum glandular dose  " + WithError(Merged(report, MaxGlandularDose), "0.0000", batches) + " mGy\n";
+    text += "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) +
             " mGy\n";
-    text += GlandularTissueText(report.GlandularTissue,
-                                Figure(report, [](const auto& r) { return r.MaxGlandularDose; }),
-                                Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), batches);
+    text += GlandularTissueText(report.GlandularTissue, Merged(report, MaxGlandularDose),
+                                Merged(report, AverageGlandularDose), batches);
     if (options.Pdd) {
         text += "\nDepth dose, % of the maximum surface dose (primary, scatter, total):\n";
         text += "     ";
@@ -202,31 +249,27 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         .Number("glandular_percent", number(options.Phantom.GlandularPercent));
 
     const std::size_t batches = report.Batches.size();
+    const double histories = report.HistoriesPerBatch * static_cast<double>(batches);
     JsonObject json;
     json.Object("conditions", conditions)
-        .Number("histories", report.HistoriesPerBatch * static_cast<double>(batches))
-        .Number("batches", static_cast<double>(batches))
-        .Number("histories_per_batch", report.HistoriesPerBatch)
-        .Number("hvl_mm_al", report.HalfValueLayerMm.value_or(std::nan("")));
-    const struct {
-        const char* key;
-        double frontend::EngineResult::*field;
-    } figures[] = {{"simulated_air_kerma_mGy", &frontend::EngineResult::AirKerma},
-                   {"max_surface_dose", &frontend::EngineResult::ReferenceDose},
-                   {"max_glandular_dose", &frontend::EngineResult::MaxGlandularDose},
-                   {"average_glandular_dose", &frontend::EngineResult::AverageGlandularDose}};
+        .Number("histories", histories)
+        .Number("batches", report.Sharded ? 1.0 : static_cast<double>(batches))
+        .Number("shards", report.Sharded ? static_cast<double>(batches) : 1.0)
+        .Number("histories_per_batch", report.Sharded ? histories : report.HistoriesPerBatch);
+    if (report.Sharded) json.Number("histories_per_shard", report.HistoriesPerBatch);
+    json.Number("hvl_mm_al", report.HalfValueLayerMm.value_or(std::nan("")));
+    const FigureField figures[] = {AirKerma, SurfaceDose, MaxGlandularDose, AverageGlandularDose};
     for (const auto& figure : figures) {
-        const MeanAndError value = BatchMean(Values(report, figure.field));
-        json.Number(figure.key, value.Mean);
-        if (batches > 1) json.Number(std::string(figure.key) + "_stderr", value.StandardError);
+        const MeanAndError value = Merged(report, figure);
+        json.Number(figure.Key, value.Mean);
+        if (batches > 1) json.Number(std::string(figure.Key) + "_stderr", value.StandardError);
     }
-    AddGlandularTissueJson(json, report.GlandularTissue,
-                           BatchMean(Values(report, &frontend::EngineResult::MaxGlandularDose)),
-                           BatchMean(Values(report, &frontend::EngineResult::AverageGlandularDose)), batches);
+    AddGlandularTissueJson(json, report.GlandularTissue, Merged(report, MaxGlandularDose),
+                           Merged(report, AverageGlandularDose), batches);
     if (batches > 1) {
         JsonObject values;
-        for (const auto& figure : figures) values.Numbers(figure.key, Values(report, figure.field));
-        json.Object("batch_values", values);
+        for (const auto& figure : figures) values.Numbers(figure.Key, Values(report, figure.Field));
+        json.Object(report.Sharded ? "shard_values" : "batch_values", values);
     }
     if (options.Pdd) {
         std::vector<std::vector<double>> rows;

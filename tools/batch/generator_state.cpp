@@ -8,6 +8,29 @@ namespace {
 
 constexpr int WordBits = 14;  // words 0 ... 16383
 
+// SplitMix64 (Steele, Lea and Flood, "Fast splittable pseudorandom number generators").
+std::uint64_t SplitMix64(std::uint64_t& state) {
+    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
+// Words 1 ... 55 of `generator` from SplitMix64 started at `x`; the indices stay.
+std::string WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x) {
+    bool anyOdd = false;
+    for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
+        generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(x) >> (64 - WordBits));
+        anyOdd = anyOdd || (generator.rngTable[i] & 1) != 0;
+    }
+    // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
+    // to reach its full period.
+    if (!anyOdd) generator.rngTable[1] |= 1;
+    return tolvan::engine::formatRandomState(generator);
+}
+
+}  // namespace
+
 std::uint64_t Fnv1a(std::string_view text) {
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (unsigned char c : text) {
@@ -17,16 +40,6 @@ std::uint64_t Fnv1a(std::string_view text) {
     return hash;
 }
 
-// SplitMix64 (Steele, Lea and Flood, "Fast splittable pseudorandom number generators").
-std::uint64_t SplitMix64(std::uint64_t& state) {
-    std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
-}  // namespace
-
 StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory) {
     StateSource source;
@@ -34,9 +47,11 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
     std::error_code error;
     if (std::filesystem::exists(source.WriteBackTo, error)) {
         source.Text = tolvan::format::ReadWholeFile(source.WriteBackTo);
+        source.ReadFrom = source.WriteBackTo;
         return source;
     }
-    source.Text = tolvan::format::ReadWholeFile(dataDirectory / GeneratorStateFileName);
+    source.ReadFrom = dataDirectory / GeneratorStateFileName;
+    source.Text = tolvan::format::ReadWholeFile(source.ReadFrom);
     if (rngState) {
         source.Note = rngState->string() + " does not exist yet: starting from the installed generator state";
     }
@@ -45,17 +60,15 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
 
 std::string SeededState(std::uint64_t seed, std::string_view pointName,
                         const std::filesystem::path& installedState) {
-    tolvan::engine::RandomGenerator generator = tolvan::engine::loadRandomState(installedState);
-    std::uint64_t state = seed ^ Fnv1a(pointName);
-    bool anyOdd = false;
-    for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
-        generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(state) >> (64 - WordBits));
-        anyOdd = anyOdd || (generator.rngTable[i] & 1) != 0;
-    }
-    // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
-    // to reach its full period.
-    if (!anyOdd) generator.rngTable[1] |= 1;
-    return tolvan::engine::formatRandomState(generator);
+    return WithSeededWords(tolvan::engine::loadRandomState(installedState), seed ^ Fnv1a(pointName));
+}
+
+std::string ShardState(const std::filesystem::path& startingState, std::string_view tag) {
+    const tolvan::engine::RandomGenerator start = tolvan::engine::loadRandomState(startingState);
+    std::string inputs = tolvan::engine::formatRandomState(start);
+    inputs += "shard ";
+    inputs += tag;
+    return WithSeededWords(start, Fnv1a(inputs));
 }
 
 }  // namespace batch

@@ -5,6 +5,8 @@
 #include "dose_command.h"
 #include "engine_job.h"
 #include "job_runner.h"
+#include "plan_commands.h"
+#include "plan_folder.h"
 #include "tables_command.h"
 
 #include <cstdio>
@@ -41,6 +43,15 @@ int main(int argc, char** argv) {
             }
             case batch::CommandLine::Command::Tables:
                 batch::RunTables(line.Setup, line.Tables);
+                return Done;
+            case batch::CommandLine::Command::Plan:
+                std::cout << batch::RunPlan(line);
+                return Done;
+            case batch::CommandLine::Command::Shard:
+                batch::RunShard(line);
+                return Done;
+            case batch::CommandLine::Command::Merge:
+                std::cout << batch::RunMerge(line);
                 return Done;
         }
     } catch (const batch::UsageError& error) {

@@ -79,7 +79,7 @@ protected:
 
 TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
     const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
-                          "30", "--histories", "123456789", "--keep"});
+                          "30", "--histories", "123456789", "--shards", "1", "--keep"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     std::smatch kept;
     ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
