@@ -2,7 +2,7 @@
 
 #include "shard_runner.h"
 
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/numeric_value.hpp"

@@ -7,8 +7,8 @@
 #include "progress_line.h"
 #include "shard_runner.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"

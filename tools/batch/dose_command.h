@@ -7,7 +7,7 @@
 #include "glandular_tissue_ratio.h"
 #include "shard_result.h"
 
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/spectrum/spectrum_state.hpp"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "generator_state.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
 

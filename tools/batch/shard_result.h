@@ -7,7 +7,7 @@
 #include "batch_statistics.h"
 #include "engine_job.h"
 
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -5,7 +5,7 @@
 #include "engine_job.h"
 #include "table_layout.h"
 
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/spectrum/spectrum_state.hpp"
 
 #include <deque>

@@ -18,8 +18,8 @@
 #include "photon.hpp"
 #include "scoring.hpp"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/engine/run.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"

@@ -4,9 +4,9 @@
 
 #include "Form3.h"
 #include "Module1.h"
-#include "frontend/model/history_file.h"
+#include "tolvan/exchange/history_file.h"
 #include "info_windows/GeometryDiagram.h"
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"

@@ -10,7 +10,7 @@
 #include "Pictures.h"
 #include "frontend/model/calendar_date.h"
 #include "frontend/model/evaluation.h"
-#include "frontend/model/saved_result_file.h"
+#include "tolvan/exchange/saved_result_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"

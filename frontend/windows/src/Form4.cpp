@@ -4,7 +4,7 @@
 
 #include "Form3.h"
 #include "Module1.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "info_windows/InfoWindows.h"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/Fonts.h"

@@ -136,7 +136,7 @@ class ResultFilesTest : public QObject {
   // never shows one file's doses under another's settings.
   void aNameChosenWithTheKeysIsPreviewedLikeAClickedOne() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
     click(form2->Command2);  // Reset
     clickName(form2->File1, QStringLiteral("run1.tv6"));
@@ -157,7 +157,7 @@ class ResultFilesTest : public QObject {
   // showing the file it loads.
   void aRunStartedWhileBrowsingKeepsThePreviews() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
     clickName(form2->File1, QStringLiteral("run1.tv6"));
     const QImage run1Preview = form2->Picture2->image();
@@ -199,7 +199,7 @@ class ResultFilesTest : public QObject {
 
   void clickWhileANewResultIsHeldKeepsItsSettingsLines() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = newResult(session);
     const auto held = Module1().Record.SettingsLines;
     clickName(form2->File1, QStringLiteral("other.tv6"));
@@ -209,7 +209,7 @@ class ResultFilesTest : public QObject {
 
   void previewAfterResetDoesNotChangeWhatSaveWrites() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = newResult(session);
     click(form2->Command2);  // Reset: Save stays enabled with the run's result
     clickName(form2->File1, QStringLiteral("other.tv6"));

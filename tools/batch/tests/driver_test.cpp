@@ -4,8 +4,8 @@
 
 #include "driver_process.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"

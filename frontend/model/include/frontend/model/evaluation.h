@@ -9,9 +9,9 @@
 #include <string>
 
 #include "frontend/model/calendar_date.h"
-#include "frontend/model/conditions_file.h"
-#include "frontend/model/result_file.h"
-#include "frontend/model/result_record.h"
+#include "tolvan/exchange/conditions_file.h"
+#include "tolvan/exchange/result_file.h"
+#include "tolvan/exchange/result_record.h"
 
 namespace frontend {
 

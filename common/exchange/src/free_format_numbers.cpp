@@ -1,4 +1,4 @@
-#include "frontend/model/free_format_numbers.h"
+#include "tolvan/exchange/free_format_numbers.h"
 
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/whole_file.hpp"

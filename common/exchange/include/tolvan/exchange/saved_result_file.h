@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "frontend/model/result_record.h"
+#include "tolvan/exchange/result_record.h"
 
 namespace frontend {
 

@@ -1,6 +1,6 @@
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
-#include "frontend/model/free_format_numbers.h"
+#include "tolvan/exchange/free_format_numbers.h"
 
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/whole_file.hpp"

@@ -1,4 +1,4 @@
-#include "frontend/model/saved_result_file.h"
+#include "tolvan/exchange/saved_result_file.h"
 
 #include "frontend/model/evaluation.h"
 #include "tolvan/format/whole_file.hpp"
@@ -33,7 +33,7 @@ ResultRecord KnownRecord() {
     return r;
 }
 
-std::string Fixture() { return tolvan::format::ReadWholeFile(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"); }
+std::string Fixture() { return tolvan::format::ReadWholeFile(EXCHANGE_FIXTURES "/saved_result.tv6"); }
 
 TEST(SavedResultFile, KnownRecordGivesTheFixtureByteForByte) {
     EXPECT_EQ(SavedResultBytes("12-22-2026", KnownRecord()), Fixture());

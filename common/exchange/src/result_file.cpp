@@ -1,6 +1,6 @@
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 
-#include "frontend/model/free_format_numbers.h"
+#include "tolvan/exchange/free_format_numbers.h"
 
 namespace frontend {
 namespace {

@@ -1,4 +1,4 @@
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"

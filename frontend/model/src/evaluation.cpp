@@ -1,7 +1,7 @@
 #include "frontend/model/evaluation.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/number_pattern.hpp"
 

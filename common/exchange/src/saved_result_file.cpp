@@ -1,4 +1,4 @@
-#include "frontend/model/saved_result_file.h"
+#include "tolvan/exchange/saved_result_file.h"
 
 #include <QByteArray>
 #include <QString>
@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "frontend/model/free_format_numbers.h"
+#include "tolvan/exchange/free_format_numbers.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/plain_number.hpp"
 #include "tolvan/format/whole_file.hpp"
