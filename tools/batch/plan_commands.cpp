@@ -17,7 +17,8 @@ namespace {
 
 // The planned command line with every path made absolute, since the shards and the
 // merge may run in another folder.
-std::vector<std::string> RecordedCalculation(const std::vector<std::string>& calculation) {
+std::vector<std::string> RecordedCalculation(const std::vector<std::string>& calculation)
+{
     std::vector<std::string> recorded;
     bool pathNext = false;
     for (const std::string& argument : calculation) {
@@ -29,19 +30,22 @@ std::vector<std::string> RecordedCalculation(const std::vector<std::string>& cal
         bool attached = false;
         for (const char* option : {"--data-dir", "--engine", "--out", "--rng-state"}) {
             const std::string name = option;
-            if (argument == name) pathNext = true;
+            if (argument == name)
+                pathNext = true;
             if (argument.rfind(name + "=", 0) == 0) {
                 recorded.push_back(name + "=" + std::filesystem::absolute(argument.substr(name.size() + 1)).string());
                 attached = true;
             }
         }
-        if (!attached) recorded.push_back(argument);
+        if (!attached)
+            recorded.push_back(argument);
     }
     return recorded;
 }
 
 // The plan's calculation as a command line, with the installation options of this one.
-CommandLine PlannedLine(const Plan& plan, const CommandLine& line) {
+CommandLine PlannedLine(const Plan& plan, const CommandLine& line)
+{
     std::vector<std::string> arguments = plan.Calculation;
     arguments.insert(arguments.end(), line.Plan.InstallationArguments.begin(), line.Plan.InstallationArguments.end());
     CommandLine planned;
@@ -57,21 +61,25 @@ CommandLine PlannedLine(const Plan& plan, const CommandLine& line) {
     return planned;
 }
 
-void CheckShardCount(const Plan& plan, std::size_t count) {
+void CheckShardCount(const Plan& plan, std::size_t count)
+{
     if (count != plan.Shards) {
         throw PlanError(plan.Folder.string() + ": the calculation has " + std::to_string(count) + " shards, the plan " +
                         std::to_string(plan.Shards));
     }
 }
 
-std::string IndexList(const std::vector<std::size_t>& indices) {
+std::string IndexList(const std::vector<std::size_t>& indices)
+{
     std::string text;
-    for (std::size_t i = 0; i < indices.size(); ++i) text += (i ? " " : "") + std::to_string(indices[i]);
+    for (std::size_t i = 0; i < indices.size(); ++i)
+        text += (i ? " " : "") + std::to_string(indices[i]);
     return text;
 }
 
 // Every shard's result; the missing and damaged ones are named together.
-std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partialPossible) {
+std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partialPossible)
+{
     std::vector<ShardResult> results;
     std::vector<std::size_t> unusable;
     std::string problems;
@@ -83,9 +91,10 @@ std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partia
             problems += std::string("\n  ") + error.what();
         }
     }
-    if (unusable.empty()) return results;
+    if (unusable.empty())
+        return results;
     const std::string summary = std::to_string(unusable.size()) + " of " + std::to_string(plan.Shards) +
-                                " shard results cannot be merged:" + problems;
+        " shard results cannot be merged:" + problems;
     if (!partial || results.empty()) {
         throw PlanError(summary + "\nRun those shards again (tolvan-batch shard " + ShellQuoted(plan.Folder.string()) +
                         " K for K in " + IndexList(unusable) + ")" +
@@ -97,7 +106,8 @@ std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partia
 
 }  // namespace
 
-std::string RunPlan(const CommandLine& line) {
+std::string RunPlan(const CommandLine& line)
+{
     const std::vector<std::string> calculation = RecordedCalculation(line.Plan.Calculation);
     const std::filesystem::path program = line.ExecutableFolder / "tolvan-batch";
     Plan plan;
@@ -107,7 +117,8 @@ std::string RunPlan(const CommandLine& line) {
     } else {
         PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
+        if (!source.Note.empty())
+            std::cerr << "tolvan-batch: " << source.Note << "\n";
         tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
         const std::string next = ShardState(source.ReadFrom, NextStateTag);
         plan = WritePlanFolder(line.Plan.Folder, calculation, source.Text, ShardCount(line.Dose), program,
@@ -115,16 +126,20 @@ std::string RunPlan(const CommandLine& line) {
     }
     const std::string folder = ShellQuoted(plan.Folder.string());
     return "Planned " + std::to_string(plan.Shards) + " shards in " + plan.Folder.string() +
-           ".\n"
-           "Run them with GNU parallel:  parallel < " + ShellQuoted((plan.Folder / "commands").string()) +
-           "\n"
-           "or as a Slurm job array:     jid=$(sbatch --parsable " + ShellQuoted((plan.Folder / "array.sbatch").string()) +
-           ") && sbatch --dependency=afterok:$jid " + ShellQuoted((plan.Folder / "merge.sbatch").string()) +
-           "\n"
-           "then:                        tolvan-batch merge " + folder + "\n";
+        ".\n"
+        "Run them with GNU parallel:  parallel < " +
+        ShellQuoted((plan.Folder / "commands").string()) +
+        "\n"
+        "or as a Slurm job array:     jid=$(sbatch --parsable " +
+        ShellQuoted((plan.Folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
+        ShellQuoted((plan.Folder / "merge.sbatch").string()) +
+        "\n"
+        "then:                        tolvan-batch merge " +
+        folder + "\n";
 }
 
-void RunShard(const CommandLine& line) {
+void RunShard(const CommandLine& line)
+{
     CatchInterrupts();
     const Plan plan = ReadPlan(line.Plan.Folder);
     if (line.Plan.Shard >= plan.Shards) {
@@ -151,7 +166,8 @@ void RunShard(const CommandLine& line) {
     tolvan::format::WriteWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
 }
 
-std::string RunMerge(const CommandLine& line) {
+std::string RunMerge(const CommandLine& line)
+{
     const Plan plan = ReadPlan(line.Plan.Folder);
     const CommandLine planned = PlannedLine(plan, line);
     if (planned.Kind == CommandLine::Command::Tables) {
@@ -159,7 +175,8 @@ std::string RunMerge(const CommandLine& line) {
         CheckShardCount(plan, grid.Runs().size());
         // A table file needs every one of its points.
         const std::vector<ShardResult> results = ReadResults(plan, false, false);
-        for (const ShardResult& result : results) grid.Take(result.Index, result.Result);
+        for (const ShardResult& result : results)
+            grid.Take(result.Index, result.Result);
         return "";
     }
     CheckShardCount(plan, ShardCount(planned.Dose));

@@ -19,11 +19,11 @@
 namespace batch {
 
 struct ShardResult {
-    std::string Plan;           // the fingerprint of the plan the shard belongs to
-    std::size_t Index = 0;      // 0 ... Shards - 1
+    std::string Plan;       // the fingerprint of the plan the shard belongs to
+    std::size_t Index = 0;  // 0 ... Shards - 1
     std::size_t Shards = 0;
     std::string Engine = "sub_Tolvan_6";
-    double Histories = 0.0;     // as the engine read them
+    double Histories = 0.0;  // as the engine read them
     frontend::EngineResult Result;
     // Figure key ("max_glandular_dose", ...) -> the run's numerator and denominator.
     std::map<std::string, RatioSums, std::less<>> Sums;

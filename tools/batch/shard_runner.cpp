@@ -15,7 +15,8 @@
 namespace batch {
 namespace {
 
-std::string Rate(double perSecond) {
+std::string Rate(double perSecond)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", perSecond);
     return text;
@@ -23,7 +24,8 @@ std::string Rate(double perSecond) {
 
 }  // namespace
 
-std::size_t DefaultShardCount(double histories) {
+std::size_t DefaultShardCount(double histories)
+{
     std::size_t count = 1;
     for (std::size_t divisor = 1; divisor <= ShardCountBase; ++divisor) {
         if (ShardCountBase % divisor == 0 && static_cast<double>(divisor) * LeastHistoriesPerShard <= histories) {
@@ -33,22 +35,28 @@ std::size_t DefaultShardCount(double histories) {
     return count;
 }
 
-int DefaultJobCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int DefaultJobCount()
+{
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 JobInputs ShardInput(const JobInputs& calculation, const std::filesystem::path& startingState, std::size_t index,
-                     std::size_t shards) {
+                     std::size_t shards)
+{
     JobInputs shard = calculation;
     shard.Histories = calculation.Histories / static_cast<double>(shards);
-    shard.GeneratorState = shards == 1 ? tolvan::format::ReadWholeFile(startingState)
-                                       : ShardState(startingState, std::to_string(index));
+    shard.GeneratorState =
+        shards == 1 ? tolvan::format::ReadWholeFile(startingState) : ShardState(startingState, std::to_string(index));
     return shard;
 }
 
 std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<JobInputs>& shards, int jobs,
-                                  const std::string& label) {
+                                  const std::string& label)
+{
     std::vector<std::optional<JobOutcome>> outcomes(shards.size());
     double histories = 0.0;
-    for (const JobInputs& shard : shards) histories += shard.Histories;
+    for (const JobInputs& shard : shards)
+        histories += shard.Histories;
     ProgressLine progress(setup.Quiet);
     const auto start = std::chrono::steady_clock::now();
     const auto show = [&](double fraction, std::size_t finished, std::size_t running, bool now) {
@@ -56,10 +64,11 @@ std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<J
         std::string text = label + ": " + std::to_string(static_cast<int>(fraction * 100)) + " % done";
         if (shards.size() > 1) {
             text += " (" + std::to_string(finished) + "/" + std::to_string(shards.size()) + " shards, " +
-                    std::to_string(running) + " running)";
+                std::to_string(running) + " running)";
         }
         text += ", " + Rate(seconds > 0 ? fraction * histories / seconds : 0.0) + " histories/s";
-        if (fraction > 0.01 && fraction < 1) text += ", about " + DurationText(seconds * (1 - fraction) / fraction) + " left";
+        if (fraction > 0.01 && fraction < 1)
+            text += ", about " + DurationText(seconds * (1 - fraction) / fraction) + " left";
         progress.Show(text, now);
     };
     RunJobs(
@@ -69,7 +78,8 @@ std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<J
     show(1.0, shards.size(), 0, true);
     progress.End();
     std::vector<JobOutcome> ordered;
-    for (auto& outcome : outcomes) ordered.push_back(std::move(*outcome));
+    for (auto& outcome : outcomes)
+        ordered.push_back(std::move(*outcome));
     return ordered;
 }
 

@@ -19,13 +19,14 @@ inline const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;
 
 class RealEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
     }
-    testing::DriverRun Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(),
-                         {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--quiet"});
+    testing::DriverRun Run(std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--quiet"});
         return testing::RunDriver(Driver, arguments, Work(), Temporary());
     }
     std::filesystem::path Work() const { return scratch_.path() / "work"; }
@@ -34,9 +35,11 @@ protected:
     tolvan::testing::ScratchFolder scratch_;
 };
 
-inline double JsonNumber(const std::string& json, const std::string& key) {
+inline double JsonNumber(const std::string& json, const std::string& key)
+{
     std::smatch match;
-    if (!std::regex_search(json, match, std::regex("\"" + key + "\": ([-+0-9.eE]+|null)"))) return std::nan("");
+    if (!std::regex_search(json, match, std::regex("\"" + key + "\": ([-+0-9.eE]+|null)")))
+        return std::nan("");
     return match[1] == "null" ? std::nan("") : std::stod(match[1]);
 }
 

@@ -21,18 +21,21 @@ namespace {
 
 using tolvan::format::WriteWholeFile;
 
-TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach) {
+TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
+{
     const struct {
         double Histories;
         std::size_t Shards;
-    } cases[] = {{1, 1},      {1.999e6, 1}, {2e6, 2},    {7.9e6, 6},  {1e7, 10},
-                 {1e8, 60},   {1.2e8, 120}, {1e10, 120}, {2.39e8, 120}};
-    for (const auto& c : cases) EXPECT_EQ(DefaultShardCount(c.Histories), c.Shards) << c.Histories;
+    } cases[] = {{1, 1},    {1.999e6, 1}, {2e6, 2},    {7.9e6, 6},   {1e7, 10},
+                 {1e8, 60}, {1.2e8, 120}, {1e10, 120}, {2.39e8, 120}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultShardCount(c.Histories), c.Shards) << c.Histories;
 }
 
 // A starting state in a file: words 1 ... 55 (or as given), lag index 24, out index 55.
-std::filesystem::path StateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name, int firstWord = 1,
-                                const std::string& lineEnd = "\r\n") {
+std::filesystem::path StateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
+                                int firstWord = 1, const std::string& lineEnd = "\r\n")
+{
     std::string text;
     for (int word = firstWord; word < firstWord + 55; ++word) {
         const std::string number = std::to_string(word);
@@ -43,11 +46,13 @@ std::filesystem::path StateFile(const tolvan::testing::ScratchFolder& folder, co
     return folder.path() / name;
 }
 
-TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexPair) {
+TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexPair)
+{
     const tolvan::testing::ScratchFolder folder;
     const auto start = StateFile(folder, "start.ini");
     std::set<std::string> states;
-    for (int k = 0; k < 120; ++k) states.insert(ShardState(start, std::to_string(k)));
+    for (int k = 0; k < 120; ++k)
+        states.insert(ShardState(start, std::to_string(k)));
     states.insert(ShardState(start, NextStateTag));
     states.insert(ShardState(StateFile(folder, "other.ini", 2), "0"));
     EXPECT_EQ(states.size(), 122u);
@@ -58,7 +63,8 @@ TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexP
     EXPECT_THROW(ShardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
 }
 
-TEST(RatioOfSums, IsTheRatioOfTheTotalsWithTheDeltaMethodsError) {
+TEST(RatioOfSums, IsTheRatioOfTheTotalsWithTheDeltaMethodsError)
+{
     // Numerators 2, 4, 6 over denominators 1, 2, 3: every run has the ratio 2, no spread.
     const MeanAndError exact = RatioOfSums({{2, 1}, {4, 2}, {6, 3}});
     EXPECT_DOUBLE_EQ(exact.Mean, 2.0);
@@ -72,7 +78,8 @@ TEST(RatioOfSums, IsTheRatioOfTheTotalsWithTheDeltaMethodsError) {
     EXPECT_TRUE(std::isnan(RatioOfSums({{1, 1}}).StandardError));
 }
 
-ShardResult Sample() {
+ShardResult Sample()
+{
     ShardResult result;
     result.Plan = "0123456789abcdef";
     result.Index = 4;
@@ -83,13 +90,15 @@ ShardResult Sample() {
     result.Result.MaxGlandularDose = std::nextafter(0.54, 1.0);
     result.Result.AverageGlandularDose = 1.0 / 7.0;
     for (std::size_t r = 0; r < result.Result.Rows.size(); ++r) {
-        for (std::size_t f = 0; f < result.Result.Rows[r].size(); ++f) result.Result.Rows[r][f] = std::sqrt(r + 0.1 * f);
+        for (std::size_t f = 0; f < result.Result.Rows[r].size(); ++f)
+            result.Result.Rows[r][f] = std::sqrt(r + 0.1 * f);
     }
     result.Sums["average_glandular_dose"] = {1e-3 / 3.0, 7e-3};
     return result;
 }
 
-TEST(ShardResultFile, ReadsBackEveryNumberExactly) {
+TEST(ShardResultFile, ReadsBackEveryNumberExactly)
+{
     const tolvan::testing::ScratchFolder folder;
     const ShardResult written = Sample();
     WriteWholeFile(folder.path() / "4.json", ShardResultJson(written));
@@ -106,7 +115,8 @@ TEST(ShardResultFile, ReadsBackEveryNumberExactly) {
     EXPECT_EQ(read.Engine, "sub_Tolvan_6");
 }
 
-TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile) {
+TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile)
+{
     const tolvan::testing::ScratchFolder folder;
     const std::string text = ShardResultJson(Sample());
     const auto file = folder.path() / "4.json";
@@ -136,7 +146,8 @@ TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile) {
     EXPECT_THROW(ReadShardResult(file, "", 0, 1), ShardResultError);
 }
 
-TEST(JsonValue, ReadsWhatJsonObjectWritesAndRefusesTheRest) {
+TEST(JsonValue, ReadsWhatJsonObjectWritesAndRefusesTheRest)
+{
     const JsonValue value = JsonValue::Parse(R"( {"a": [1, -2.5e-3, null], "b": {"c": "x\"\u0041"}, "t": true} )");
     EXPECT_EQ(value.At("a").AsArray("a").size(), 3u);
     EXPECT_EQ(value.At("a").AsArray("a")[1].AsNumber("a"), -2.5e-3);

@@ -19,37 +19,42 @@ using tolvan::format::WriteWholeFile;
 
 // A small sharded calculation: 15 shards of 2e4 histories (shards that small are fine
 // for the comparisons here, not for doses).
-const std::vector<std::string> Calculation = {"dose",     "--target", "w",    "--kv",     "28", "--histories",
-                                              "3e5",      "--shards", "15",   "--json", "--pdd"};
+const std::vector<std::string> Calculation = {"dose", "--target", "w",  "--kv",   "28",   "--histories",
+                                              "3e5",  "--shards", "15", "--json", "--pdd"};
 
 class Shards : public RealEngine {
 protected:
     // Runs `arguments` in a fresh folder `name` of Work() that starts from the installed
     // state; returns its output and leaves its Ransu.ini there.
-    testing::DriverRun RunIn(const std::string& name, const std::vector<std::string>& arguments) {
+    testing::DriverRun RunIn(const std::string& name, const std::vector<std::string>& arguments)
+    {
         std::filesystem::create_directories(Work() / name);
         std::vector<std::string> withState = arguments;
         withState.insert(withState.end(), {"--rng-state", (Work() / name / "Ransu.ini").string()});
         return Run(withState);
     }
-    static std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more) {
+    static std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+    {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
     // Runs a shell command line in Work(), with the scratch TMPDIR.
-    int Shell(const std::string& command) {
+    int Shell(const std::string& command)
+    {
         const std::string line = "cd '" + Work().string() + "' && TMPDIR='" + Temporary().string() + "' " + command;
         const int status = std::system(line.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     // A plan of Calculation in Work()/plan, its state from the installed one.
-    std::filesystem::path Plan() {
+    std::filesystem::path Plan()
+    {
         const auto plan = Run(With({"plan", (Work() / "plan").string()},
                                    With(Calculation, {"--rng-state", (Work() / "planned.ini").string()})));
         EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
         return Work() / "plan";
     }
-    void RunAllShards(const std::filesystem::path& plan) {
+    void RunAllShards(const std::filesystem::path& plan)
+    {
         for (int k = 0; k < 15; ++k) {
             const auto shard = Run({"shard", plan.string(), std::to_string(k)});
             ASSERT_EQ(shard.ExitStatus, 0) << shard.Errors;
@@ -57,14 +62,16 @@ protected:
     }
 };
 
-TEST_F(Shards, TheResultAndTheNextStateDoNotDependOnTheNumberOfEnginesAtOnce) {
+TEST_F(Shards, TheResultAndTheNextStateDoNotDependOnTheNumberOfEnginesAtOnce)
+{
     const auto serial = RunIn("j1", With(Calculation, {"--jobs", "1"}));
     ASSERT_EQ(serial.ExitStatus, 0) << serial.Errors;
     for (const char* jobs : {"3", "15"}) {
         const auto parallel = RunIn(std::string("j") + jobs, With(Calculation, {"--jobs", jobs}));
         ASSERT_EQ(parallel.ExitStatus, 0) << parallel.Errors;
         EXPECT_EQ(parallel.Output, serial.Output) << "--jobs " << jobs;
-        EXPECT_EQ(ReadWholeFile(Work() / (std::string("j") + jobs) / "Ransu.ini"), ReadWholeFile(Work() / "j1" / "Ransu.ini"));
+        EXPECT_EQ(ReadWholeFile(Work() / (std::string("j") + jobs) / "Ransu.ini"),
+                  ReadWholeFile(Work() / "j1" / "Ransu.ini"));
     }
     EXPECT_EQ(JsonNumber(serial.Output, "shards"), 15);
     EXPECT_EQ(JsonNumber(serial.Output, "histories_per_shard"), 2e4);
@@ -81,7 +88,8 @@ TEST_F(Shards, TheResultAndTheNextStateDoNotDependOnTheNumberOfEnginesAtOnce) {
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 
-TEST_F(Shards, OneShardIsTheSingleRunOnTheStartingStateAndWritesBackTheEnginesState) {
+TEST_F(Shards, OneShardIsTheSingleRunOnTheStartingStateAndWritesBackTheEnginesState)
+{
     const auto single = RunIn("single", {"dose", "--histories", "1e5", "--shards", "1", "--json"});
     ASSERT_EQ(single.ExitStatus, 0) << single.Errors;
     const auto batch = RunIn("batch", {"dose", "--histories", "1e5", "--batches", "1", "--json"});
@@ -90,15 +98,18 @@ TEST_F(Shards, OneShardIsTheSingleRunOnTheStartingStateAndWritesBackTheEnginesSt
     EXPECT_EQ(ReadWholeFile(Work() / "single" / "Ransu.ini"), ReadWholeFile(Work() / "batch" / "Ransu.ini"));
 }
 
-TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState) {
-    if (Shell("command -v parallel >/dev/null") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState)
+{
+    if (Shell("command -v parallel >/dev/null") != 0)
+        GTEST_SKIP() << "GNU parallel is not installed";
     const auto local = RunIn("local", Calculation);
     ASSERT_EQ(local.ExitStatus, 0) << local.Errors;
     const std::filesystem::path plan = Plan();
     // The plan advanced the state as the local run did, before any shard ran.
     EXPECT_EQ(ReadWholeFile(Work() / "planned.ini"), ReadWholeFile(Work() / "local" / "Ransu.ini"));
-    EXPECT_EQ(EntriesOf(plan), (std::vector<std::string>{"Ransu.ini", "array.sbatch", "calculation", "commands", "logs",
-                                                          "merge.sbatch", "plan", "results"}));
+    EXPECT_EQ(EntriesOf(plan),
+              (std::vector<std::string>{"Ransu.ini", "array.sbatch", "calculation", "commands", "logs", "merge.sbatch",
+                                        "plan", "results"}));
     ASSERT_EQ(Shell("parallel --will-cite -j 4 < plan/commands"), 0);
     const auto merged = Run({"merge", plan.string()});
     ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
@@ -106,7 +117,8 @@ TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState) {
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 
-TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanUnlessAsked) {
+TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanUnlessAsked)
+{
     const std::filesystem::path plan = Plan();
     RunAllShards(plan);
     const std::string complete = Run({"merge", plan.string()}).Output;
@@ -138,7 +150,8 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
     const auto foreign = Run({"merge", plan.string()});
     EXPECT_EQ(foreign.ExitStatus, 1);
     EXPECT_NE(foreign.Errors.find("results/3.json: the result of another plan"), std::string::npos) << foreign.Errors;
-    for (const char* k : {"3", "7"}) ASSERT_EQ(Run({"shard", plan.string(), k}).ExitStatus, 0);
+    for (const char* k : {"3", "7"})
+        ASSERT_EQ(Run({"shard", plan.string(), k}).ExitStatus, 0);
     EXPECT_EQ(Run({"merge", plan.string()}).Output, complete);
 
     const auto outside = Run({"shard", plan.string(), "15"});
@@ -147,16 +160,19 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
     EXPECT_EQ(Run({"plan", plan.string(), "dose"}).ExitStatus, 1);  // an existing folder
 }
 
-TEST_F(Shards, ATablesPlanMergesToTheTablesOfTheLocalRun) {
-    const std::vector<std::string> grid = {"tables", "--combinations", "MoRh", "--thicknesses", "30", "--glandulars",
-                                           "10,70", "--kvs", "26,32", "--histories", "5e4"};
+TEST_F(Shards, ATablesPlanMergesToTheTablesOfTheLocalRun)
+{
+    const std::vector<std::string> grid = {"tables", "--combinations", "MoRh",  "--thicknesses", "30", "--glandulars",
+                                           "10,70",  "--kvs",          "26,32", "--histories",   "5e4"};
     std::filesystem::create_directories(Work() / "local");
     std::filesystem::create_directories(Work() / "merged");
     ASSERT_EQ(Run(With(grid, {"--out", (Work() / "local").string()})).ExitStatus, 0);
-    const auto plan = Run(With({"plan", (Work() / "plan").string()}, With(grid, {"--out", (Work() / "merged").string()})));
+    const auto plan =
+        Run(With({"plan", (Work() / "plan").string()}, With(grid, {"--out", (Work() / "merged").string()})));
     ASSERT_EQ(plan.ExitStatus, 0) << plan.Errors;
     EXPECT_NE(plan.Output.find("Planned 4 shards"), std::string::npos) << plan.Output;
-    for (const char* k : {"0", "1", "2"}) ASSERT_EQ(Run({"shard", (Work() / "plan").string(), k}).ExitStatus, 0);
+    for (const char* k : {"0", "1", "2"})
+        ASSERT_EQ(Run({"shard", (Work() / "plan").string(), k}).ExitStatus, 0);
     const auto incomplete = Run({"merge", (Work() / "plan").string(), "--partial"});
     EXPECT_EQ(incomplete.ExitStatus, 1);
     EXPECT_NE(incomplete.Errors.find("results/3.json: missing"), std::string::npos) << incomplete.Errors;
