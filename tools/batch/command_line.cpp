@@ -225,6 +225,9 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
     };
+    h["--shards"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.ShardsPerPoint = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
     h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
         t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0, std::numeric_limits<long long>::max()));
     };
@@ -266,6 +269,9 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     if (t.GlandularPercents.empty()) t.GlandularPercents = {10, 30, 50, 70};
     if (t.TubeVoltages.empty()) t.TubeVoltages = {24, 26, 28, 30, 32, 34};
     if (t.TubeVoltages.size() > 6) throw UsageError("--kvs: the table has room for six tube voltages");
+    if (t.HistoriesPerPoint > 0 && t.HistoriesPerPoint / t.ShardsPerPoint < 1.0) {
+        throw UsageError("--histories: fewer than one history per shard");
+    }
     line.Kind = CommandLine::Command::Tables;
     return line;
 }
@@ -418,6 +424,8 @@ std::string TablesUsage() {
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
            "  --histories N        histories per table point               (2e8)\n"
+           "  --shards K           K engine runs per point of N/K histories each, the point their\n"
+           "                       mean                                    (1)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
            "  --thicknesses LIST   mm, instead of 20,30,40,50\n"

@@ -52,6 +52,7 @@ struct TablesOptions {
     std::filesystem::path OutputDirectory = ".";
     int Jobs = 0;                          // 0: the number of cores
     double HistoriesPerPoint = 0;          // 0: the measured default
+    int ShardsPerPoint = 1;                // engine runs a point is split into
     std::uint64_t Seed = 20240601;
     // The grid; the defaults are the grid of the supplied tables.
     std::vector<std::string> Combinations;  // "MoMo", "MoRh", "W-Rh", "W-Al"

@@ -16,8 +16,8 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
-// Words 1 ... 55 of `generator` from SplitMix64 started at `x`; the indices stay.
-std::string WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x) {
+// `generator` with words 1 ... 55 from SplitMix64 started at `x`; the indices stay.
+tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x) {
     bool anyOdd = false;
     for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
         generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(x) >> (64 - WordBits));
@@ -26,7 +26,20 @@ std::string WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint
     // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
     // to reach its full period.
     if (!anyOdd) generator.rngTable[1] |= 1;
-    return tolvan::engine::formatRandomState(generator);
+    return generator;
+}
+
+// The state of a table point: the installed indices, the words seeded from the point.
+tolvan::engine::RandomGenerator PointGenerator(std::uint64_t seed, std::string_view pointName,
+                                               const std::filesystem::path& installedState) {
+    return WithSeededWords(tolvan::engine::loadRandomState(installedState), seed ^ Fnv1a(pointName));
+}
+
+std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag) {
+    std::string inputs = tolvan::engine::formatRandomState(start);
+    inputs += "shard ";
+    inputs += tag;
+    return tolvan::engine::formatRandomState(WithSeededWords(start, Fnv1a(inputs)));
 }
 
 }  // namespace
@@ -58,17 +71,17 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
     return source;
 }
 
-std::string SeededState(std::uint64_t seed, std::string_view pointName,
-                        const std::filesystem::path& installedState) {
-    return WithSeededWords(tolvan::engine::loadRandomState(installedState), seed ^ Fnv1a(pointName));
+std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::filesystem::path& installedState) {
+    return tolvan::engine::formatRandomState(PointGenerator(seed, pointName, installedState));
+}
+
+std::string SeededShardState(std::uint64_t seed, std::string_view pointName,
+                             const std::filesystem::path& installedState, std::string_view tag) {
+    return ShardStateOf(PointGenerator(seed, pointName, installedState), tag);
 }
 
 std::string ShardState(const std::filesystem::path& startingState, std::string_view tag) {
-    const tolvan::engine::RandomGenerator start = tolvan::engine::loadRandomState(startingState);
-    std::string inputs = tolvan::engine::formatRandomState(start);
-    inputs += "shard ";
-    inputs += tag;
-    return WithSeededWords(start, Fnv1a(inputs));
+    return ShardStateOf(tolvan::engine::loadRandomState(startingState), tag);
 }
 
 }  // namespace batch

@@ -44,4 +44,9 @@ std::string SeededState(std::uint64_t seed, std::string_view pointName,
 inline constexpr const char* NextStateTag = "next";
 std::string ShardState(const std::filesystem::path& startingState, std::string_view tag);
 
+// The state of shard `tag` of a table point computed in several shards: ShardState
+// with the point's SeededState as the starting state.
+std::string SeededShardState(std::uint64_t seed, std::string_view pointName,
+                             const std::filesystem::path& installedState, std::string_view tag);
+
 }  // namespace batch

@@ -1,5 +1,6 @@
 #include "tables_command.h"
 
+#include "batch_statistics.h"
 #include "generator_state.h"
 #include "job_runner.h"
 #include "progress_line.h"
@@ -85,18 +86,24 @@ TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : 
             spectrum::ComputeSpectrum(spectra_.back(), tables, inputs.Target,
                                       spectrum::ReadExposureConditions(inputs.Exposure));
             inputs.Spectrum = &spectra_.back();
-            inputs.Histories = histories;
             for (std::size_t k = 0; k < options.ThicknessesMm.size(); ++k) {
                 for (std::size_t g = 0; g < options.GlandularPercents.size(); ++g) {
                     inputs.ThicknessCm = 0.1 * options.ThicknessesMm[k];
                     inputs.GlandIndex = options.GlandularPercents[g] / 10;
-                    inputs.GeneratorState = SeededState(
-                        options.Seed,
-                        TablePointName(combination.Name, options.ThicknessesMm[k], options.GlandularPercents[g],
-                                       options.TubeVoltages[v]),
-                        installedState);
-                    runs_.push_back(inputs);
-                    places_.push_back({t, k, g, v});
+                    const std::string name = TablePointName(combination.Name, options.ThicknessesMm[k],
+                                                            options.GlandularPercents[g], options.TubeVoltages[v]);
+                    // One shard: the point's own state, so that the committed tables stay.
+                    const auto shards = static_cast<std::size_t>(options.ShardsPerPoint);
+                    inputs.Histories = histories / static_cast<double>(shards);
+                    for (std::size_t shard = 0; shard < shards; ++shard) {
+                        inputs.GeneratorState =
+                            shards == 1 ? SeededState(options.Seed, name, installedState)
+                                        : SeededShardState(options.Seed, name, installedState, std::to_string(shard));
+                        runs_.push_back(inputs);
+                        places_.push_back({t, k, g, v, shardsLeft_.size(), shard});
+                    }
+                    shardResults_.emplace_back(shards);
+                    shardsLeft_.push_back(shards);
                     ++pointsLeft_[t];
                 }
             }
@@ -106,7 +113,15 @@ TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : 
 
 void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
     const PointPlace& p = places_[index];
-    values_[p.Table][p.Thickness][p.Glandular][p.Voltage] = TablePoint{result.MaxGlandularDose, result.AverageGlandularDose};
+    shardResults_[p.Point][p.Shard] = result;
+    if (--shardsLeft_[p.Point] > 0) return;
+    std::vector<double> maxDoses, averageDoses;
+    for (const frontend::EngineResult& shard : shardResults_[p.Point]) {
+        maxDoses.push_back(shard.MaxGlandularDose);
+        averageDoses.push_back(shard.AverageGlandularDose);
+    }
+    values_[p.Table][p.Thickness][p.Glandular][p.Voltage] =
+        TablePoint{BatchMean(maxDoses).Mean, BatchMean(averageDoses).Mean};
     if (--pointsLeft_[p.Table] == 0) {
         tolvan::format::WriteWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
                                        TableFileText(values_[p.Table]));

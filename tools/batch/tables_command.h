@@ -31,12 +31,14 @@ public:
     const std::vector<JobInputs>& Runs() const { return runs_; }
 
     // Takes the result of run `index`; writes the table file into the output folder
-    // once its last point is in.
+    // once its last point is in. A point of several shards is their mean, taken in the
+    // order of the shards.
     void Take(std::size_t index, const frontend::EngineResult& result);
 
 private:
     struct PointPlace {
         std::size_t Table, Thickness, Glandular, Voltage;
+        std::size_t Point, Shard;  // the point's own index and the run's shard of it
     };
     const TablesOptions& options_;
     std::deque<tolvan::spectrum::SpectrumState> spectra_;  // stable addresses for the runs
@@ -44,6 +46,8 @@ private:
     std::vector<PointPlace> places_;
     std::vector<TableValues> values_;
     std::vector<std::size_t> pointsLeft_;
+    std::vector<std::vector<frontend::EngineResult>> shardResults_;  // per point, per shard
+    std::vector<std::size_t> shardsLeft_;                            // per point
 };
 
 // Runs every point and writes each table file into the output folder as soon as its

@@ -183,5 +183,22 @@ TEST_F(Shards, ATablesPlanMergesToTheTablesOfTheLocalRun)
     EXPECT_EQ(ReadWholeFile(Work() / "merged" / "MoRh.data"), ReadWholeFile(Work() / "local" / "MoRh.data"));
 }
 
+TEST_F(Shards, ATablePointInShardsIsTheirMeanWhateverTheNumberOfEnginesAtOnce)
+{
+    const std::vector<std::string> grid = {"tables", "--combinations", "W-Al",  "--thicknesses", "40",  "--glandulars",
+                                           "30",     "--kvs",          "28,30", "--histories",   "6e4", "--shards",
+                                           "3"};
+    for (const char* jobs : {"1", "6"}) {
+        std::filesystem::create_directories(Work() / jobs);
+        const auto run = Run(With(grid, {"-j", jobs, "--out", (Work() / jobs).string()}));
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    }
+    const std::string table = ReadWholeFile(Work() / "1" / "W-Al.data");
+    EXPECT_EQ(ReadWholeFile(Work() / "6" / "W-Al.data"), table);
+    std::filesystem::create_directories(Work() / "unsharded");
+    ASSERT_EQ(Run(With(grid, {"--shards", "1", "--out", (Work() / "unsharded").string()})).ExitStatus, 0);
+    EXPECT_NE(ReadWholeFile(Work() / "unsharded" / "W-Al.data"), table);
+}
+
 }  // namespace
 }  // namespace batch
