@@ -297,6 +297,10 @@ CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
     }
     CommandLine planned = ParseCommandLine(calculation, line.ExecutableFolder);
     if (planned.Kind == CommandLine::Command::Help) return planned;
+    if (planned.Kind == CommandLine::Command::Dose && planned.Dose.Batches > 1) {
+        throw UsageError("plan: --batches cannot be planned (batches run one after another on one sequence); "
+                         "use --shards");
+    }
     planned.Plan.Folder = rest.front();
     planned.Plan.Calculation = calculation;
     planned.Plan.Tables = planned.Kind == CommandLine::Command::Tables;

@@ -114,6 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"plan", "p", "merge", "q"}, "plan: merge cannot be planned"},
         RefusedCase{{"plan", "p", "dose", "--kv", "60"}, "--kv 60"},
         RefusedCase{{"plan", "p", "dose", "--rng-state", "a\nb"}, "plan: an argument holds a line break"},
+        RefusedCase{{"plan", "p", "dose", "--batches", "4"}, "plan: --batches cannot be planned"},
         RefusedCase{{"shard", "p"}, "shard: the plan folder and the shard index are missing"},
         RefusedCase{{"shard", "p", "-1"}, "shard -1: must be at least 0"},
         RefusedCase{{"merge"}, "merge: the plan folder is missing"},
