@@ -11,6 +11,7 @@
 #include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -131,18 +132,23 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     CatchInterrupts();
     PreparedDose dose = PrepareDose(setup, options);
     DoseReport& report = dose.Report;
+    // One sequence per run: the state is locked before it is read, until the state that
+    // follows is in place. A state that cannot be written back fails now, not after the
+    // whole simulation.
+    const std::filesystem::path stateFile = StateFile(options.RngState);
+    tolvan::exchange::CheckWholeFileWritable(stateFile);
+    auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
-    // A state that cannot be written back fails now, not after the whole simulation.
-    tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
 
     const std::size_t shards = ShardCount(options);
     if (shards > 1) {
         std::vector<JobInputs> runs;
         for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(dose.Calculation, source.ReadFrom, k, shards));
-        // The next calculation starts from a state of its own, written before the shards
-        // run: it need not wait for them, and it never repeats one of them.
-        tolvan::format::WriteWholeFile(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
+        // The next calculation starts from a state of its own, written and unlocked before
+        // the shards run: it need not wait for them, and it never repeats one of them.
+        WriteBackState(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
+        lock.reset();
         const std::vector<JobOutcome> outcomes = RunShards(setup, runs, options.Jobs, "sub_Tolvan_6");
         std::vector<ShardResult> results;
         for (const JobOutcome& outcome : outcomes) results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
@@ -168,7 +174,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
-        tolvan::format::WriteWholeFile(source.WriteBackTo, source.Text);
+        WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
     }
     progress.End();

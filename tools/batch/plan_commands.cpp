@@ -8,6 +8,7 @@
 #include "shard_runner.h"
 #include "tables_command.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 #include <iostream>
@@ -112,17 +113,20 @@ std::string RunPlan(const CommandLine& line)
     const std::filesystem::path program = line.ExecutableFolder / "tolvan-batch";
     Plan plan;
     if (line.Plan.Tables) {
+        CheckTablesFolder(line.Tables);
         const TableGrid grid(line.Setup, line.Tables);  // refuses unusable data before any file
         plan = WritePlanFolder(line.Plan.Folder, calculation, std::nullopt, grid.Runs().size(), program, [] {});
     } else {
         PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
+        // As for a calculation run here: locked from reading the state to writing the next.
+        const std::filesystem::path stateFile = StateFile(line.Dose.RngState);
+        tolvan::exchange::CheckWholeFileWritable(stateFile);
+        const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty())
-            std::cerr << "tolvan-batch: " << source.Note << "\n";
-        tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
+        if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
         const std::string next = ShardState(source.ReadFrom, NextStateTag);
         plan = WritePlanFolder(line.Plan.Folder, calculation, source.Text, ShardCount(line.Dose), program,
-                               [&] { tolvan::format::WriteWholeFile(source.WriteBackTo, next); });
+                               [&] { WriteBackState(source.WriteBackTo, next); });
     }
     const std::string folder = ShellQuoted(plan.Folder.string());
     return "Planned " + std::to_string(plan.Shards) + " shards in " + plan.Folder.string() +
@@ -163,7 +167,7 @@ void RunShard(const CommandLine& line)
     result.Plan = plan.Fingerprint;
     result.Index = line.Plan.Shard;
     result.Shards = plan.Shards;
-    tolvan::format::WriteWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
+    tolvan::exchange::WriteWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
 }
 
 std::string RunMerge(const CommandLine& line)
@@ -171,6 +175,7 @@ std::string RunMerge(const CommandLine& line)
     const Plan plan = ReadPlan(line.Plan.Folder);
     const CommandLine planned = PlannedLine(plan, line);
     if (planned.Kind == CommandLine::Command::Tables) {
+        CheckTablesFolder(planned.Tables);
         TableGrid grid(planned.Setup, planned.Tables);
         CheckShardCount(plan, grid.Runs().size());
         // A table file needs every one of its points.

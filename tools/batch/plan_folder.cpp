@@ -2,6 +2,7 @@
 
 #include "generator_state.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 #include <cerrno>
@@ -175,12 +176,12 @@ Plan WritePlanFolder(const std::filesystem::path& folder, const std::vector<std:
         fs::create_directory(stage / "results");
         fs::create_directory(stage / "logs");
         if (startingState)
-            tolvan::format::WriteWholeFile(stage / GeneratorStateFileName, *startingState);
-        tolvan::format::WriteWholeFile(stage / "calculation", CalculationText(calculation));
-        tolvan::format::WriteWholeFile(stage / "commands", CommandsText(plan, program));
-        tolvan::format::WriteWholeFile(stage / "array.sbatch", ArrayScript(plan, program));
-        tolvan::format::WriteWholeFile(stage / "merge.sbatch", MergeScript(plan, program));
-        tolvan::format::WriteWholeFile(stage / "plan", PlanText(plan));
+            tolvan::exchange::WriteWholeFile(stage / GeneratorStateFileName, *startingState);
+        tolvan::exchange::WriteWholeFile(stage / "calculation", CalculationText(calculation));
+        tolvan::exchange::WriteWholeFile(stage / "commands", CommandsText(plan, program));
+        tolvan::exchange::WriteWholeFile(stage / "array.sbatch", ArrayScript(plan, program));
+        tolvan::exchange::WriteWholeFile(stage / "merge.sbatch", MergeScript(plan, program));
+        tolvan::exchange::WriteWholeFile(stage / "plan", PlanText(plan));
         beforePlacing();
         fs::rename(stage, plan.Folder);
     } catch (...) {

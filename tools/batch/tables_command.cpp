@@ -7,6 +7,7 @@
 #include "shard_runner.h"
 #include "table_layout.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -66,6 +67,13 @@ std::string TablePointName(const std::string& combination, int thicknessMm, int 
            std::to_string(tubeVoltage) + " kV";
 }
 
+void CheckTablesFolder(const TablesOptions& options) {
+    tolvan::exchange::CheckFolderTakesNewFiles(options.OutputDirectory);
+    for (const std::string& name : options.Combinations) {
+        tolvan::exchange::CheckWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
+    }
+}
+
 TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : options_(options) {
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
@@ -123,13 +131,16 @@ void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
     values_[p.Table][p.Thickness][p.Glandular][p.Voltage] =
         TablePoint{BatchMean(maxDoses).Mean, BatchMean(averageDoses).Mean};
     if (--pointsLeft_[p.Table] == 0) {
-        tolvan::format::WriteWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
+        tolvan::exchange::WriteWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
                                        TableFileText(values_[p.Table]));
     }
 }
 
 void RunTables(const Installation& setup, const TablesOptions& options) {
     CatchInterrupts();
+    // The folder of the tables is checked before the first point runs, not when the
+    // first table is done.
+    CheckTablesFolder(options);
     TableGrid grid(setup, options);
     const std::size_t points = grid.Runs().size();
     const int parallel = options.Jobs > 0 ? options.Jobs : DefaultJobCount();

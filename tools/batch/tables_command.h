@@ -20,6 +20,9 @@ inline constexpr double DefaultHistoriesPerPoint = 2e8;
 // The name of a point, which with the seed fixes its generator state.
 std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage);
 
+// Throws tolvan::exchange::FileError when the output folder cannot take the table files.
+void CheckTablesFolder(const TablesOptions& options);
+
 // The engine runs of a table grid, one per point, and the table files they fill.
 class TableGrid {
 public:

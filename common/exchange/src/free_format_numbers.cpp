@@ -1,5 +1,6 @@
 #include "tolvan/exchange/free_format_numbers.h"
 
+#include "tolvan/exchange/quoted_bytes.hpp"
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/whole_file.hpp"
 
@@ -24,6 +25,13 @@ std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count,
         const FreeFormatReader::Item item = reader.Next();
         switch (item.status) {
             case FreeFormatReader::Status::Number:
+                if (!item.joinedByComma.empty()) {
+                    throw Fault(file, "line " + std::to_string(item.line) + ": item " +
+                                          std::to_string(numbers.size() + 1) + " " +
+                                          tolvan::exchange::QuotedForMessage(item.joinedByComma) +
+                                          " is not a number: a comma directly after a number must be followed "
+                                          "by a blank (write a decimal point, not a comma)");
+                }
                 numbers.push_back(item.value);
                 break;
             case FreeFormatReader::Status::EndOfText:
@@ -31,7 +39,8 @@ std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count,
                                       std::to_string(count) + " are needed");
             case FreeFormatReader::Status::NotANumber:
                 throw Fault(file, "line " + std::to_string(item.line) + ": item " +
-                                      std::to_string(numbers.size() + 1) + " \"" + item.text + "\" is not a number");
+                                      std::to_string(numbers.size() + 1) + " " +
+                                      tolvan::exchange::QuotedForMessage(item.text) + " is not a number");
         }
     }
     return numbers;

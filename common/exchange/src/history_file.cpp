@@ -3,6 +3,7 @@
 #include "tolvan/exchange/free_format_numbers.h"
 
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 namespace frontend {
@@ -12,7 +13,7 @@ std::string HistoryFileText(double historyCount) {
 }
 
 void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount) {
-    tolvan::format::WriteWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
+    tolvan::exchange::WriteWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
 }
 
 double ReadHistoryFile(const std::filesystem::path& workingDirectory) {

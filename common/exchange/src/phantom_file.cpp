@@ -3,6 +3,7 @@
 #include "tolvan/exchange/free_format_numbers.h"
 
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/format/numeric_value.hpp"
 
@@ -14,10 +15,18 @@ PhantomEntryCheck CheckPhantomEntries(std::string_view thicknessText, std::strin
         check.Status = PhantomEntryStatus::ThicknessMissing;
         return check;
     }
-    check.ThicknessCm = tolvan::format::NumericValue(thicknessText) * 0.1;
+    const double thicknessMm = tolvan::format::NumericValue(thicknessText);
+    check.ThicknessCm = thicknessMm * 0.1;
     // Written so that NaN (which the numeric-value rule never gives) would be refused too.
     if (!(check.ThicknessCm > 0.0 && check.ThicknessCm <= 5.0)) {
         check.Status = PhantomEntryStatus::ThicknessUnsuitable;
+        return check;
+    }
+    // Phantom.dat holds whole millimetres: below 8.5 mm it holds 0.8 cm or less, which leaves
+    // no layer between the four next to each surface that the mean dose leaves out, and the
+    // engine refuses it.
+    if (thicknessMm < 8.5) {
+        check.Status = PhantomEntryStatus::ThicknessTooThin;
         return check;
     }
     const double glandular = tolvan::format::NumericValue(glandularText);
@@ -36,6 +45,7 @@ std::string PhantomEntryWarning(PhantomEntryStatus status) {
         case PhantomEntryStatus::Accepted: return "";
         case PhantomEntryStatus::ThicknessMissing: return "　被射体厚が入力されていません　";
         case PhantomEntryStatus::ThicknessUnsuitable: return "　被射体厚が不適切です　";
+        case PhantomEntryStatus::ThicknessTooThin: return "　被射体厚が薄すぎます（9 mm 以上にして下さい）　";
         case PhantomEntryStatus::GlandularUnsupported: return "　この乳腺割合には対応できません　";
     }
     return "";
@@ -47,7 +57,7 @@ std::string PhantomFileText(int glandIndex, double thicknessCm) {
 }
 
 void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm) {
-    tolvan::format::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
+    tolvan::exchange::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
 }
 
 PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory) {

@@ -10,6 +10,7 @@
 #include "tolvan/exchange/free_format_numbers.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/plain_number.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 namespace frontend {
@@ -82,7 +83,7 @@ void WriteSavedResultFile(const std::filesystem::path& file, const std::string& 
     } catch (const tolvan::format::FileError& error) {
         throw Fault(file, error.what());
     }
-    tolvan::format::WriteWholeFile(file, bytes);
+    tolvan::exchange::WriteWholeFile(file, bytes);
 }
 
 SavedResult ReadSavedResultFile(const std::filesystem::path& file) {

@@ -1,5 +1,6 @@
 #include "tolvan/exchange/conditions_file.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -10,7 +11,7 @@ namespace {
 
 TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt",
+    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt",
                    " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
     const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_TRUE(c.IsMolybdenumTarget());
@@ -27,7 +28,7 @@ TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
 
 TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
+    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
     const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_FALSE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.RhodiumCm, 0.0025);
@@ -36,7 +37,7 @@ TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsT
 
 TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
+    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
     EXPECT_THROW(
         {
             try {

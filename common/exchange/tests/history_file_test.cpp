@@ -1,5 +1,6 @@
 #include "tolvan/exchange/history_file.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -35,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
 
 TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::format::WriteWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
+    tolvan::exchange::WriteWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
     try {
         ReadHistoryFile(folder.path());
         FAIL() << "a malformed count was read";

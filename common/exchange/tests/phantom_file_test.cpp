@@ -1,5 +1,6 @@
 #include "tolvan/exchange/phantom_file.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -46,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"50", "％", PhantomEntryStatus::GlandularUnsupported, 0, ""},
         EntryCase{"50", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 5.0\r\n"},
         EntryCase{"45", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 4.5\r\n"},
-        EntryCase{"0.4", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 0.0\r\n"},
+        // Below 8.5 mm Phantom.dat would hold 0.8 cm or less, which the engine refuses.
+        EntryCase{"0.4", "50", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8.4", "50", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8", "15", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8.5", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 0.9\r\n"},
         EntryCase{"23", "100", PhantomEntryStatus::Accepted, 10, "10\r\n 2.3\r\n"},
         EntryCase{"30mm", "10", PhantomEntryStatus::Accepted, 1, "1\r\n 3.0\r\n"},
         EntryCase{"20", "50.0", PhantomEntryStatus::Accepted, 5, "5\r\n 2.0\r\n"},
@@ -56,6 +61,7 @@ TEST(PhantomEntryWarning, EachRefusalHasItsOwnText) {
     EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::Accepted), "");
     EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessMissing), "　被射体厚が入力されていません　");
     EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessUnsuitable), "　被射体厚が不適切です　");
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessTooThin), "　被射体厚が薄すぎます（9 mm 以上にして下さい）　");
     EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::GlandularUnsupported), "　この乳腺割合には対応できません　");
 }
 
@@ -76,7 +82,7 @@ TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
     } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
     }
-    tolvan::format::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
+    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
     try {
         ReadPhantomFile(folder.path());
         FAIL() << "a file with one number was read";

@@ -1,6 +1,7 @@
 #include "tolvan/exchange/saved_result_file.h"
 
 #include "frontend/model/evaluation.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -75,7 +76,7 @@ TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
     for (const Case& c : cases) {
         tolvan::testing::ScratchFolder folder;
         const auto file = folder.path() / "other.tv6";
-        tolvan::format::WriteWholeFile(file, c.bytes);
+        tolvan::exchange::WriteWholeFile(file, c.bytes);
         try {
             ReadSavedResultFile(file);
             ADD_FAILURE() << c.name << " was read";

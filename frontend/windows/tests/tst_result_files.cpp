@@ -74,6 +74,16 @@ class ResultFilesTest : public QObject {
     QVERIFY(!Form6Slot().peek()->isVisible());
   }
 
+  void enterInTheNameBoxPressesSave() {
+    WindowSession session;
+    Form2* form2 = newResult(session);
+    type(form2->Text2, QStringLiteral("run1"));
+    QTest::keyClick(form2->Text2, Qt::Key_Return);
+    QCOMPARE(session.messages().size(), size_t(0));
+    QCOMPARE(session.read(QStringLiteral("run1.tv6")).count("\r\n"), 70);
+    QCOMPARE(Module1().NewResultPending, 0);
+  }
+
   void saveReplacesAnExistingFileWithoutAsking() {
     WindowSession session;
     session.write(QStringLiteral("run1.tv6"), "old\r\n");
@@ -97,7 +107,10 @@ class ResultFilesTest : public QObject {
     type(form2->Text2, QStringLiteral("run1"));
     click(form2->Command3);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY2(session.lastMessage().contains(QStringLiteral("run1.tv6")), qPrintable(session.lastMessage()));
+    // The file is named by the path tried, relative to the working folder.
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), QStringLiteral("　ファイルに保存できません。保存するフォルダとファイル名を確かめて下さい　"));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("gone/run1.tv6: ")), qPrintable(session.lastMessage()));
     QCOMPARE(Module1().NewResultPending, 1);
     QVERIFY(form2->Command3->isEnabled());
     QVERIFY(!form2->Command1->isEnabled());

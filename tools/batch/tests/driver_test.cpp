@@ -6,6 +6,7 @@
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -13,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
+#include <set>
+#include <thread>
 
 namespace batch {
 namespace {
@@ -23,7 +27,7 @@ using testing::EntriesOf;
 using testing::RunDriver;
 using tolvan::testing::ScratchFolder;
 using tolvan::format::ReadWholeFile;
-using tolvan::format::WriteWholeFile;
+using tolvan::exchange::WriteWholeFile;
 
 const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
@@ -131,16 +135,57 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
     WriteWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
     ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
-    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"mine.ini"});
+    // The lock beside the state stays (a removed lock could be taken twice).
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 // Found out before the engine runs (the failing stand-in would exit 3), not after.
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("mine.ini: cannot be created"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("mine.ini: cannot be written (the folder no-such-folder takes no new file"),
+              std::string::npos)
+        << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_TRUE(EntriesOf(Work()).empty());
+}
+
+TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates) {
+    // Keeps each state it was given, then waits for the test to let it finish.
+    const auto states = scratch_.path() / "states";
+    const auto release = scratch_.path() / "release";
+    std::filesystem::create_directories(states);
+    const std::string keep = "cp Ransu.ini \"" + states.string() + "/$$.ini\"\n";
+    const std::string finish = "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n";
+    WriteEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
+    WriteEngine("keeping-at-once", keep + finish);
+    testing::DriverRun first;
+    std::thread running([&] { first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (EntriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::size_t started = EntriesOf(states).size();
+    // Its shards run: the state that follows is in place and no longer locked.
+    const std::string next = ReadWholeFile(Work() / "Ransu.ini");
+    // Its own TMPDIR, whose parent holds its captured output.
+    const auto elsewhere = scratch_.path() / "second" / "tmp";
+    std::filesystem::create_directories(elsewhere);
+    const auto second = RunDriver(Driver,
+                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--data-dir",
+                                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
+                                   "--quiet"},
+                                  Work(), elsewhere);
+    WriteWholeFile(release, "");
+    running.join();
+    ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
+    ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
+    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
+    EXPECT_NE(ReadWholeFile(Work() / "Ransu.ini"), next);
+    std::set<std::string> given;
+    for (const std::string& name : EntriesOf(states)) given.insert(ReadWholeFile(states / name));
+    EXPECT_EQ(given.size(), 4u) << "two shards ran on the same state";
+    EXPECT_EQ(given.count(next), 0u);
 }
 
 TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {
@@ -159,13 +204,15 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_TRUE(EntriesOf(Work()).empty()) << "a state was written after a failed run";
+    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
 }
 
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
     const auto noEngine = Run({"dose", "--histories", "1e5"}, "no-such-engine");
     EXPECT_EQ(noEngine.ExitStatus, 3);
     EXPECT_NE(noEngine.Errors.find("cannot execute the engine"), std::string::npos) << noEngine.Errors;
+    ASSERT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"});
+    std::filesystem::remove(Work() / "Ransu.ini.lock");
     const auto noData = RunDriver(Driver, {"dose", "--data-dir", "/no/such/folder", "--quiet"}, Work(), Temporary());
     EXPECT_EQ(noData.ExitStatus, 1);
     EXPECT_NE(noData.Errors.find("MUs3.dat: cannot be opened"), std::string::npos) << noData.Errors;

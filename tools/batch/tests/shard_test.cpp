@@ -8,6 +8,7 @@
 #include "shard_runner.h"
 
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
@@ -19,7 +20,7 @@
 namespace batch {
 namespace {
 
-using tolvan::format::WriteWholeFile;
+using tolvan::exchange::WriteWholeFile;
 
 TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
 {
@@ -33,7 +34,7 @@ TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
 }
 
 // A starting state in a file: words 1 ... 55 (or as given), lag index 24, out index 55.
-std::filesystem::path StateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
+std::filesystem::path WriteStateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
                                 int firstWord = 1, const std::string& lineEnd = "\r\n")
 {
     std::string text;
@@ -49,17 +50,17 @@ std::filesystem::path StateFile(const tolvan::testing::ScratchFolder& folder, co
 TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexPair)
 {
     const tolvan::testing::ScratchFolder folder;
-    const auto start = StateFile(folder, "start.ini");
+    const auto start = WriteStateFile(folder, "start.ini");
     std::set<std::string> states;
     for (int k = 0; k < 120; ++k)
         states.insert(ShardState(start, std::to_string(k)));
     states.insert(ShardState(start, NextStateTag));
-    states.insert(ShardState(StateFile(folder, "other.ini", 2), "0"));
+    states.insert(ShardState(WriteStateFile(folder, "other.ini", 2), "0"));
     EXPECT_EQ(states.size(), 122u);
     const std::string first = ShardState(start, "0");
     EXPECT_EQ(first.substr(55 * 8), "    24\r\n    55\r\n");
     // The words and indices count, not how the file spells them.
-    EXPECT_EQ(ShardState(StateFile(folder, "lf.ini", 1, "\n"), "0"), first);
+    EXPECT_EQ(ShardState(WriteStateFile(folder, "lf.ini", 1, "\n"), "0"), first);
     EXPECT_THROW(ShardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
 }
 

@@ -3,6 +3,7 @@
 
 #include "real_engine_fixture.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 using testing::EntriesOf;
 using tolvan::format::ReadWholeFile;
-using tolvan::format::WriteWholeFile;
+using tolvan::exchange::WriteWholeFile;
 
 // A small sharded calculation: 15 shards of 2e4 histories (shards that small are fine
 // for the comparisons here, not for doses).

@@ -14,6 +14,7 @@ enum class PhantomEntryStatus {
     Accepted,
     ThicknessMissing,     // the thickness text is empty
     ThicknessUnsuitable,  // the thickness is not above 0 and up to 50 mm
+    ThicknessTooThin,     // below 8.5 mm: Phantom.dat would hold 0.8 cm or less
     GlandularUnsupported  // the glandular fraction is not one of 10, 20, ..., 100 %
 };
 
@@ -24,7 +25,8 @@ struct PhantomEntryCheck {
 };
 
 // Checks the thickness text (mm) and the glandular fraction text (%) in the order of the
-// phantom window's OK: empty thickness, then its range, then the glandular fraction.
+// phantom window's OK: empty thickness, then its range, then whether the engine can run
+// it, then the glandular fraction.
 // Both texts are taken by the numeric-value rule ("abc" is 0, "50.0" is 50).
 PhantomEntryCheck CheckPhantomEntries(std::string_view thicknessText, std::string_view glandularText);
 
