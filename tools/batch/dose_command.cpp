@@ -28,12 +28,6 @@ namespace {
 
 using tolvan::format::FormatNumber;
 
-std::string Rate(double perSecond) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", perSecond);
-    return text;
-}
-
 // Mean and standard error of one figure over the batches.
 MeanAndError Figure(const DoseReport& report, const std::function<double(const frontend::EngineResult&)>& of) {
     std::vector<double> values;
@@ -167,7 +161,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             progress.Show("sub_Tolvan_6 " + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
-                              Rate(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
+                              RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
                           now);
         };
         const JobOutcome outcome = RunJob(setup, inputs, [&](double fraction) { show(fraction, false); });

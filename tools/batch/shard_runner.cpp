@@ -8,21 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <optional>
 #include <thread>
 
 namespace batch {
-namespace {
-
-std::string Rate(double perSecond)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", perSecond);
-    return text;
-}
-
-}  // namespace
 
 std::size_t DefaultShardCount(double histories)
 {
@@ -66,7 +55,7 @@ std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<J
             text += " (" + std::to_string(finished) + "/" + std::to_string(shards.size()) + " shards, " +
                 std::to_string(running) + " running)";
         }
-        text += ", " + Rate(seconds > 0 ? fraction * histories / seconds : 0.0) + " histories/s";
+        text += ", " + RateText(seconds > 0 ? fraction * histories / seconds : 0.0) + " histories/s";
         if (fraction > 0.01 && fraction < 1)
             text += ", about " + DurationText(seconds * (1 - fraction) / fraction) + " left";
         progress.Show(text, now);
