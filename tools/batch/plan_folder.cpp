@@ -34,6 +34,12 @@ std::string CalculationText(const std::vector<std::string>& calculation)
     return text;
 }
 
+std::string FingerprintOf(const std::vector<std::string>& calculation, const std::optional<std::string>& startingState,
+                          std::size_t shards)
+{
+    return Hex(Fnv1a(CalculationText(calculation) + "\n" + startingState.value_or("") + "\n" + std::to_string(shards)));
+}
+
 std::string PlanText(const Plan& plan)
 {
     return std::string(PlanHeader) + "\nshards " + std::to_string(plan.Shards) + "\nfingerprint " + plan.Fingerprint +
@@ -158,8 +164,7 @@ Plan WritePlanFolder(const std::filesystem::path& folder, const std::vector<std:
         plan.Folder = plan.Folder.parent_path();
     plan.Calculation = calculation;
     plan.Shards = shards;
-    plan.Fingerprint =
-        Hex(Fnv1a(CalculationText(calculation) + "\n" + startingState.value_or("") + "\n" + std::to_string(shards)));
+    plan.Fingerprint = FingerprintOf(calculation, startingState, shards);
     std::error_code error;
     if (fs::exists(fs::symlink_status(plan.Folder, error))) {
         throw PlanError(plan.Folder.string() + " already exists: a plan is written to a new folder");
@@ -219,6 +224,13 @@ Plan ReadPlan(const std::filesystem::path& folder)
         plan.Calculation.push_back(argument);
     if (plan.Calculation.empty())
         throw PlanError((plan.Folder / "calculation").string() + ": empty");
+    std::optional<std::string> startingState;
+    if (fs::exists(plan.StartingState(), error))
+        startingState = tolvan::format::ReadWholeFile(plan.StartingState());
+    if (FingerprintOf(plan.Calculation, startingState, plan.Shards) != plan.Fingerprint) {
+        throw PlanError(plan.Folder.string() +
+                        ": the calculation or the starting state is not the one planned (the fingerprint differs)");
+    }
     return plan;
 }
 

@@ -15,8 +15,8 @@ namespace batch {
 namespace {
 
 using testing::EntriesOf;
-using tolvan::format::ReadWholeFile;
 using tolvan::exchange::WriteWholeFile;
+using tolvan::format::ReadWholeFile;
 
 // A small sharded calculation: 15 shards of 2e4 histories (shards that small are fine
 // for the comparisons here, not for doses).
@@ -159,6 +159,12 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
     EXPECT_EQ(outside.ExitStatus, 2);
     EXPECT_NE(outside.Errors.find("the plan has the shards 0 to 14"), std::string::npos) << outside.Errors;
     EXPECT_EQ(Run({"plan", plan.string(), "dose"}).ExitStatus, 1);  // an existing folder
+
+    WriteWholeFile(plan / "calculation", ReadWholeFile(plan / "calculation") + "--kv\n27\n");
+    const auto edited = Run({"merge", plan.string()});
+    EXPECT_EQ(edited.ExitStatus, 1);
+    EXPECT_NE(edited.Errors.find("the calculation or the starting state is not the one planned"), std::string::npos)
+        << edited.Errors;
 }
 
 TEST_F(Shards, ATablesPlanMergesToTheTablesOfTheLocalRun)
