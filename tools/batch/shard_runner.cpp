@@ -30,12 +30,16 @@ int DefaultJobCount()
 }
 
 JobInputs ShardInput(const JobInputs& calculation, const std::filesystem::path& startingState, std::size_t index,
-                     std::size_t shards)
+                     std::size_t shards, std::string_view name)
 {
     JobInputs shard = calculation;
     shard.Histories = calculation.Histories / static_cast<double>(shards);
-    shard.GeneratorState =
-        shards == 1 ? tolvan::format::ReadWholeFile(startingState) : ShardState(startingState, std::to_string(index));
+    if (name.empty()) {
+        shard.GeneratorState = shards == 1 ? tolvan::format::ReadWholeFile(startingState)
+                                           : ShardState(startingState, std::to_string(index));
+    } else {
+        shard.GeneratorState = ShardState(startingState, std::string(name) + " " + std::to_string(index));
+    }
     return shard;
 }
 

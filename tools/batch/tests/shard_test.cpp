@@ -35,7 +35,7 @@ TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
 
 // A starting state in a file: words 1 ... 55 (or as given), lag index 24, out index 55.
 std::filesystem::path WriteStateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
-                                int firstWord = 1, const std::string& lineEnd = "\r\n")
+                                     int firstWord = 1, const std::string& lineEnd = "\r\n")
 {
     std::string text;
     for (int word = firstWord; word < firstWord + 55; ++word) {
@@ -62,6 +62,26 @@ TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexP
     // The words and indices count, not how the file spells them.
     EXPECT_EQ(ShardState(WriteStateFile(folder, "lf.ini", 1, "\n"), "0"), first);
     EXPECT_THROW(ShardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
+}
+
+TEST(ShardInput, SharesTheHistoriesAndGivesEachShardAndEachNamedCalculationItsOwnState)
+{
+    const tolvan::testing::ScratchFolder folder;
+    const auto start = WriteStateFile(folder, "start.ini");
+    JobInputs calculation;
+    calculation.Histories = 1.2e7;
+    const JobInputs alone = ShardInput(calculation, start, 0, 1);
+    EXPECT_EQ(alone.Histories, 1.2e7);
+    EXPECT_EQ(alone.GeneratorState, tolvan::format::ReadWholeFile(start));
+    const JobInputs third = ShardInput(calculation, start, 2, 12);
+    EXPECT_EQ(third.Histories, 1e6);
+    EXPECT_EQ(third.GeneratorState, ShardState(start, "2"));
+    std::set<std::string> states{alone.GeneratorState, third.GeneratorState};
+    for (const char* name : {"exposure 1", "exposure 2"}) {
+        states.insert(ShardInput(calculation, start, 0, 1, name).GeneratorState);
+        states.insert(ShardInput(calculation, start, 2, 12, name).GeneratorState);
+    }
+    EXPECT_EQ(states.size(), 6u);
 }
 
 TEST(RatioOfSums, IsTheRatioOfTheTotalsWithTheDeltaMethodsError)
