@@ -3,6 +3,8 @@
 #include "json_object.h"
 #include "json_reader.h"
 
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 #include <cmath>
@@ -72,7 +74,8 @@ ShardResult ParseShardResult(std::string_view text)
 ShardResult ShardResultOf(const JobOutcome& outcome, double histories)
 {
     ShardResult result;
-    result.Histories = histories;
+    // The engine runs the count as HIST.dat carries it, to four significant digits.
+    result.Histories = tolvan::format::NumericValue(frontend::HistoryFileText(histories));
     result.Result = outcome.Result;
     return result;
 }

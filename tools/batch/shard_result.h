@@ -29,7 +29,8 @@ struct ShardResult {
     std::map<std::string, RatioSums, std::less<>> Sums;
 };
 
-// The engine's result of one run as a shard result (no sums: sub_Tolvan_6 gives ratios).
+// The engine's result of one run of `histories` as a shard result (no sums: sub_Tolvan_6
+// gives ratios).
 ShardResult ShardResultOf(const JobOutcome& outcome, double histories);
 
 // One JSON object; every number reads back exactly.
