@@ -6,7 +6,6 @@
 #include "engine_job.h"
 #include "job_runner.h"
 #include "plan_commands.h"
-#include "plan_folder.h"
 #include "tables_command.h"
 
 #include "tolvan/exchange/generator_state_lock.hpp"

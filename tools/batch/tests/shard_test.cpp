@@ -4,6 +4,7 @@
 #include "batch_statistics.h"
 #include "generator_state.h"
 #include "json_reader.h"
+#include "plan_folder.h"
 #include "shard_result.h"
 #include "shard_runner.h"
 
@@ -14,8 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <sstream>
 
 namespace batch {
 namespace {
@@ -179,6 +183,42 @@ TEST(JsonValue, ReadsWhatJsonObjectWritesAndRefusesTheRest)
         EXPECT_THROW(JsonValue::Parse(bad), JsonError) << bad;
     }
     EXPECT_THROW(value.At("t").AsNumber("t"), JsonError);
+}
+
+TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
+{
+    const tolvan::testing::ScratchFolder folder;
+    // The program, the shell's own echo, prints each shard's command line instead of
+    // running it; the tasks run in one shell, one after another.
+    const Plan plan =
+        WritePlanFolder(folder.path() / "p", {"dose", "--shards", "1500"}, std::string("state"), 1500, "echo", [] {});
+    const std::string script = tolvan::format::ReadWholeFile(plan.Folder / "array.sbatch");
+    EXPECT_NE(script.find("#SBATCH --array=0-999\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("#SBATCH --output=" + (plan.Folder / "logs").string() + "/shards-%A_%a.out\n"),
+              std::string::npos);
+    const auto printed = folder.path() / "printed";
+    const std::string command = "cd '" + folder.path().string() +
+        "' && for t in $(seq 0 999); do SLURM_ARRAY_TASK_ID=$t; . p/array.sbatch; done > '" + printed.string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::istringstream lines(tolvan::format::ReadWholeFile(printed));
+    std::vector<int> runs(1500, 0);
+    for (std::string word, path, index, quiet; lines >> word >> path >> index >> quiet;)
+        ++runs.at(std::stoul(index));
+    EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 1500);
+    std::string commands = tolvan::format::ReadWholeFile(plan.Folder / "commands");
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 1500);
+    EXPECT_EQ(commands.substr(0, commands.find('\n')), "'echo' shard '" + plan.Folder.string() + "' 0 --quiet");
+
+    // A folder that an #SBATCH line cannot name leaves Slurm's output where Slurm puts it;
+    // an existing folder is refused.
+    const Plan blank = WritePlanFolder(folder.path() / "a plan", {"dose"}, std::string("state"), 2, "/bin/echo", [] {});
+    EXPECT_EQ(tolvan::format::ReadWholeFile(blank.Folder / "array.sbatch").find("#SBATCH --output"), std::string::npos);
+    EXPECT_THROW(WritePlanFolder(folder.path() / "p", {"dose"}, std::nullopt, 2, "/bin/echo", [] {}), PlanError);
+    // A plan whose placing fails leaves nothing behind.
+    EXPECT_THROW(WritePlanFolder(folder.path() / "q", {"dose"}, std::nullopt, 2, "/bin/echo",
+                                 [] { throw std::runtime_error("the state could not be written"); }),
+                 std::runtime_error);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);  // p, "a plan", printed
 }
 
 }  // namespace
