@@ -1,5 +1,7 @@
 #include "dose_command.h"
 
+#include "general_calculation.h"
+#include "general_report.h"
 #include "generator_state.h"
 #include "glandular_tissue_dose.h"
 #include "job_runner.h"
@@ -9,31 +11,24 @@
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
-#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
 #include "tolvan/spectrum/half_value_layer.hpp"
+#include "tolvan/spectrum/spectrum_error.hpp"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 
 namespace batch {
 namespace {
 
 using tolvan::format::FormatNumber;
-
-// Mean and standard error of one figure over the batches.
-MeanAndError Figure(const DoseReport& report, const std::function<double(const frontend::EngineResult&)>& of) {
-    std::vector<double> values;
-    for (const auto& result : report.Batches) values.push_back(of(result));
-    return BatchMean(values);
-}
 
 std::vector<double> Values(const DoseReport& report, double frontend::EngineResult::*field) {
     std::vector<double> values;
@@ -59,19 +54,6 @@ MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
     return BatchMean(Values(report, figure.Field));
 }
 
-int LayerCount(const DoseOptions& options) {
-    const auto check = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
-    // The engine's layers: the thickness in whole millimetres as Phantom.dat gives it.
-    const double written = tolvan::format::NumericValue(FormatNumber(check.ThicknessCm, " 0.0"));
-    const int layers = static_cast<int>(std::lround(written * 10));
-    return layers < frontend::DepthBinCount ? layers : frontend::DepthBinCount;
-}
-
-// Region r = 1 ... 3, component 1 primary, 2 scatter, 0 total: the mean PDD of `layer`.
-double MeanDepthDose(const DoseReport& report, int region, int component, int layer) {
-    return Figure(report, [&](const frontend::EngineResult& r) { return r.DepthDose(region, component, layer); }).Mean;
-}
-
 std::string RightAligned(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : " " + text;
 }
@@ -92,25 +74,43 @@ std::string WithError(const MeanAndError& figure, const char* pattern, std::size
 PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) {
     namespace spectrum = tolvan::spectrum;
     PreparedDose dose;
+    DoseReport& report = dose.Report;
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
-    dose.Spectrum = std::make_unique<spectrum::SpectrumState>();
-    spectrum::ComputeSpectrum(*dose.Spectrum, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
-    dose.Report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(*dose.Spectrum, tables);
-
-    const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
-    dose.Report.GlandularTissue =
-        LoadGlandularTissueRatios(setup.DataDirectory, *dose.Spectrum, phantom.GlandIndex, phantom.ThicknessCm);
-
     JobInputs& inputs = dose.Calculation;
-    inputs.Target = options.Target;
-    inputs.Exposure = options.Exposure;
-    inputs.Spectrum = dose.Spectrum.get();
-    inputs.GlandIndex = phantom.GlandIndex;
-    inputs.ThicknessCm = phantom.ThicknessCm;
-    inputs.Histories = options.Histories;
     const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
-    // The engine runs the count as HIST.dat carries it, to four significant digits.
-    dose.Report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(options.Histories / runs));
+    inputs.Histories = options.Histories / runs;
+    if (SeedEngineDescribes(options)) {
+        dose.Spectrum = std::make_unique<spectrum::SpectrumState>();
+        try {
+            spectrum::ComputeSpectrum(*dose.Spectrum, tables, options.Target,
+                                      spectrum::ReadExposureConditions(options.Exposure));
+        } catch (const spectrum::SpectrumError& error) {
+            // The tables were read above: what fails here is the exposure the options give.
+            throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+        }
+        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(*dose.Spectrum, tables);
+        const auto phantom =
+            frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
+        report.GlandularTissue =
+            LoadGlandularTissueRatios(setup.DataDirectory, *dose.Spectrum, phantom.GlandIndex, phantom.ThicknessCm);
+        inputs.Target = options.Target;
+        inputs.Exposure = options.Exposure;
+        inputs.Spectrum = dose.Spectrum.get();
+        inputs.GlandIndex = phantom.GlandIndex;
+        inputs.ThicknessCm = phantom.ThicknessCm;
+        // The engine runs the count as HIST.dat carries it, to four significant digits.
+        report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
+    } else {
+        spectrum::GeometrySpectrum fluence;
+        try {
+            fluence = GeneralSpectrum(tables, options);
+        } catch (const spectrum::SpectrumError& error) {
+            throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+        }
+        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(fluence, tables);
+        inputs.General = std::make_shared<tolvan::generalised::Job>(GeneralJob(options, fluence, inputs.Histories));
+        report.HistoriesPerBatch = inputs.General->histories;
+    }
     return dose;
 }
 
@@ -118,6 +118,7 @@ void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards)
     report.Sharded = true;
     for (const ShardResult& shard : shards) {
         report.Batches.push_back(shard.Result);
+        if (shard.General) report.General.push_back(*shard.General);
         for (const auto& [key, sums] : shard.Sums) report.Sums[key].push_back(sums);
     }
 }
@@ -126,6 +127,8 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     CatchInterrupts();
     PreparedDose dose = PrepareDose(setup, options);
     DoseReport& report = dose.Report;
+    const JobInputs& inputs = dose.Calculation;
+    const char* const engine = inputs.General ? "tolvan-engine" : "sub_Tolvan_6";
     // One sequence per run: the state is locked before it is read, until the state that
     // follows is in place. A state that cannot be written back fails now, not after the
     // whole simulation.
@@ -138,38 +141,41 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     const std::size_t shards = ShardCount(options);
     if (shards > 1) {
         std::vector<JobInputs> runs;
-        for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(dose.Calculation, source.ReadFrom, k, shards));
+        for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(inputs, source.ReadFrom, k, shards));
         // The next calculation starts from a state of its own, written and unlocked before
         // the shards run: it need not wait for them, and it never repeats one of them.
         WriteBackState(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
         lock.reset();
-        const std::vector<JobOutcome> outcomes = RunShards(setup, runs, options.Jobs, "sub_Tolvan_6");
         std::vector<ShardResult> results;
-        for (const JobOutcome& outcome : outcomes) results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
+        for (const JobOutcome& outcome : RunShards(setup, runs, options.Jobs, engine)) {
+            results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
+        }
         AddShardResults(report, results);
         return std::move(report);
     }
 
-    JobInputs inputs = dose.Calculation;
-    inputs.Histories = options.Histories / options.Batches;
+    JobInputs run = inputs;
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
-        inputs.GeneratorState = source.Text;
+        run.GeneratorState = source.Text;
         const auto start = std::chrono::steady_clock::now();
         const std::string label =
             options.Batches > 1 ? "batch " + std::to_string(batch) + "/" + std::to_string(options.Batches) + ": " : "";
         const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            progress.Show("sub_Tolvan_6 " + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
-                              RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
+            progress.Show(std::string(engine) + " " + label + std::to_string(static_cast<int>(fraction * 100)) +
+                              " % done, " +
+                              RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) +
+                              " histories/s",
                           now);
         };
-        const JobOutcome outcome = RunJob(setup, inputs, [&](double fraction) { show(fraction, false); });
+        const JobOutcome outcome = RunJob(setup, run, [&](double fraction) { show(fraction, false); });
         show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
         WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
+        if (outcome.General) report.General.push_back(*outcome.General);
     }
     progress.End();
     return std::move(report);
@@ -186,6 +192,7 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             e.compressionPlate + " cm\n";
     text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
             " % glandular\n";
+    text += GeometryText(options, report);
     const std::string runs = report.Sharded ? " shards" : " batches";
     text += "Histories: " + FormatNumber(report.HistoriesPerBatch * static_cast<double>(batches), "0.000E+00");
     if (batches > 1) {
@@ -201,8 +208,13 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     text += "  maximum glandular dose  " + WithError(Merged(report, MaxGlandularDose), "0.0000", batches) + " mGy\n";
     text += "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) +
             " mGy\n";
-    text += GlandularTissueText(report.GlandularTissue, Merged(report, MaxGlandularDose),
-                                Merged(report, AverageGlandularDose), batches);
+    if (report.General.empty()) {
+        text += GlandularTissueText(report.GlandularTissue, Merged(report, MaxGlandularDose),
+                                    Merged(report, AverageGlandularDose), batches);
+    } else {
+        text += GeneralGlandularTissueText(report);
+    }
+    text += IncidentAirKermaText(report);
     if (options.Pdd) {
         text += "\nDepth dose, % of the maximum surface dose (primary, scatter, total):\n";
         text += "     ";
@@ -216,7 +228,7 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             text += RightAligned("prim.", 7) + RightAligned("scat.", 7) + RightAligned("total", 7);
         }
         text += "\n";
-        for (int layer = 1; layer <= LayerCount(options); ++layer) {
+        for (int layer = 1; layer <= DepthDoseLayers(options, report); ++layer) {
             char number[16];
             std::snprintf(number, sizeof number, "%5d", layer);
             text += number;
@@ -252,6 +264,7 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     const double histories = report.HistoriesPerBatch * static_cast<double>(batches);
     JsonObject json;
     json.Object("conditions", conditions)
+        .Object("geometry", GeometryJson(options, report))
         .Number("histories", histories)
         .Number("batches", report.Sharded ? 1.0 : static_cast<double>(batches))
         .Number("shards", report.Sharded ? static_cast<double>(batches) : 1.0)
@@ -264,8 +277,13 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         json.Number(figure.Key, value.Mean);
         if (batches > 1) json.Number(std::string(figure.Key) + "_stderr", value.StandardError);
     }
-    AddGlandularTissueJson(json, report.GlandularTissue, Merged(report, MaxGlandularDose),
-                           Merged(report, AverageGlandularDose), batches);
+    if (report.General.empty()) {
+        AddGlandularTissueJson(json, report.GlandularTissue, Merged(report, MaxGlandularDose),
+                               Merged(report, AverageGlandularDose), batches);
+    } else {
+        AddGeneralGlandularTissueJson(json, report);
+    }
+    AddIncidentAirKermaJson(json, report);
     if (batches > 1) {
         JsonObject values;
         for (const auto& figure : figures) values.Numbers(figure.Key, Values(report, figure.Field));
@@ -273,7 +291,7 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     }
     if (options.Pdd) {
         std::vector<std::vector<double>> rows;
-        for (int layer = 1; layer <= LayerCount(options); ++layer) {
+        for (int layer = 1; layer <= DepthDoseLayers(options, report); ++layer) {
             std::vector<double> row{static_cast<double>(layer)};
             for (int region = 1; region <= frontend::RegionCount; ++region) {
                 for (int component : {1, 2, 0}) row.push_back(MeanDepthDose(report, region, component, layer));

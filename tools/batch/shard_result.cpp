@@ -3,6 +3,7 @@
 #include "json_object.h"
 #include "json_reader.h"
 
+#include "tolvan/engine/errors.hpp"
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
@@ -60,6 +61,10 @@ ShardResult ParseShardResult(std::string_view text)
         for (std::size_t f = 0; f < fields.size(); ++f)
             result.Result.Rows[r][f] = fields[f].AsNumber("depth_dose_rows");
     }
+    if (const JsonValue* general = json.Find("tolvan_engine_result")) {
+        result.General =
+            tolvan::generalised::parseJobResult(general->AsText("tolvan_engine_result"), "tolvan_engine_result");
+    }
     if (const JsonValue* sums = json.Find("sums")) {
         for (const auto& [key, pair] : sums->Members("sums")) {
             result.Sums[key] =
@@ -77,6 +82,9 @@ ShardResult ShardResultOf(const JobOutcome& outcome, double histories)
     // The engine runs the count as HIST.dat carries it, to four significant digits.
     result.Histories = tolvan::format::NumericValue(frontend::HistoryFileText(histories));
     result.Result = outcome.Result;
+    result.General = outcome.General;
+    if (outcome.General)
+        result.Engine = "tolvan-engine";
     return result;
 }
 
@@ -96,6 +104,8 @@ std::string ShardResultJson(const ShardResult& result)
     for (const auto& row : result.Result.Rows)
         rows.emplace_back(row.begin(), row.end());
     json.Rows("depth_dose_rows", rows);
+    if (result.General)
+        json.Text("tolvan_engine_result", tolvan::generalised::formatJobResult(*result.General));
     if (!result.Sums.empty()) {
         JsonObject sums;
         for (const auto& [key, pair] : result.Sums) {
@@ -118,6 +128,8 @@ ShardResult ReadShardResult(const std::filesystem::path& file, std::string_view 
     try {
         result = ParseShardResult(tolvan::format::ReadWholeFile(file));
     } catch (const JsonError& damage) {
+        throw ShardResultError(file.string() + ": damaged (" + damage.what() + ")");
+    } catch (const tolvan::engine::InputError& damage) {
         throw ShardResultError(file.string() + ": damaged (" + damage.what() + ")");
     } catch (const std::exception& unreadable) {
         throw ShardResultError(file.string() + ": cannot be read (" + unreadable.what() + ")");

@@ -8,10 +8,12 @@
 #include "engine_job.h"
 
 #include "tolvan/exchange/result_file.h"
+#include "tolvan/generalised/job_result_file.hpp"
 
 #include <cstddef>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,12 +27,14 @@ struct ShardResult {
     std::string Engine = "sub_Tolvan_6";
     double Histories = 0.0;  // as the engine read them
     frontend::EngineResult Result;
+    // tolvan-engine's whole result where it ran (in the JSON as the text of its result file).
+    std::optional<tolvan::generalised::JobResult> General;
     // Figure key ("max_glandular_dose", ...) -> the run's numerator and denominator.
     std::map<std::string, RatioSums, std::less<>> Sums;
 };
 
 // The engine's result of one run of `histories` as a shard result (no sums: sub_Tolvan_6
-// gives ratios).
+// gives ratios, and the figures of tolvan-engine are merged as its batches are).
 ShardResult ShardResultOf(const JobOutcome& outcome, double histories);
 
 // One JSON object; every number reads back exactly.

@@ -29,11 +29,10 @@ int DefaultJobCount()
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-JobInputs ShardInput(const JobInputs& calculation, const std::filesystem::path& startingState, std::size_t index,
+JobInputs ShardInput(const JobInputs& run, const std::filesystem::path& startingState, std::size_t index,
                      std::size_t shards, std::string_view name)
 {
-    JobInputs shard = calculation;
-    shard.Histories = calculation.Histories / static_cast<double>(shards);
+    JobInputs shard = run;
     if (name.empty()) {
         shard.GeneratorState = shards == 1 ? tolvan::format::ReadWholeFile(startingState)
                                            : ShardState(startingState, std::to_string(index));

@@ -31,13 +31,13 @@ std::size_t DefaultShardCount(double histories);
 // The number of cores, at least 1: the default number of engines run at once.
 int DefaultJobCount();
 
-// The engine run of shard `index` of `shards` of `calculation` (whose Histories are those
-// of the whole calculation): histories / shards each; the generator state derived from
-// `startingState` and the index (ShardState, tag "K"), except that a calculation of one
-// shard runs on the starting state itself, as an unsharded run does. Several calculations
-// that share one starting state (the exposures of an audit) each give a `name` of their
-// own: their shards take the tags "NAME K", even a calculation of one shard.
-JobInputs ShardInput(const JobInputs& calculation, const std::filesystem::path& startingState, std::size_t index,
+// The engine run of shard `index` of `shards`: `run` (the inputs every shard shares, with
+// its share of the histories) on the generator state derived from `startingState` and the
+// index (ShardState, tag "K"), except that a calculation of one shard runs on the starting
+// state itself, as an unsharded run does. Several calculations that share one starting
+// state (the exposures of an audit) each give a `name` of their own: their shards take the
+// tags "NAME K", even a calculation of one shard.
+JobInputs ShardInput(const JobInputs& run, const std::filesystem::path& startingState, std::size_t index,
                      std::size_t shards, std::string_view name = {});
 
 // Runs `shards`, at most `jobs` engines at once (0: DefaultJobCount()), each in a

@@ -68,22 +68,20 @@ TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexP
     EXPECT_THROW(ShardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
 }
 
-TEST(ShardInput, SharesTheHistoriesAndGivesEachShardAndEachNamedCalculationItsOwnState)
+TEST(ShardInput, GivesEachShardAndEachNamedCalculationAStateOfItsOwn)
 {
     const tolvan::testing::ScratchFolder folder;
     const auto start = WriteStateFile(folder, "start.ini");
-    JobInputs calculation;
-    calculation.Histories = 1.2e7;
-    const JobInputs alone = ShardInput(calculation, start, 0, 1);
-    EXPECT_EQ(alone.Histories, 1.2e7);
+    JobInputs run;
+    run.Histories = 1e6;
+    const JobInputs alone = ShardInput(run, start, 0, 1);
+    EXPECT_EQ(alone.Histories, 1e6);
     EXPECT_EQ(alone.GeneratorState, tolvan::format::ReadWholeFile(start));
-    const JobInputs third = ShardInput(calculation, start, 2, 12);
-    EXPECT_EQ(third.Histories, 1e6);
-    EXPECT_EQ(third.GeneratorState, ShardState(start, "2"));
-    std::set<std::string> states{alone.GeneratorState, third.GeneratorState};
+    EXPECT_EQ(ShardInput(run, start, 2, 12).GeneratorState, ShardState(start, "2"));
+    std::set<std::string> states{alone.GeneratorState, ShardInput(run, start, 2, 12).GeneratorState};
     for (const char* name : {"exposure 1", "exposure 2"}) {
-        states.insert(ShardInput(calculation, start, 0, 1, name).GeneratorState);
-        states.insert(ShardInput(calculation, start, 2, 12, name).GeneratorState);
+        states.insert(ShardInput(run, start, 0, 1, name).GeneratorState);
+        states.insert(ShardInput(run, start, 2, 12, name).GeneratorState);
     }
     EXPECT_EQ(states.size(), 6u);
 }
