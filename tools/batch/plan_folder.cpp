@@ -90,7 +90,8 @@ std::string ArrayScript(const Plan& plan, const std::filesystem::path& program)
         "#SBATCH --ntasks=1\n"
         "#SBATCH --cpus-per-task=1\n" +
         OutputLine(plan, "shards-%A_%a.out") +
-        "set -e\n"
+        "# A failed shard leaves the task's others to run; the task fails, and the merge waits.\n"
+        "failed=0\n"
         "shards=" +
         std::to_string(plan.Shards) +
         "\n"
@@ -102,9 +103,10 @@ std::string ArrayScript(const Plan& plan, const std::filesystem::path& program)
         "while [ \"$k\" -lt \"$end\" ]; do\n"
         "  " +
         ShellQuoted(program.string()) + " shard " + ShellQuoted(plan.Folder.string()) +
-        " \"$k\" --quiet\n"
+        " \"$k\" --quiet || failed=1\n"
         "  k=$((k + 1))\n"
-        "done\n";
+        "done\n"
+        "exit $failed\n";
 }
 
 std::string MergeScript(const Plan& plan, const std::filesystem::path& program)

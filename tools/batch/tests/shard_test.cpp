@@ -187,7 +187,7 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
 {
     const tolvan::testing::ScratchFolder folder;
     // The program, the shell's own echo, prints each shard's command line instead of
-    // running it; the tasks run in one shell, one after another.
+    // running it; the tasks run in subshells of one shell, one after another.
     const Plan plan =
         WritePlanFolder(folder.path() / "p", {"dose", "--shards", "1500"}, std::string("state"), 1500, "echo", [] {});
     const std::string script = tolvan::format::ReadWholeFile(plan.Folder / "array.sbatch");
@@ -196,7 +196,7 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
               std::string::npos);
     const auto printed = folder.path() / "printed";
     const std::string command = "cd '" + folder.path().string() +
-        "' && for t in $(seq 0 999); do SLURM_ARRAY_TASK_ID=$t; . p/array.sbatch; done > '" + printed.string() + "'";
+        "' && for t in $(seq 0 999); do (SLURM_ARRAY_TASK_ID=$t; . p/array.sbatch) || exit 1; done > '" + printed.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream lines(tolvan::format::ReadWholeFile(printed));
     std::vector<int> runs(1500, 0);
