@@ -10,11 +10,11 @@
 #   - the scatter of a shard's air kerma at 1e6 histories, whose square is the bias of the
 #     mean of the shards' ratios;
 #   - tables -j N against -j 1 on a subset of points, and the four files' time from it.
-# Usage: scripts/bench-shards.sh [HISTORIES (1e8)] [REPEATS (2)]
+# Usage: scripts/bench-shards.sh [HISTORIES (1e8)] [REPEATS (3), medians are printed]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 histories=${1:-1e8}
-repeats=${2:-2}
+repeats=${2:-3}
 cores=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build build --target tolvan-batch sub_Tolvan_6 stage_data > /dev/null
@@ -80,8 +80,11 @@ for n in 2 4 8 "$cores"; do
     o+=("$(ours "$n")")
   done
   tp=$(median "${p[@]}"); to=$(median "${o[@]}")
-  printf '%8s %10s %10s %12.3f %10.2f %10.3f\n' "$n" "$tp" "$to" "$(calc "$tp / $to")" "$(calc "$t1 / $to")" \
-    "$(calc "$t1 / $to / $n")"
+  # Throughputs of the histories each side ran (HIST.dat keeps four significant digits).
+  plain_histories=$(calc "float('%.3E' % ($histories / $n)) * $n")
+  our_histories=$(python3 -c "import json; print(json.load(open('$scratch/dose-$n.json'))['histories'])")
+  printf '%8s %10s %10s %12.3f %10.2f %10.3f\n' "$n" "$tp" "$to" \
+    "$(calc "($our_histories / $to) / ($plain_histories / $tp)")" "$(calc "$t1 / $to")" "$(calc "$t1 / $to / $n")"
 done
 
 # The fixed cost of a shard: 1.2e6 histories in 120 shards against one run, one at a time.
