@@ -194,7 +194,7 @@ echo "ok 7 - the exit button removed the five exchange files and ended the progr
 
 # The same calculation without windows, from the state the walk started with.
 cp state-before-walk.ini batch-state.ini
-./tolvan-batch dose --histories "$histories" --rng-state batch-state.ini --json --quiet > batch.json ||
+./tolvan-batch dose --histories "$histories" --shards 1 --rng-state batch-state.ini --json --quiet > batch.json ||
   fail "tolvan-batch: $(cat batch.json)"
 cmp -s batch-state.ini Ransu.ini || fail "tolvan-batch left another generator state than the walk"
 /usr/bin/python3 - e2e.tv6 batch.json <<'PY' || fail "the doses of the walk differ from tolvan-batch's"
