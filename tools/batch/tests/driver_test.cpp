@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
+#include <set>
+#include <thread>
 
 namespace batch {
 namespace {
@@ -56,8 +59,12 @@ protected:
                                   "printf 'advanced\\r\\n' >> Ransu.ini\n"
                                   "read answer || echo 'Stop - Program terminated.'\n");
         WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
+                               "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
                                "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
                                "exit 2\n");
+        // Finishes, but leaves a state that the engine could not read.
+        WriteEngine("bad-state", "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
+                                 "printf '   abc\\r\\n' > Ransu.ini\n");
     }
 
     void WriteEngine(const std::string& name, const std::string& body) {
@@ -80,7 +87,7 @@ protected:
 
 TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
     const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
-                          "30", "--histories", "123456789", "--keep"});
+                          "30", "--histories", "123456789", "--shards", "1", "--keep"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     std::smatch kept;
     ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
@@ -140,11 +147,49 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("mine.ini: cannot be written (the folder no-such-folder takes no new file"),
+    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"),
               std::string::npos)
         << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_TRUE(EntriesOf(Work()).empty());
+}
+
+TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates) {
+    // Keeps each state it was given, then waits for the test to let it finish.
+    const auto states = scratch_.path() / "states";
+    const auto release = scratch_.path() / "release";
+    std::filesystem::create_directories(states);
+    const std::string keep = "cp Ransu.ini \"" + states.string() + "/$$.ini\"\n";
+    const std::string finish = "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n";
+    WriteEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
+    WriteEngine("keeping-at-once", keep + finish);
+    testing::DriverRun first;
+    std::thread running([&] { first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (EntriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::size_t started = EntriesOf(states).size();
+    // Its shards run: the state that follows is in place and no longer locked.
+    const std::string next = ReadWholeFile(Work() / "Ransu.ini");
+    // Its own TMPDIR, whose parent holds its captured output.
+    const auto elsewhere = scratch_.path() / "second" / "tmp";
+    std::filesystem::create_directories(elsewhere);
+    const auto second = RunDriver(Driver,
+                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--data-dir",
+                                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
+                                   "--quiet"},
+                                  Work(), elsewhere);
+    WriteWholeFile(release, "");
+    running.join();
+    ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
+    ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
+    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
+    EXPECT_NE(ReadWholeFile(Work() / "Ransu.ini"), next);
+    std::set<std::string> given;
+    for (const std::string& name : EntriesOf(states)) given.insert(ReadWholeFile(states / name));
+    EXPECT_EQ(given.size(), 4u) << "two shards ran on the same state";
+    EXPECT_EQ(given.count(next), 0u);
 }
 
 TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {
@@ -162,8 +207,21 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
+}
+
+TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
+    const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
+    WriteWholeFile(Work() / "mine.ini", state);
+    const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),
+              std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), state);
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
@@ -185,8 +243,11 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
         const char* message;
     } cases[] = {
         {{"dose", "--kv", "51"}, "tolvan-batch: --kv 51: 管電圧が制限範囲を逸脱しています"},
-        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: 　被射体厚が不適切です　"},
-        {{"dose", "--glandular", "15"}, "tolvan-batch: --glandular 15: 　この乳腺割合には対応できません　"},
+        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: the thickness in mm must be a whole number from 9 to 110"},
+        {{"dose", "--glandular", "101"}, "tolvan-batch: --glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        {{"dose", "--sid", "40"}, "tolvan-batch: --sid 40: the source-to-image distance in cm must lie from 50 to 100"},
+        {{"dose", "--gap", "60"}, "tolvan-batch: --gap 60: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        {{"dose", "--shell", "11"}, "tolvan-batch: --shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         {{"dose", "--frobnicate"}, "tolvan-batch: unknown option --frobnicate"},
         {{"tables", "-j", "0"}, "tolvan-batch: -j 0: must be at least 1"},
         {{}, "tolvan-batch: a command is missing"},
