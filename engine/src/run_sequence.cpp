@@ -1,10 +1,10 @@
 #include "tolvan/engine/run.hpp"
 
 #include "console_report.hpp"
-#include "geometry.hpp"
 #include "post_processing.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/geometry.hpp"
 #include "tolvan/engine/input_checks.hpp"
 #include "tolvan/engine/input_files.hpp"
 
@@ -15,7 +15,7 @@
 
 namespace tolvan::engine {
 
-RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
+RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop)
 {
     // Reading the inputs, in the order the files are named.
     RandomGenerator rng = loadRandomState(dir / randomStateFileName);
@@ -38,7 +38,7 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
     summary.lastEnergyRow = inputs->spectrum.lastEnergyRow;
 
     // Simulation.
-    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console);
+    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console, loop);
     summary.photonsStarted = counts.started;
     summary.photonsAccepted = counts.accepted;
 

@@ -2,6 +2,7 @@
 // One engine run in a working directory: read the inputs, simulate, write F2B.dat
 // and Ransu.ini, report.
 
+#include "tolvan/engine/photon_loops.hpp"
 #include "tolvan/engine/random_generator.hpp"
 #include "tolvan/engine/result_file.hpp"
 
@@ -31,8 +32,10 @@ struct RunSummary {
 // dir/Ransu.ini. Progress lines go to console. Throws InputError (bad input, before
 // any photon), ResultError (undefined results; nothing written) or OutputError (a
 // file could not be written). On a throw neither file has been replaced, except
-// that F2B.dat stays written when only Ransu.ini fails.
-RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console);
+// that F2B.dat stays written when only Ransu.ini fails. loop, when given, runs the
+// photons instead of the engine's own loops (a variant with other policies,
+// photon_loops.hpp); it must leave the results as they are.
+RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop = {});
 
 // Exit statuses of the console program.
 inline constexpr int exitSuccess = 0;
