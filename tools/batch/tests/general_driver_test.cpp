@@ -137,7 +137,7 @@ TEST_F(StandInGeneralEngine, AShortDistanceNeedsMoreColumnsOrIsRefusedNamingTheC
     std::filesystem::remove_all(kept[1].str());
 
     const auto refused = Run({"dose", "--thickness", "110", "--sid", "50", "--gap", "50", "--histories", "1e5"});
-    EXPECT_EQ(refused.ExitStatus, 1);
+    EXPECT_EQ(refused.ExitStatus, 2);  // the exposure the options give: a usage error
     EXPECT_NE(refused.Errors.find("angle column 23"), std::string::npos) << refused.Errors;
     EXPECT_NE(refused.Errors.find("upper surface 34 cm from the focal spot"), std::string::npos) << refused.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
