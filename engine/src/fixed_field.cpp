@@ -1,6 +1,7 @@
 #include "tolvan/engine/fixed_field.hpp"
 
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/exchange/quoted_bytes.hpp"
 
 #include <charconv>
 #include <cerrno>
@@ -156,15 +157,18 @@ std::vector<double> readFixedFields(std::string_view line, const FieldList& list
         column += static_cast<std::size_t>(spec.width);
         const FieldStatus status = parseFixedField(text, spec, values[i]);
         const std::string field = "field " + std::to_string(i + 1);
+        // The field's text, escaped: a NUL or an escape sequence in the file must not
+        // cut the report or reach the terminal.
+        const std::string shown = " (" + tolvan::exchange::QuotedForMessage(text) + ")";
         switch (status) {
         case FieldStatus::ok:
             break;
         case FieldStatus::notANumber:
-            throw InputError(fileName, lineNumber, field + " is not a number");
+            throw InputError(fileName, lineNumber, field + " is not a number" + shown);
         case FieldStatus::notAnInteger:
-            throw InputError(fileName, lineNumber, field + " is not an integer");
+            throw InputError(fileName, lineNumber, field + " is not an integer" + shown);
         case FieldStatus::outOfRange:
-            throw InputError(fileName, lineNumber, field + " is out of range");
+            throw InputError(fileName, lineNumber, field + " is out of range" + shown);
         }
     }
     return values;

@@ -1,6 +1,7 @@
 #include "tolvan/engine/free_format.hpp"
 
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/exchange/quoted_bytes.hpp"
 
 #include <cmath>
 #include <cstdlib>
@@ -70,6 +71,20 @@ std::string FreeFormatReader::nextToken(const std::string& what)
         while (end < line.size() && !isSeparator(line[end]))
             ++end;
         last_ = number;
+        // A comma that ends the value must be followed by a blank or the line end:
+        // "4,5" is refused (a decimal comma read as 4 and 5 would silently run 4),
+        // not read as 4. The refusal quotes the value up to the next blank.
+        if (end < line.size() && line[end] == ',' && end + 1 < line.size() && line[end + 1] != ' ' &&
+            line[end + 1] != '\t') {
+            std::size_t stop = end;
+            while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t')
+                ++stop;
+            token_ = line.substr(start, stop - start);
+            throw InputError(fileName_, last_,
+                             what + " " + tolvan::exchange::QuotedForMessage(token_) +
+                                 " is not a number: a comma directly after a value must be followed by a blank "
+                                 "(write a decimal point, not a comma)");
+        }
         token_ = line.substr(start, end - start);
         return token_;
     }
@@ -80,11 +95,11 @@ int FreeFormatReader::readInteger(const std::string& what)
 {
     const std::string token = nextToken(what);
     if (!hasNumberForm(token, true))
-        throw InputError(fileName_, last_, what + " \"" + token + "\" is not an integer");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is not an integer");
     const long long value = std::strtoll(token.c_str(), nullptr, 10);
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min() ||
         token.size() > 12)
-        throw InputError(fileName_, last_, what + " \"" + token + "\" is out of range");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is out of range");
     return static_cast<int>(value);
 }
 
@@ -92,13 +107,13 @@ float FreeFormatReader::readReal(const std::string& what)
 {
     std::string token = nextToken(what);
     if (!hasNumberForm(token, false))
-        throw InputError(fileName_, last_, what + " \"" + token + "\" is not a number");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is not a number");
     for (char& c : token)
         if (c == 'D' || c == 'd')
             c = 'E';
     const float value = std::strtof(token.c_str(), nullptr);
     if (std::isinf(value))
-        throw InputError(fileName_, last_, what + " \"" + token + "\" is out of range");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is out of range");
     return value;
 }
 

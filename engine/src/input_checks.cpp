@@ -4,6 +4,7 @@
 #include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tolvan::engine {
@@ -72,6 +73,38 @@ void checkScatterTable(const GlandularData& data, const std::string& file)
 float largestMomentumTransfer()
 {
     return f32(LibraryMaths::sin(static_cast<double>(pi) * 0.5) * 50.0 / 12.4);
+}
+
+void checkSpectrumSum(const Spectrum& spectrum, int angleBinCount)
+{
+    float sum = 0.0f;
+    for (int i = 1; i <= energyBins; ++i)
+        for (int a = 1; a <= angleBinCount; ++a) {
+            sum = f32(static_cast<double>(sum) + spectrum.weight[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(i - 1)]);
+            if (!std::isfinite(sum))
+                throw InputError(spectrumFileName, i,
+                                 "field " + std::to_string(a + 1) + ": the weights of the angle bins that reach the "
+                                 "phantom add up to more than single precision holds from this field on");
+        }
+}
+
+void checkUsedCoefficients(const AirCoefficients& muEnAir, const BreastCoefficients& muEnBreast, int glandIndex,
+                           int lastEnergyRow)
+{
+    const auto& breast = muEnBreast[static_cast<std::size_t>(glandIndex - 1)];
+    for (int i = 1; i <= lastEnergyRow; ++i) {
+        if (!(muEnAir[static_cast<std::size_t>(i - 1)] > 0.0f))
+            throw InputError(airFileName, i + 1,
+                             "field 8: the energy-absorption coefficient of air " +
+                                 number(muEnAir[static_cast<std::size_t>(i - 1)]) +
+                                 " must be above 0 (the spectrum reaches this energy row)");
+        if (!(breast[static_cast<std::size_t>(i - 1)] > 0.0f))
+            throw InputError(breastFileName, i + 1,
+                             "field " + std::to_string(glandIndex + 1) +
+                                 ": the energy-absorption coefficient of the breast tissue " +
+                                 number(breast[static_cast<std::size_t>(i - 1)]) +
+                                 " must be above 0 (the spectrum reaches this energy row)");
+    }
 }
 
 void checkGlandularData(const GlandularData& data, const std::string& fileName)

@@ -165,7 +165,11 @@ float readHistoryCount(const std::filesystem::path& path)
 {
     const std::vector<std::string> lines = readTextLines(path);
     FreeFormatReader reader(lines, reportName(path));
-    return reader.readReal("the history count");
+    const float count = reader.readReal("the history count");
+    if (count < 0.0f)
+        throw InputError(reportName(path), reader.lastLine(),
+                         "the history count " + reader.lastToken() + " is negative");
+    return count;
 }
 
 }  // namespace tolvan::engine

@@ -3,6 +3,7 @@
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <vector>
 
@@ -29,6 +30,14 @@ RandomGenerator loadRandomState(const std::filesystem::path& path)
             throw InputError(name, i, "word " + std::to_string(values[i]) + " is outside 0 to 16383");
         generator.rngTable[static_cast<std::size_t>(i)] = values[i];
     }
+    // Words that are all zero add up to zero for ever: every photon would start at
+    // the same point with the same energy, and the results would be meaningless.
+    bool anyWord = false;
+    for (int i = 1; i <= rngWords; ++i)
+        anyWord = anyWord || values[i] != 0;
+    if (!anyWord)
+        throw InputError(name, 1, "field 1: words 1 to 55 (lines 1 to 55) are all 0, and a sum of zeros "
+                                  "stays 0: the generator would draw the same number for ever");
     generator.rngLagIndex = values[rngWords + 1];
     generator.rngOutIndex = values[rngWords + 2];
     for (int number : {rngWords + 1, rngWords + 2})
@@ -54,7 +63,7 @@ std::string formatRandomState(const RandomGenerator& generator)
 
 void saveRandomState(const std::filesystem::path& path, const RandomGenerator& generator)
 {
-    writeFileAtomically(path, formatRandomState(generator));
+    tolvan::exchange::WriteWholeFile(path, formatRandomState(generator));
 }
 
 }  // namespace tolvan::engine

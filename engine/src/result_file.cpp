@@ -4,6 +4,7 @@
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <vector>
 
@@ -28,7 +29,7 @@ std::string formatResultFile(const ResultFile& result)
 
 void writeResultFile(const std::filesystem::path& path, const ResultFile& result)
 {
-    writeFileAtomically(path, formatResultFile(result));
+    tolvan::exchange::WriteWholeFile(path, formatResultFile(result));
 }
 
 ResultFile readResultFile(const std::filesystem::path& path)

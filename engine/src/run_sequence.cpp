@@ -1,12 +1,17 @@
 #include "tolvan/engine/run.hpp"
 
 #include "console_report.hpp"
+#include "refusal_advice.hpp"
 #include "post_processing.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/geometry.hpp"
 #include "tolvan/engine/input_checks.hpp"
 #include "tolvan/engine/input_files.hpp"
+#include "tolvan/engine/random_generator.hpp"
+#include "tolvan/engine/result_file.hpp"
+#include "tolvan/exchange/generator_state_lock.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <istream>
 #include <memory>
@@ -17,6 +22,16 @@ namespace tolvan::engine {
 
 RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop)
 {
+    // Checks before the work: the folder must take the new files, and no other run
+    // may draw from this generator state until the new one is in place.
+    tolvan::exchange::CheckWholeFileWritable(dir / resultFileName);
+    tolvan::exchange::GeneratorStateLock lock(dir / randomStateFileName);
+    if (!lock.TryTake())
+        throw StateBusy("the generator state " + std::string(randomStateFileName) + " of the working folder " +
+                        std::filesystem::absolute(dir).lexically_normal().string() +
+                        " is in use by another run (" + lock.LockFile().filename().string() +
+                        " is held): nothing was read or changed");
+
     // Reading the inputs, in the order the files are named.
     RandomGenerator rng = loadRandomState(dir / randomStateFileName);
     const auto inputs = std::make_unique<RunInputs>();
@@ -28,6 +43,9 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, co
     checkGlandularData(inputs->material, inputs->phantom.glandFileName);
     inputs->muEnBreast = readBreastCoefficients(dir / breastFileName);
     inputs->historyCount = readHistoryCount(dir / historyFileName);
+    checkSpectrumSum(inputs->spectrum, geometry.angleBinCount);
+    checkUsedCoefficients(inputs->muEnAir, inputs->muEnBreast, inputs->phantom.glandIndex,
+                          inputs->spectrum.lastEnergyRow);
 
     // Set-up.
     normaliseSpectrum(inputs->spectrum, geometry.angleBinCount, inputs->historyCount);
@@ -42,10 +60,17 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, co
     summary.photonsStarted = counts.started;
     summary.photonsAccepted = counts.accepted;
 
-    // Results, then the generator state: a run that fails before here leaves both files.
+    // Results and generator state as a pair. Both are written whole first; then the
+    // old F2B.dat goes, the new state takes its place, and the new F2B.dat comes last.
+    // A failure or kill between these steps leaves no F2B.dat (never old results
+    // beside a new state, nor new results beside the state that made them).
     summary.result = postProcess(*tallies, inputs->material.density, geometry.thickness, geometry.layerCount);
-    writeResultFile(dir / resultFileName, summary.result);
-    saveRandomState(dir / randomStateFileName, rng);
+    tolvan::exchange::PreparedFile result(dir / resultFileName, formatResultFile(summary.result));
+    tolvan::exchange::PreparedFile state(dir / randomStateFileName, formatRandomState(rng));
+    tolvan::exchange::RemoveFileDurably(dir / resultFileName);
+    state.Commit();
+    result.Commit();
+    lock.Release();
     summary.draws = rng.drawCount;
     summary.finalState = rng;
     return summary;
@@ -53,10 +78,11 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, co
 
 namespace {
 
-int fail(std::ostream& errors, std::ostream& console, std::istream& input, bool wait, const std::string& message,
-         int status)
+// The Japanese line that says what to change and where, then the one-line report.
+int fail(std::ostream& errors, std::ostream& console, std::istream& input, bool wait, const std::string& advice,
+         const std::string& message, int status)
 {
-    errors << message << std::endl;
+    errors << advice << "\n" << message << std::endl;
     if (wait) {
         console << " \n" << enterPrompt << "\n \n" << std::flush;
         std::string line;
@@ -70,15 +96,20 @@ int fail(std::ostream& errors, std::ostream& console, std::istream& input, bool 
 int runProgram(const std::filesystem::path& dir, std::ostream& console, std::ostream& errors, std::istream& input,
                bool waitAfterFailure)
 {
+    // runEngine has released the generator state's lock when it returns or throws,
+    // so a run waiting at the Enter prompt holds nothing.
     RunSummary summary;
     try {
         summary = runEngine(dir, console);
     } catch (const InputError& e) {
-        return fail(errors, console, input, waitAfterFailure, e.what(), exitBadInput);
+        return fail(errors, console, input, waitAfterFailure, adviceForInput(e), e.what(), exitBadInput);
     } catch (const ResultError& e) {
-        return fail(errors, console, input, waitAfterFailure, e.what(), exitUndefinedResult);
+        return fail(errors, console, input, waitAfterFailure, adviceForUndefinedResult(), e.what(),
+                    exitUndefinedResult);
     } catch (const OutputError& e) {
-        return fail(errors, console, input, waitAfterFailure, e.what(), exitWriteFailure);
+        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(), e.what(), exitWriteFailure);
+    } catch (const StateBusy& e) {
+        return fail(errors, console, input, waitAfterFailure, adviceForBusyState(), e.what(), exitStateBusy);
     }
     console << reportHead(summary.startTime) << std::flush;
     console << reportTail(readClock()) << std::flush;

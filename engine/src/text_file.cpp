@@ -2,11 +2,9 @@
 
 #include "tolvan/engine/errors.hpp"
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <system_error>
-#include <unistd.h>
 
 namespace tolvan::engine {
 
@@ -45,34 +43,6 @@ std::vector<std::string> readTextLines(const std::filesystem::path& path)
         start = terminated ? end + 1 : end;
     }
     return lines;
-}
-
-void writeFileAtomically(const std::filesystem::path& path, const std::string& content)
-{
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
-    std::string temporaryName(1, '.');
-    temporaryName.append(reportName(path));
-    temporaryName.append(".tmp");
-    temporaryName.append(std::to_string(::getpid()));
-    const std::filesystem::path temporary = folder / temporaryName;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw OutputError(reportName(path) + ": cannot be written (the folder refuses a new file)");
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            throw OutputError(reportName(path) + ": cannot be written (disk full or write refused)");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::remove(temporary.c_str());
-        throw OutputError(reportName(path) + ": cannot be replaced (" + ec.message() + ")");
-    }
 }
 
 }  // namespace tolvan::engine

@@ -93,7 +93,7 @@ TEST(FixedFieldRecord, ReportsFileLineAndField)
         readFixedFields(line, FieldList("(E9.3,10E13.4)"), "MUs3.dat", 17);
         FAIL() << "no error";
     } catch (const InputError& e) {
-        EXPECT_STREQ(e.what(), "MUs3.dat, line 17: field 8 is not a number");
+        EXPECT_STREQ(e.what(), "MUs3.dat, line 17: field 8 is not a number (\"         x.xx\")");
     }
 }
 

@@ -27,7 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, FreeFormatReal,
     ::testing::Values(RealCase{{"1.000E+08"}, 1.0e8f}, RealCase{{"100000000"}, 1.0e8f},
                       RealCase{{"", "   ", "5.000E+03"}, 5000.0f},  // empty lines are skipped
-                      RealCase{{" 4.5 rest of the line"}, 4.5f}, RealCase{{",, .5,7"}, 0.5f},
+                      RealCase{{" 4.5 rest of the line"}, 4.5f}, RealCase{{",, .5, 7"}, 0.5f}, RealCase{{"2,"}, 2.0f},
                       RealCase{{"1.5D2"}, 150.0f}, RealCase{{"-1.000E+03"}, -1000.0f}));
 
 TEST(FreeFormatReader, EachReadStartsOnANewLine)

@@ -42,7 +42,7 @@ TEST(CoefficientTable, ShortFileAndBadFieldNameTheLine)
     text.replace(line17 + 90, 3, "x.x");  // line 17, field 8 (columns 88-100)
     dir.write("Breast_Muen.dat", text);
     EXPECT_EQ(errorOf([&] { readBreastCoefficients(dir.file("Breast_Muen.dat")); }),
-              "Breast_Muen.dat, line 17: field 8 is not a number");
+              "Breast_Muen.dat, line 17: field 8 is not a number (\"   x.x000E+01\")");
     EXPECT_EQ(errorOf([&] { readAirCoefficients(dir.file("Nothing.dat")); }), "Nothing.dat: the file does not exist");
 }
 

@@ -1,6 +1,6 @@
 // AGD-temp.txt as the evaluation reads it.
 #include "scratch_file.hpp"
-#include "frontend/model/conditions_file.h"
+#include "tolvan/exchange/conditions_file.h"
 #include "tolvan/format/whole_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -1,6 +1,6 @@
 // HIST.dat as the evaluation reads it.
 #include "scratch_file.hpp"
-#include "frontend/model/history_file.h"
+#include "tolvan/exchange/history_file.h"
 #include "tolvan/format/whole_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

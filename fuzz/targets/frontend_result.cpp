@@ -1,6 +1,6 @@
 // F2B.dat as the evaluation reads it.
 #include "scratch_file.hpp"
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/format/whole_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

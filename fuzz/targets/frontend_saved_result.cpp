@@ -1,6 +1,6 @@
 // A ".tv6" result file as the front-end reads it back.
 #include "scratch_file.hpp"
-#include "frontend/model/saved_result_file.h"
+#include "tolvan/exchange/saved_result_file.h"
 #include "tolvan/format/whole_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

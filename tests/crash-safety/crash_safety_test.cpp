@@ -13,9 +13,14 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::microseconds;
 
-// Two files a program replaces, the first before the second.
+// Two files a program replaces. The spectrum writer replaces the first before the
+// second. The engine writes a result and its generator state as a pair: it removes
+// the old result, replaces the state, and puts the new result in place last, so
+// the result may be missing after a kill, and a new result never stands beside the
+// old state, nor an old result beside the new state.
 struct WrittenPair {
     std::string first, second;  // file names
+    bool firstRemovedFirst = false;  // the engine's order
 };
 
 // The files of a folder before a run, and what an uninterrupted run leaves.
@@ -58,20 +63,26 @@ void killOnce(const Program& program, const WrittenPair& pair, const Versions& v
     else
         EXPECT_EQ(outcome.exitStatus, 0) << label << ": the run ended by itself but failed";
 
-    const Version first =
-        versionOf(fileBytes(folder.path() / pair.first), versions.firstPrevious, versions.firstNew);
-    const Version second =
-        versionOf(fileBytes(folder.path() / pair.second), versions.secondPrevious, versions.secondNew);
+    const Version first = versionOf(folder.path() / pair.first, versions.firstPrevious, versions.firstNew);
+    const Version second = versionOf(folder.path() / pair.second, versions.secondPrevious, versions.secondNew);
     EXPECT_NE(first, Version::Neither) << label << ": " << pair.first << " is neither the previous nor the new file";
     EXPECT_NE(second, Version::Neither) << label << ": " << pair.second
                                         << " is neither the previous nor the new file";
+    EXPECT_NE(second, Version::Missing) << label << ": " << pair.second << " is gone";
+    if (!pair.firstRemovedFirst)
+        EXPECT_NE(first, Version::Missing) << label << ": " << pair.first << " is gone";
     EXPECT_FALSE(first == Version::Previous && second == Version::New)
         << label << ": " << pair.second << " was replaced although " << pair.first << " was not";
+    if (pair.firstRemovedFirst)
+        EXPECT_FALSE(first == Version::New && second == Version::Previous)
+            << label << ": a new " << pair.first << " stands beside the previous " << pair.second;
     if (!outcome.killed) {
         EXPECT_EQ(first, Version::New) << label;
         EXPECT_EQ(second, Version::New) << label;
     }
-    const auto name = [](Version v) { return v == Version::New ? "new" : v == Version::Previous ? "previous" : "broken"; };
+    const auto name = [](Version v) {
+        return v == Version::New ? "new" : v == Version::Previous ? "previous" : v == Version::Missing ? "missing" : "broken";
+    };
     ++tally.states[pair.first + " " + name(first) + ", " + pair.second + " " + name(second)];
 }
 
@@ -160,7 +171,7 @@ TEST(CrashSafety, EngineKilledAnywhereLeavesCompleteResultAndGeneratorState)
 {
     Versions versions = engineStart("4.000E+05");
     ASSERT_FALSE(::testing::Test::HasFailure());
-    sweep({TOLVAN_ENGINE, {}}, {"F2B.dat", "Ransu.ini"}, versions, 50, "sub_Tolvan_6");
+    sweep({TOLVAN_ENGINE, {}}, {"F2B.dat", "Ransu.ini", true}, versions, 50, "sub_Tolvan_6");
 }
 
 TEST(CrashSafety, SpectrumWriterKilledAnywhereLeavesCompleteExchangeFiles)

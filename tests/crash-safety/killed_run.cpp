@@ -131,8 +131,12 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes)
         throw std::runtime_error("cannot write " + file.string());
 }
 
-Version versionOf(const std::string& bytes, const std::string& previous, const std::string& next)
+Version versionOf(const std::filesystem::path& file, const std::string& previous, const std::string& next)
 {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, ec)))
+        return Version::Missing;
+    const std::string bytes = fileBytes(file);
     if (bytes == next)
         return Version::New;
     if (bytes == previous)

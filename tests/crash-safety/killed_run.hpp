@@ -39,9 +39,9 @@ void writeBytes(const std::filesystem::path& file, const std::string& bytes);
 
 using tolvan::testing::ScratchFolder;
 
-// Which of the two complete versions a file holds after a kill.
-enum class Version { Previous, New, Neither };
-Version versionOf(const std::string& bytes, const std::string& previous, const std::string& next);
+// Which of the two complete versions a file holds after a kill, or that it is gone.
+enum class Version { Previous, New, Missing, Neither };
+Version versionOf(const std::filesystem::path& file, const std::string& previous, const std::string& next);
 
 // Counts of kill outcomes, printed at the end of a sweep.
 struct SweepTally {

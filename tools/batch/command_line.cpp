@@ -1,6 +1,6 @@
 #include "command_line.h"
 
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/numeric_value.hpp"
@@ -17,6 +17,11 @@ namespace batch {
 namespace {
 
 const char* const TubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
+
+// The thinnest phantom the engine runs: Phantom.dat holds 0.9 cm.
+constexpr int ThinnestPhantomMm = 9;
+// Far below the 9e18 photons of one angle and energy bin that the engine can count.
+constexpr double MostHistoriesPerRun = 1e18;
 
 // True when the whole text is one decimal number (no blanks, no units, no "inf").
 bool IsNumberText(const std::string& text) {
@@ -136,13 +141,34 @@ void CheckDose(const DoseOptions& dose) {
         case frontend::PhantomEntryStatus::ThicknessMissing:
         case frontend::PhantomEntryStatus::ThicknessUnsuitable:
             throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
-                             " (the thickness must be above 0 and up to 50 mm)");
+                             " (the thickness must be a whole number of mm from " + std::to_string(ThinnestPhantomMm) +
+                             " to 50 mm)");
+        case frontend::PhantomEntryStatus::ThicknessTooThin:
+            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning + " (the engine runs phantoms from " +
+                             std::to_string(ThinnestPhantomMm) + " to 50 mm)");
         case frontend::PhantomEntryStatus::GlandularUnsupported:
             throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
                              " (the glandular fraction must be 10, 20, ... or 100 %)");
     }
+    // Phantom.dat holds the thickness in whole millimetres (cm to one decimal): a
+    // thickness between two is refused, not rounded; the engine runs none of 8 mm or
+    // less (no layer would lie between the four next to each surface).
+    const double thicknessMm = tolvan::format::NumericValue(dose.Phantom.ThicknessMm);
+    if (thicknessMm < ThinnestPhantomMm) {
+        throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": the engine runs phantoms from " +
+                         std::to_string(ThinnestPhantomMm) + " to 50 mm");
+    }
+    if (thicknessMm != std::floor(thicknessMm)) {
+        throw UsageError("--thickness " + dose.Phantom.ThicknessMm +
+                         ": Phantom.dat holds the thickness in whole millimetres; give " +
+                         std::to_string(static_cast<int>(std::floor(thicknessMm))) + " or " +
+                         std::to_string(static_cast<int>(std::floor(thicknessMm)) + 1));
+    }
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
+    }
+    if (dose.Histories / dose.Batches > MostHistoriesPerRun) {
+        throw UsageError("--histories: more than 1e18 histories per batch (the engine counts photons in 64 bits)");
     }
 }
 
@@ -184,6 +210,7 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
     h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
     h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
+    h["--no-wait"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.NoWait = true; };
     if (!ParseOptions(cursor, h)) {
         line.Kind = CommandLine::Command::Help;
         line.HelpText = DoseUsage();
@@ -209,6 +236,7 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
+        if (t.HistoriesPerPoint > MostHistoriesPerRun) throw UsageError(n + ": more than 1e18 histories per point");
     };
     h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
         t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0, std::numeric_limits<long long>::max()));
@@ -222,7 +250,7 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         }
     };
     h["--thicknesses"] = [&](ArgumentCursor& a, const std::string& n) {
-        t.ThicknessesMm = IntegerListOf(n, a.Value(n), 1);
+        t.ThicknessesMm = IntegerListOf(n, a.Value(n), ThinnestPhantomMm);
         for (int mm : t.ThicknessesMm) {
             if (mm > 50) throw UsageError(n + " " + std::to_string(mm) + ": the thickness must be up to 50 mm");
         }
@@ -296,13 +324,16 @@ std::string DoseUsage() {
            "  --rh MM              added rhodium filter, mm                (mo: 0, w: 0.025)\n"
            "  --plate CM           polycarbonate compression plate, cm     (0.15)\n"
            "Phantom and run:\n"
-           "  --thickness MM       phantom thickness, above 0 up to 50 mm  (50)\n"
+           "  --thickness MM       phantom thickness, whole mm, 9 to 50    (50)\n"
            "  --glandular PCT      glandular fraction, 10, 20, ... 100 %   (50)\n"
-           "  --histories N        photon histories in all                 (1e8)\n"
-           "  --batches K          K engine runs of N/K histories each; reports the mean and\n"
-           "                       its standard error                      (1)\n"
+           "  --histories N        photon histories in all, 1 to 1e18 per  (1e8)\n"
+           "                       batch (HIST.dat keeps four significant digits)\n"
+           "  --batches K          K engine runs of N/K histories each, 1 or more; reports\n"
+           "                       the mean and its standard error         (1)\n"
            "  --rng-state FILE     generator state, read and written back  (./Ransu.ini if there\n"
            "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
+           "  --no-wait            refuse at once (exit status 4) when another run is using the\n"
+           "                       generator state, instead of waiting for it\n"
            "Output:\n"
            "  --pdd                also print the depth-dose table\n"
            "  --json               print everything as one JSON object\n"
@@ -311,8 +342,9 @@ std::string DoseUsage() {
            "Installation:\n"
            "  --data-dir DIR       the supplied data files                 (the folder of tolvan-batch)\n"
            "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
-           "Exit status: 0 done, 1 a file or a result could not be used, 2 a usage error,\n"
-           "3 the engine failed.\n";
+           "Exit status: 0 done, 1 a file or a result could not be used or the report could not\n"
+           "be written, 2 a usage error, 3 the engine failed, 4 the generator state is in use by\n"
+           "another run (--no-wait), 130 interrupted.\n";
 }
 
 std::string TablesUsage() {
@@ -321,12 +353,12 @@ std::string TablesUsage() {
            "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
-           "  --histories N        histories per table point               (2e8)\n"
+           "  --histories N        histories per table point, 1 to 1e18    (2e8)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
-           "  --thicknesses LIST   mm, instead of 20,30,40,50\n"
-           "  --glandulars LIST    %, instead of 10,30,50,70\n"
-           "  --kvs LIST           kV, up to six, instead of 24,26,28,30,32,34\n"
+           "  --thicknesses LIST   mm, 9 to 50, instead of 20,30,40,50\n"
+           "  --glandulars LIST    %, 10, 20, ... 100, instead of 10,30,50,70\n"
+           "  --kvs LIST           kV, 15 to 50, up to six, instead of 24,26,28,30,32,34\n"
            "  --quiet, --keep, --data-dir DIR, --engine PATH as for dose\n"
            "Every point runs with its own generator state, derived from the seed and the point\n"
            "(see tools/batch/README.md), so the tables do not depend on -j.\n";

@@ -44,6 +44,7 @@ struct DoseOptions {
     bool Pdd = false;
     bool Json = false;
     std::optional<std::filesystem::path> RngState;  // none: ./Ransu.ini or the installed state
+    bool NoWait = false;  // refuse instead of waiting when another run holds the state
 };
 
 struct TablesOptions {

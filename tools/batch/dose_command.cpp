@@ -6,10 +6,11 @@
 #include "json_object.h"
 #include "progress_line.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -87,6 +88,12 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
     report.GlandularTissue =
         LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
+    // One sequence per run: the state is locked before it is read, until the last
+    // batch's state is in place. A state that cannot be written back fails now, not
+    // after the whole simulation.
+    const std::filesystem::path stateFile = StateFile(options.RngState);
+    tolvan::exchange::CheckWholeFileWritable(stateFile);
+    const auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
 
@@ -100,8 +107,6 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     // The engine runs the count as HIST.dat carries it, to four significant digits.
     report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
 
-    // A state that cannot be written back fails now, not after the whole simulation.
-    tolvan::format::CheckWholeFileWritable(source.WriteBackTo);
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
         inputs.GeneratorState = source.Text;
@@ -118,7 +123,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
-        tolvan::format::WriteWholeFile(source.WriteBackTo, source.Text);
+        WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
     }
     progress.End();

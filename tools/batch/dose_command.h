@@ -5,7 +5,7 @@
 #include "command_line.h"
 #include "glandular_tissue_ratio.h"
 
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 
 #include <optional>
 #include <string>

@@ -2,10 +2,13 @@
 
 #include "generator_state.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
+
+#include <stdexcept>
 
 namespace batch {
 
@@ -13,11 +16,17 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
     : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum) {
     const std::filesystem::path& folder = directory_->Path();
     directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
-    tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
-    tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
-    frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
-    frontend::WriteHistoryFile(folder, inputs.Histories);
-    tolvan::format::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+    // A failure here is most often the temporary folder's (full, or closed): say where.
+    try {
+        tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
+        tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
+        frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
+        frontend::WriteHistoryFile(folder, inputs.Histories);
+        tolvan::exchange::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+    } catch (const std::exception& error) {
+        throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
+                                 TemporaryFolderText());
+    }
     process_ = std::make_unique<EngineProcess>(setup.Engine, folder);
 }
 

@@ -6,7 +6,7 @@
 #include "engine_process.h"
 #include "run_directory.h"
 
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/spectrum/exposure_conditions.hpp"
 #include "tolvan/spectrum/spectrum_state.hpp"
 

@@ -1,5 +1,7 @@
 #include "engine_process.h"
 
+#include "tolvan/engine/run.hpp"
+
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -90,6 +92,9 @@ void EngineProcess::TakeLine(std::string line) {
         return;
     }
     if (line.find_first_not_of(' ') == std::string::npos) return;
+    // The engine's Japanese advice speaks of the front-end's windows; the driver's user
+    // gets the English report that follows it.
+    if (line.rfind(tolvan::engine::adviceMark, 0) == 0) return;
     lastLines_.push_back(std::move(line));
     if (lastLines_.size() > KeptLines) lastLines_.pop_front();
 }

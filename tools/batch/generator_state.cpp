@@ -1,7 +1,14 @@
 #include "generator_state.h"
 
 #include "tolvan/engine/random_generator.hpp"
+#include "job_runner.h"
+
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
 
 namespace batch {
 namespace {
@@ -27,10 +34,36 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
 
 }  // namespace
 
+std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState) {
+    return rngState.value_or(GeneratorStateFileName);
+}
+
+std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const std::filesystem::path& stateFile,
+                                                                         bool wait) {
+    auto lock = std::make_unique<tolvan::exchange::GeneratorStateLock>(stateFile);
+    if (lock->TryTake()) return lock;
+    const std::string busy = stateFile.string() + " is in use by another run (" + lock->LockFile().string() +
+                             " is held)";
+    if (!wait) throw tolvan::exchange::StateBusy(busy + "; nothing was changed");
+    std::cerr << "tolvan-batch: waiting: " << busy << std::endl;
+    // Polled, so that an interrupt ends the wait as it ends every other wait.
+    while (!lock->TryTake()) {
+        ThrowIfInterrupted();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return lock;
+}
+
+void WriteBackState(const std::filesystem::path& stateFile, const std::string& text) {
+    tolvan::exchange::PreparedFile prepared(stateFile, text);
+    tolvan::engine::loadRandomState(prepared.Temporary());
+    prepared.Commit();
+}
+
 StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory) {
     StateSource source;
-    source.WriteBackTo = rngState.value_or(GeneratorStateFileName);
+    source.WriteBackTo = StateFile(rngState);
     std::error_code error;
     if (std::filesystem::exists(source.WriteBackTo, error)) {
         source.Text = tolvan::format::ReadWholeFile(source.WriteBackTo);

@@ -2,7 +2,10 @@
 // The engine's random-generator state (Ransu.ini text) that the driver hands to each run:
 // carried on from the state file for dose calculations, derived from a seed for tables.
 
+#include "tolvan/exchange/generator_state_lock.hpp"
+
 #include <cstdint>
+#include <memory>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +26,22 @@ struct StateSource {
 // to `rngState` (default ./Ransu.ini). Throws std::runtime_error when neither is readable.
 StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory);
+
+// The state file of a dose calculation: `rngState`, default ./Ransu.ini.
+std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState);
+
+// Takes the lock of `stateFile` (Ransu.ini.lock beside it). When another run holds
+// it: with `wait`, one line on standard error and a wait until it is free (an
+// interrupt ends the wait with Interrupted); without, throws
+// tolvan::exchange::StateBusy naming the file. Throws tolvan::exchange::FileError for
+// a lock file that cannot be used (a link or a folder at its name).
+std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const std::filesystem::path& stateFile,
+                                                                         bool wait);
+
+// Replaces `stateFile` with `text` after reading the written temporary file back
+// with the engine's reader: a state the engine would refuse never replaces a good
+// one. Throws tolvan::engine::InputError or tolvan::exchange::FileError.
+void WriteBackState(const std::filesystem::path& stateFile, const std::string& text);
 
 // A state of its own for one table point: 55 words drawn by SplitMix64 from `seed`
 // combined with the point's name, and the two indices of the installed Ransu.ini

@@ -14,10 +14,6 @@ volatile std::sig_atomic_t interruptSignal = 0;
 
 extern "C" void NoteInterrupt(int signal) { interruptSignal = signal; }
 
-void ThrowIfInterrupted() {
-    if (interruptSignal != 0) throw Interrupted();
-}
-
 constexpr int ProgressIntervalMs = 250;
 
 // Waits until one of the jobs has output or the interval has passed, then takes in what
@@ -37,6 +33,10 @@ std::vector<std::size_t> Service(std::vector<std::unique_ptr<EngineJob>>& jobs) 
 }
 
 }  // namespace
+
+void ThrowIfInterrupted() {
+    if (interruptSignal != 0) throw Interrupted();
+}
 
 void CatchInterrupts() {
     struct sigaction action {};

@@ -19,6 +19,9 @@ public:
 // ending the process, so that running engines are stopped and directories removed.
 void CatchInterrupts();
 
+// Throws Interrupted once one of those signals has arrived.
+void ThrowIfInterrupted();
+
 // Runs one job to its end; `onProgress` is called with the fraction done from time to time.
 JobOutcome RunJob(const Installation& setup, const JobInputs& inputs,
                   const std::function<void(double fractionDone)>& onProgress);

@@ -7,14 +7,19 @@
 #include "job_runner.h"
 #include "tables_command.h"
 
+#include "tolvan/exchange/generator_state_lock.hpp"
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
 namespace {
 
-enum ExitStatus { Done = 0, Unusable = 1, Usage = 2, EngineFailed = 3, InterruptedByUser = 130 };
+enum ExitStatus { Done = 0, Unusable = 1, Usage = 2, EngineFailed = 3, StateBusy = 4, InterruptedByUser = 130 };
 
 std::filesystem::path ExecutableFolder(const char* argv0) {
     std::error_code error;
@@ -25,7 +30,24 @@ std::filesystem::path ExecutableFolder(const char* argv0) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// The report goes out whole or the run fails: a full disk or a closed pipe behind
+// standard output (or standard error) must not look like success. Returns the exit
+// status that `status` becomes.
+int CheckedOutput(int status) {
+    std::cout.flush();
+    const bool outputFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
+    const int outputError = errno;
+    if (outputFailed) {
+        std::cerr << "tolvan-batch: the report could not be written to standard output ("
+                  << std::strerror(outputError) << ")" << std::endl;
+    }
+    std::cerr.flush();
+    const bool errorsFailed = !std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr);
+    if ((outputFailed || errorsFailed) && status == Done) return Unusable;
+    return status;
+}
+
+int Run(int argc, char** argv) {
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         const batch::CommandLine line = batch::ParseCommandLine(arguments, ExecutableFolder(argv[0]));
@@ -49,6 +71,9 @@ int main(int argc, char** argv) {
     } catch (const batch::EngineFailure& error) {
         std::cerr << "\ntolvan-batch: " << error.what() << "\n";
         return EngineFailed;
+    } catch (const tolvan::exchange::StateBusy& error) {
+        std::cerr << "tolvan-batch: " << error.what() << "\n";
+        return StateBusy;
     } catch (const batch::Interrupted&) {
         std::cerr << "\ntolvan-batch: interrupted; the engines were stopped\n";
         return InterruptedByUser;
@@ -57,4 +82,11 @@ int main(int argc, char** argv) {
         return Unusable;
     }
     return Unusable;
+}
+
+int main(int argc, char** argv) {
+    // Write errors are found by the checks at the end, not by a SIGPIPE that would end
+    // the driver before it stops its engines.
+    std::signal(SIGPIPE, SIG_IGN);
+    return CheckedOutput(Run(argc, argv));
 }

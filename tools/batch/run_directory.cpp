@@ -5,14 +5,29 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <cstdlib>
+
 #include <stdlib.h>
+#include <unistd.h>
 
 namespace batch {
 
+std::string TemporaryFolderText() {
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const char* variable = std::getenv("TMPDIR");
+    return "the temporary folder " + (error ? std::string("(none)") : folder.string()) +
+           (variable != nullptr && *variable != '\0' ? " (TMPDIR)" : " (set TMPDIR to choose another)");
+}
+
 RunDirectory::RunDirectory(bool keep) : keep_(keep) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tolvan-batch-XXXXXX").string();
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    if (error) throw std::runtime_error(TemporaryFolderText() + " cannot be used: " + error.message());
+    std::string pattern = (folder / "tolvan-batch-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot create a temporary working directory: " + std::string(std::strerror(errno)));
+        throw std::runtime_error(TemporaryFolderText() + " takes no working directory: " +
+                                 std::string(std::strerror(errno)));
     }
     path_ = pattern;
 }
@@ -31,10 +46,15 @@ std::string GlandularFileName(int glandIndex) { return "Glandular_" + std::to_st
 void RunDirectory::StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const {
     for (const std::string& name : {std::string("MUs3.dat"), std::string("Breast_Muen.dat"), GlandularFileName(glandIndex)}) {
         std::error_code error;
+        if (!std::filesystem::is_regular_file(dataDirectory / name, error) ||
+            ::access((dataDirectory / name).c_str(), R_OK) != 0) {
+            throw std::runtime_error("the supplied data file " + (dataDirectory / name).string() +
+                                     " cannot be read; see --data-dir");
+        }
         std::filesystem::copy_file(dataDirectory / name, path_ / name, error);
         if (error) {
-            throw std::runtime_error("the supplied data file " + (dataDirectory / name).string() +
-                                     " cannot be copied (" + error.message() + "); see --data-dir");
+            // The source is readable, so the temporary folder is what failed (full, or closed).
+            throw std::runtime_error(TemporaryFolderText() + " takes no copy of " + name + ": " + error.message());
         }
     }
 }

@@ -28,6 +28,10 @@ private:
     bool keep_;
 };
 
+// "the temporary folder /tmp (TMPDIR)": the folder the run directories go into, for
+// messages, saying whether TMPDIR chose it.
+std::string TemporaryFolderText();
+
 // The file name of the glandular tissue table for the index 1 ... 10.
 std::string GlandularFileName(int glandIndex);
 

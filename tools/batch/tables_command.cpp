@@ -5,6 +5,7 @@
 #include "progress_line.h"
 #include "table_layout.h"
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -72,6 +73,12 @@ std::string TablePointName(const std::string& combination, int thicknessMm, int 
 
 void RunTables(const Installation& setup, const TablesOptions& options) {
     CatchInterrupts();
+    // The folder of the tables is checked before the first point runs, not when the
+    // first table is done.
+    tolvan::exchange::CheckFolderTakesNewFiles(options.OutputDirectory);
+    for (const std::string& name : options.Combinations) {
+        tolvan::exchange::CheckWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
+    }
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
     const double histories = options.HistoriesPerPoint > 0 ? options.HistoriesPerPoint : DefaultHistoriesPerPoint;
@@ -122,7 +129,7 @@ void RunTables(const Installation& setup, const TablesOptions& options) {
             values[p.Table][p.Thickness][p.Glandular][p.Voltage] =
                 TablePoint{outcome.Result.MaxGlandularDose, outcome.Result.AverageGlandularDose};
             if (--pointsLeft[p.Table] == 0) {
-                tolvan::format::WriteWholeFile(options.OutputDirectory / CombinationNamed(options.Combinations[p.Table]).FileName,
+                tolvan::exchange::WriteWholeFile(options.OutputDirectory / CombinationNamed(options.Combinations[p.Table]).FileName,
                                                TableFileText(values[p.Table]));
             }
         },

@@ -16,6 +16,7 @@
 #include "tolvan/engine/random_generator.hpp"
 #include "tolvan/engine/run.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -132,7 +133,7 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
     bench::prepareCaseDirectory(engineCase, options.histories, TOLVAN_DATA_DIR, dir);
     const std::filesystem::path stateFile = dir / engine::randomStateFileName;
     const std::string startState = readFile(stateFile);
-    const auto restoreState = [&] { engine::writeFileAtomically(stateFile, startState); };
+    const auto restoreState = [&] { tolvan::exchange::WriteWholeFile(stateFile, startState); };
 
     CaseResult result;
     result.engineCase = engineCase;

@@ -16,9 +16,9 @@
 #include "glandular_tissue_inputs.h"
 #include "glandular_tissue_ratio.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
 #include "tolvan/engine/photon_loops.hpp"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "tolvan/engine/run.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"

@@ -3,8 +3,8 @@
 
     /usr/bin/python3 tools/physics-data/generate.py data
 
-MUs3.dat, Glandular_10.dat ... Glandular_100.dat, Breast_Muen.dat, Mo-STP.dat and Ransu.ini,
-CR LF text, the same bytes on every run.  Needs Debian's python3-xraylib.  After writing, the
+MUs3.dat, Glandular_0.dat ... Glandular_100.dat, Breast_Muen.dat, Breast_Muen_0.dat,
+Mo-STP.dat and Ransu.ini, CR LF text, the same bytes on every run.  Needs Debian's python3-xraylib.  After writing, the
 files are read back and checked (self_checks).
 """
 import argparse
@@ -23,6 +23,7 @@ def all_files():
     files = {
         attenuation_table_file.FILE_NAME: attenuation_table_file.lines(),
         energy_absorption_file.FILE_NAME: energy_absorption_file.lines(),
+        energy_absorption_file.ADIPOSE_FILE_NAME: energy_absorption_file.adipose_lines(),
         stopping_power_file.FILE_NAME: stopping_power_file.lines(),
         random_state_file.FILE_NAME: random_state_file.lines(),
     }

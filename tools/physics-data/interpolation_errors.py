@@ -12,6 +12,8 @@
 2. Glandular block 1: the engine's log-log lookup in the written rows against xraylib.
 3. Glandular block 2: linear interpolation of A (coherent sampling) and S in the 45 rows.
 4. Mo-STP.dat: log-log interpolation between its rows against the formula.
+5. Mixing by weight: two files mixed at w = 0.5 (per-mass values linearly, the density by
+   1/rho = w/rho1 + (1 - w)/rho2) against the file of the fraction between them.
 """
 import math
 import os
@@ -26,7 +28,7 @@ from physics_data import scatter_table, stopping_power_file  # noqa: E402
 from physics_data.energy_grid import grid_energies  # noqa: E402
 from physics_data.interaction_table import CROSS_SECTIONS  # noqa: E402
 from physics_data.nist_tables import Table, element_file, read_rows  # noqa: E402
-from physics_data.self_checks import log_log_lookup, read_glandular  # noqa: E402
+from physics_data.self_checks import log_log_lookup, read_glandular, read_grid_table  # noqa: E402
 
 
 def kn_energy_fraction(energy_kev, steps=2000):
@@ -131,8 +133,8 @@ def nist_grid_errors():
              ("air mu", air, stand_in_mu),
              ("air mu_en", air, stand_in_mu_en),
              ("PC mu", _mixture(m.POLYCARBONATE), stand_in_mu)]
-    for tissue in m.BREAST_TISSUES:
-        if tissue.percent in (10, 50, 100):
+    for tissue in m.ALL_BREAST_TISSUES:
+        if tissue.percent in (0, 10, 50, 100):
             cases.append(("%d%% mu_en" % tissue.percent, _mixture(tissue.weights),
                           stand_in_mu_en))
     for name, parts, function in cases:
@@ -148,7 +150,7 @@ def block1_errors(folder):
     print("2. Glandular block 1, engine's log-log lookup in the written rows against xraylib,"
           " 1 ... 50 keV")
     names = ("coherent", "incoherent", "photoelectric")
-    for tissue in m.BREAST_TISSUES:
+    for tissue in m.ALL_BREAST_TISSUES:
         _, block1, _ = read_glandular(folder, "Glandular_%d.dat" % tissue.percent)
         worst = [(0.0, 0.0)] * 3
         e = 1.0
@@ -166,7 +168,7 @@ def block1_errors(folder):
 def block2_errors(folder):
     print("3. Glandular block 2, linear interpolation between rows, x < 4.1 1/A (50 keV, "
           "backward), in units of A(45) and S(45)")
-    for tissue in m.BREAST_TISSUES:
+    for tissue in m.ALL_BREAST_TISSUES:
         _, _, block2 = read_glandular(folder, "Glandular_%d.dat" % tissue.percent)
         parts = scatter_table.per_gram(tissue.weights)
         xs = [r[0] for r in block2]
@@ -217,12 +219,41 @@ def stopping_power_errors():
         print("   Joy-Luo correction at %g keV: %+.2f %%" % (t, 100 * (s(t) / plain - 1.0)))
 
 
+def _muen_columns(folder):
+    """{percent: [mu_en/rho of bins 1 ... 250]} of Breast_Muen.dat and Breast_Muen_0.dat."""
+    rows = read_grid_table(folder, "Breast_Muen.dat", 11)
+    columns = {t.percent: [r[g + 1] for r in rows] for g, t in enumerate(m.BREAST_TISSUES)}
+    columns[0] = [r[1] for r in read_grid_table(folder, "Breast_Muen_0.dat", 2)]
+    return columns
+
+
+def mixing_errors(folder):
+    print("5. Mixing two files at w = 0.5 against the file between, largest relative difference"
+          " (mu_en from 2 keV; block 1 all rows; block 2 A and S where > 0)")
+    muen = _muen_columns(folder)
+    for low, middle, high in ((40, 50, 60), (0, 10, 20), (80, 90, 100)):
+        mixed = [0.5 * a + 0.5 * b for a, b in zip(muen[low], muen[high])]
+        worst_muen = max(abs(x / y - 1.0) for x, y in list(zip(mixed, muen[middle]))[9:])
+        files = {p: read_glandular(folder, "Glandular_%d.dat" % p) for p in (low, middle, high)}
+        worst1 = max(abs((0.5 * a[k] + 0.5 * b[k]) / c[k] - 1.0)
+                     for a, c, b in zip(files[low][1], files[middle][1], files[high][1])
+                     for k in (1, 2, 3))
+        worst2 = max(abs((0.5 * a[k] + 0.5 * b[k]) / c[k] - 1.0)
+                     for a, c, b in zip(files[low][2], files[middle][2], files[high][2])
+                     for k in (1, 2) if c[k] > 0.0)
+        density = 1.0 / (0.5 / files[low][0] + 0.5 / files[high][0])
+        print("   %3d %% + %3d %% -> %3d %%: mu_en %.3f %%, block 1 %.3f %%, block 2 %.3f %%,"
+              " density %.5f (file %.4f)" % (low, high, middle, 100 * worst_muen, 100 * worst1,
+                                             100 * worst2, density, files[middle][0]))
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else "data"
     nist_grid_errors()
     block1_errors(folder)
     block2_errors(folder)
     stopping_power_errors()
+    mixing_errors(folder)
 
 
 if __name__ == "__main__":

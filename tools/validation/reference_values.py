@@ -7,7 +7,8 @@ source, the citation says so.
 # Conversion factors g: mean glandular dose per unit incident air kerma at the upper breast
 # surface (no backscatter), 50 % glandular breast, mGy/mGy, by thickness (cm) and first HVL
 # (mm Al). Dance 1990 and Dance et al. 2000, as tabulated in the European protocol;
-# transcribed through a secondary source (a public dose calculator's data file).
+# transcribed through a secondary source (a public dose calculator's data file), which also
+# continues the table from 9 to 11 cm.
 DANCE_G_HVLS = [0.30, 0.35, 0.40, 0.45, 0.50, 0.55, 0.60]
 DANCE_G = {
     2.0: [0.390, 0.433, 0.473, 0.509, 0.543, 0.573, 0.587],
@@ -15,11 +16,55 @@ DANCE_G = {
     4.0: [0.207, 0.235, 0.261, 0.289, 0.318, 0.346, 0.374],
     4.5: [0.183, 0.208, 0.232, 0.258, 0.285, 0.311, 0.339],
     5.0: [0.164, 0.187, 0.209, 0.232, 0.258, 0.287, 0.310],
+    6.0: [0.135, 0.154, 0.172, 0.192, 0.214, 0.236, 0.261],
+    7.0: [0.114, 0.130, 0.145, 0.163, 0.177, 0.202, 0.224],
+    8.0: [0.098, 0.112, 0.126, 0.140, 0.154, 0.175, 0.195],
+    9.0: [0.0859, 0.0981, 0.1106, 0.1233, 0.1357, 0.1543, 0.1723],
+    10.0: [0.0763, 0.0873, 0.0986, 0.1096, 0.1207, 0.1375, 0.1540],
+    11.0: [0.0687, 0.0783, 0.0887, 0.0988, 0.1088, 0.1240, 0.1385],
 }
 
-# Spectrum factors s (Dance et al. 2000). W/Al depends on the thickness (Dance et al. 2009)
-# and is not in our reference list: None.
-DANCE_S = {"MoMo": 1.000, "MoRh": 1.017, "W-Rh": 1.042, "W-Al": None}
+# Cells of the g table whose step along HVL is uneven (typing errors in the copy, or in the
+# original): (thickness cm, HVL). At 9 ... 11 cm the uneven step is the one from 0.50 to 0.55,
+# so both of its cells are listed. A comparison flags, not hides, what uses them.
+DANCE_G_FLAGGED = {(2.0, 0.60), (5.0, 0.55), (7.0, 0.50),
+                   (9.0, 0.50), (9.0, 0.55), (10.0, 0.50), (10.0, 0.55),
+                   (11.0, 0.50), (11.0, 0.55)}
+
+# Spectrum factors s (Dance et al. 2000; Dance et al. 2009 for tungsten), by target/filter.
+# MoMo, MoRh, RhRh and W-Rh: two independent secondary sources agree; RhAl and W-Ag: one
+# source each. W/Al depends on the thickness (DANCE_S_W_AL below): None here.
+DANCE_S = {"MoMo": 1.000, "MoRh": 1.017, "RhRh": 1.061, "W-Rh": 1.042, "RhAl": 1.044,
+           "W-Ag": 1.042, "W-Al": None}
+
+# s for W/Al (0.5 mm Al) by the thickness (mm) of the breast that a PMMA phantom stands for
+# (IAEA Human Health Series No. 17, after Dance et al. 2009; via a public quality-control
+# tool's table, one secondary source).
+DANCE_S_W_AL = {21: 1.075, 32: 1.104, 45: 1.134, 53: 1.149, 60: 1.160, 75: 1.181, 90: 1.198,
+                103: 1.208}
+
+# The standard breasts that PMMA phantoms stand for (IAEA Human Health Series No. 17, p. 114,
+# built on Dance et al. 2000; one secondary source): PMMA thickness (mm), breast thickness (mm),
+# glandularity by weight (%: the protocols' typical breast of that thickness, women aged about
+# 50-64), and g*c in mGy per mGy of incident air kerma at the upper surface (without s) at the
+# HVLs of DANCE_G_HVLS. The same breasts give the typical glandularity by thickness; the C++
+# copy of that column is tools/references/src/typical_glandularity.cpp (a test compares them).
+STANDARD_BREASTS = [
+    # (PMMA mm, breast mm, glandularity %, g*c at 0.30 ... 0.60 mm Al)
+    (20, 21, 97, [0.336, 0.377, 0.415, 0.450, 0.482, 0.513, 0.539]),
+    (30, 32, 67, [0.245, 0.277, 0.308, 0.338, 0.368, 0.399, 0.427]),
+    (40, 45, 41, [0.191, 0.217, 0.241, 0.268, 0.296, 0.322, 0.351]),
+    (45, 53, 29, [0.172, 0.196, 0.218, 0.242, 0.269, 0.297, 0.321]),
+    (50, 60, 20, [0.157, 0.179, 0.198, 0.221, 0.245, 0.269, 0.296]),
+    (60, 75, 9, [0.133, 0.151, 0.168, 0.187, 0.203, 0.230, 0.253]),
+    (70, 90, 4, [0.112, 0.127, 0.142, 0.157, 0.173, 0.194, 0.215]),
+    (80, 103, 3, [0.097, 0.110, 0.124, 0.136, 0.150, 0.169, 0.188]),
+]
+
+# Dance's breast: a 5 mm superficial layer of adipose tissue over a uniform mixture (Dance 1990;
+# secondary sources). Dance's c table for other glandularities is not in the reference list:
+# reference_lookup.c_estimate gives g*c / g of the standard breasts instead, an estimate.
+DANCE_ADIPOSE_SHELL_MM = 5
 
 # Typical first HVLs with a compression plate, mm Al (European protocol, 4th edition, 2006):
 # (combination, kV) -> (HVL, tolerance).
@@ -51,6 +96,8 @@ CITATIONS = {
                  "869–875.",
     "hammerstein1979": "G. R. Hammerstein, D. W. Miller, D. R. White, M. E. Masterson, H. Q. Woodard, "
                        "J. S. Laughlin, Absorbed radiation dose in mammography, Radiology 130 (1979) 485–491.",
+    "iaea17": "International Atomic Energy Agency, Quality Assurance Programme for Digital Mammography, "
+              "IAEA Human Health Series No. 17 (IAEA, Vienna, 2011).",
     "tg195": "I. Sechopoulos et al., Monte Carlo reference data sets for imaging research: the report "
              "of AAPM Task Group 195, Med. Phys. 42 (2015) 5679–5691.",
     "nist": "J. H. Hubbell, S. M. Seltzer, Tables of X-ray mass attenuation coefficients and mass "

@@ -48,6 +48,14 @@ FreeFormatReader::Item FreeFormatReader::Next() {
   const std::size_t start = pos_;
   while (pos_ < text_.size() && !IsSeparator(text_[pos_])) ++pos_;
   item.text = text_.substr(start, pos_ - start);
+  if (pos_ + 1 < text_.size() && text_[pos_] == ',' && !IsSeparator(text_[pos_ + 1])) {
+    std::size_t stop = pos_;
+    while (stop < text_.size() && text_[stop] != ' ' && text_[stop] != '\t' && text_[stop] != '\r' &&
+           text_[stop] != '\n') {
+      ++stop;
+    }
+    item.joinedByComma = text_.substr(start, stop - start);
+  }
   item.status = ParseWholeNumber(item.text, item.value) ? Status::Number : Status::NotANumber;
   return item;
 }

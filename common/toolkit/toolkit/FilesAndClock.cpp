@@ -2,13 +2,14 @@
 
 #include <QFile>
 
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 namespace toolkit {
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   try {
-    tolvan::format::WriteWholeFile(path.toStdString(),
+    tolvan::exchange::WriteWholeFile(path.toStdString(),
                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     return true;
   } catch (const tolvan::format::FileError& failure) {

@@ -4,9 +4,10 @@
 
 #include "Form3.h"
 #include "Module1.h"
-#include "frontend/model/history_file.h"
+#include "Warnings.h"
+#include "tolvan/exchange/history_file.h"
 #include "info_windows/GeometryDiagram.h"
-#include "frontend/model/result_file.h"
+#include "tolvan/exchange/result_file.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
@@ -65,6 +66,7 @@ Form1::Form1()
   }
   connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+  connect(Text1, &QLineEdit::returnPressed, Command1, &QAbstractButton::click);  // Enter starts
 }
 
 void Form1::load() { Text1->setText(QStringLiteral("100000000")); }
@@ -77,11 +79,18 @@ void Form1::Command1_Click() {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QStringLiteral("　ヒストリー数が大きすぎます　"));
     return;
   }
+  // Letters (read as 0), 0 and negative counts start no photon: the engine would run for
+  // nothing or refuse.
+  if (count < 1) {
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QStringLiteral("　入射光子数は 1 個以上にして下さい　"));
+    return;
+  }
   try {
     WriteHistoryFile(WorkingDirectory().toStdString(), count);
   } catch (const tolvan::format::FileError& error) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　HIST.dat を書き込めません　\n%1").arg(QString::fromStdString(error.what())));
+                         withReport(QStringLiteral("　HIST.dat を書き込めません。作業フォルダに書き込めるか確かめて下さい　"),
+                                    QString::fromStdString(error.what())));
     return;
   }
   toolkit::pumpEvents();
@@ -92,7 +101,9 @@ void Form1::Command1_Click() {
   QString error;
   if (!toolkit::startProgram(QStringLiteral("sub_Tolvan_6"), toolkit::ProgramKind::Console, &error)) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　sub_Tolvan_6 を起動できません　\n%1").arg(error));
+                         withReport(QStringLiteral("　sub_Tolvan_6 を起動できません。作業フォルダに sub_Tolvan_6 が"
+                                                   "あるか確かめて下さい　"),
+                                    error));
     return;
   }
   hideWindow();

@@ -8,9 +8,10 @@
 #include "Module1.h"
 #include "PddGraph.h"
 #include "Pictures.h"
+#include "Warnings.h"
 #include "frontend/model/calendar_date.h"
 #include "frontend/model/evaluation.h"
-#include "frontend/model/saved_result_file.h"
+#include "tolvan/exchange/saved_result_file.h"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
@@ -108,6 +109,7 @@ void Form2::buildFileArea() {
   connect(Command3, &QPushButton::clicked, this, &Form2::Command3_Click);
   connect(Command4, &QPushButton::clicked, this, &Form2::Command4_Click);
   connect(Command6, &QPushButton::clicked, this, &Form2::Command6_Click);
+  connect(Text2, &QLineEdit::returnPressed, Command3, &QAbstractButton::click);  // Enter saves
 }
 
 void Form2::buildMiddle() {
@@ -263,7 +265,8 @@ void Form2::Command3_Click() {
     WriteSavedResultFile(path.toStdString(), DateText({day.year(), day.month(), day.day()}), Module1().Record);
   } catch (const tolvan::format::FileError& error) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　ファイルに保存できません　\n%1").arg(QString::fromStdString(error.what())));
+                         withReport(QStringLiteral("　ファイルに保存できません。保存するフォルダとファイル名を確かめて下さい　"),
+                                    fileReport(path, QString::fromStdString(error.what()))));
     return;
   }
   Form6Slot().get()->showWindow();

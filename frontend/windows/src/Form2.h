@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "frontend/model/result_record.h"
+#include "tolvan/exchange/result_record.h"
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/FileBrowsing.h"

@@ -6,6 +6,7 @@
 #include "Module1.h"
 #include "Pictures.h"
 #include "ResultEvaluation.h"
+#include "Warnings.h"
 #include "toolkit/FilesAndClock.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
@@ -117,7 +118,9 @@ void Form3::Command1_Click() {
   QString error;
   if (!toolkit::startProgram(QStringLiteral("Pelrin-ZEV6"), toolkit::ProgramKind::Windowed, &error)) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　Pelrin-ZEV6 を起動できません　\n%1").arg(error));
+                         withReport(QStringLiteral("　Pelrin-ZEV6 を起動できません。作業フォルダに Pelrin-ZEV6 が"
+                                                   "あるか確かめて下さい　"),
+                                    error));
     return;
   }
   Module1().SpectrumStepDone = 1;

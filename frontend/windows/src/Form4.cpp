@@ -4,7 +4,8 @@
 
 #include "Form3.h"
 #include "Module1.h"
-#include "frontend/model/phantom_file.h"
+#include "Warnings.h"
+#include "tolvan/exchange/phantom_file.h"
 #include "info_windows/InfoWindows.h"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/Fonts.h"
@@ -56,6 +57,9 @@ Form4::Form4()
   }
   connect(Command5, &QPushButton::clicked, this, &Form4::Command5_Click);
   connect(Command1, &QPushButton::clicked, this, [] { showForm10(); });
+  // Enter in either entry presses OK.
+  for (QLineEdit* entry : {static_cast<QLineEdit*>(Text1), Combo1->lineEdit()})
+    connect(entry, &QLineEdit::returnPressed, Command5, &QAbstractButton::click);
 }
 
 void Form4::load() {
@@ -78,7 +82,8 @@ void Form4::Command5_Click() {
     WritePhantomFile(WorkingDirectory().toStdString(), check.GlandIndex, check.ThicknessCm);
   } catch (const tolvan::format::FileError& error) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　Phantom.dat を書き込めません　\n%1").arg(QString::fromStdString(error.what())));
+                         withReport(QStringLiteral("　Phantom.dat を書き込めません。作業フォルダに書き込めるか確かめて下さい　"),
+                                    QString::fromStdString(error.what())));
     return;
   }
   toolkit::pumpEvents();

@@ -5,6 +5,7 @@
 #include "Form2.h"
 #include "Form7.h"
 #include "Module1.h"
+#include "Warnings.h"
 #include "toolkit/FilesAndClock.h"
 #include "toolkit/Fonts.h"
 #include "toolkit/MessageBox.h"
@@ -63,7 +64,8 @@ void Form5::Command1_Click() {
   QString error;
   if (!Form2Slot().get()->Picture1->saveBitmap(path, &error)) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
-                         QStringLiteral("　画像ファイルを保存できません　\n%1").arg(error));
+                         withReport(QStringLiteral("　画像ファイルを保存できません。保存するフォルダとファイル名を確かめて下さい　"),
+                                    fileReport(path, error)));
     return;
   }
   Form7Slot().get()->showWindow();

@@ -4,7 +4,7 @@
 // first use and again after its close box discarded it, and DrawPddGraph.
 #include <QString>
 
-#include "frontend/model/result_record.h"
+#include "tolvan/exchange/result_record.h"
 #include "toolkit/Window.h"
 
 namespace frontend {

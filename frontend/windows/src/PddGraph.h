@@ -2,7 +2,7 @@
 // The PDD graph of the results window: depth (1000 units per cm) against the PDD on a
 // logarithmic axis, y = 1000 ln(1000 p), so 100 % lies at 6908, 10 % at 4605, 1 % at
 // 2303 and 0.1 % at 0.
-#include "frontend/model/result_record.h"
+#include "tolvan/exchange/result_record.h"
 #include "toolkit/DrawingSurface.h"
 
 namespace frontend {

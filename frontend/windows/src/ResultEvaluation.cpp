@@ -3,6 +3,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Module1.h"
+#include "Warnings.h"
 #include "frontend/model/evaluation.h"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
@@ -12,9 +13,9 @@
 namespace frontend {
 namespace {
 
-void reportUnreadable(const tolvan::format::FileError& error) {
+void reportUnreadable(const QString& whatToDo, const tolvan::format::FileError& error) {
   toolkit::showMessage(Form3Slot().peek(), toolkit::MessageKind::Exclamation,
-                       QStringLiteral("　計算結果を読めません　\n%1").arg(QString::fromStdString(error.what())));
+                       withReport(whatToDo, QString::fromStdString(error.what())));
 }
 
 }  // namespace
@@ -32,10 +33,19 @@ void ShowResults() {
   EngineResult engine;
   try {
     run = ReadRunDescription(folder);
-    toolkit::pumpEvents();
+  } catch (const tolvan::format::FileError& error) {
+    // AGD-temp.txt, Phantom.dat or HIST.dat: written by the steps of the main menu.
+    reportUnreadable(QStringLiteral("　計算条件を読めません。①～③ の設定をやり直して下さい　"), error);
+    return;
+  }
+  toolkit::pumpEvents();
+  try {
     engine = ReadResultFile(folder);
   } catch (const tolvan::format::FileError& error) {
-    reportUnreadable(error);
+    // F2B.dat is missing until the engine has finished.
+    reportUnreadable(QStringLiteral("　計算結果を読めません。シミュレーションの画面に終了時刻が出てから、"
+                                    "もう一度「シミュレーション結果の表示」を押して下さい　"),
+                     error);
     return;
   }
   state.Record = EvaluatedRecord(run, engine, state.Record.ReferenceAirKerma);

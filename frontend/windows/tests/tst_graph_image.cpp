@@ -87,6 +87,9 @@ class GraphImageTest : public QObject {
     type(form5->Text1, QStringLiteral("graph"));
     click(form5->Command1);
     QCOMPARE(session.messages().size(), size_t(1));
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), QStringLiteral("　画像ファイルを保存できません。保存するフォルダとファイル名を確かめて下さい　"));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("gone/graph.bmp: ")), qPrintable(session.lastMessage()));
     QVERIFY(form5->isVisible());
     QVERIFY(!Form7Slot().exists());
   }

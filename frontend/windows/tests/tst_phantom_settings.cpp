@@ -14,6 +14,7 @@ namespace {
 const QString NoThickness = QStringLiteral("　被射体厚が入力されていません　");
 const QString BadThickness = QStringLiteral("　被射体厚が不適切です　");
 const QString BadGlandular = QStringLiteral("　この乳腺割合には対応できません　");
+const QString TooThin = QStringLiteral("　被射体厚が薄すぎます（9 mm 以上にして下さい）　");
 const QByteArray EarlierFile = "3\r\n 2.0\r\n";
 }  // namespace
 
@@ -33,7 +34,11 @@ class PhantomSettingsTest : public QObject {
     QTest::newRow("thickness abc") << "abc" << "50" << BadThickness << EarlierFile << "50" << "50";
     QTest::newRow("thickness 51") << "51" << "50" << BadThickness << EarlierFile << "50" << "50";
     QTest::newRow("thickness 50") << "50" << "50" << "" << QByteArray("5\r\n 5.0\r\n") << "50" << "50";
-    QTest::newRow("thickness 0.4") << "0.4" << "50" << "" << QByteArray("5\r\n 0.0\r\n") << "0.4" << "50";
+    // Phantom.dat holds whole millimetres; the engine refuses 0.8 cm and less.
+    QTest::newRow("thickness 0.4") << "0.4" << "50" << TooThin << EarlierFile << "50" << "50";
+    QTest::newRow("thickness 8.4") << "8.4" << "50" << TooThin << EarlierFile << "50" << "50";
+    QTest::newRow("thin before glandular") << "8" << "15" << TooThin << EarlierFile << "50" << "15";
+    QTest::newRow("thickness 8.5") << "8.5" << "50" << "" << QByteArray("5\r\n 0.9\r\n") << "8.5" << "50";
     QTest::newRow("empty thickness first") << "" << "15" << NoThickness << EarlierFile << "50" << "15";
     QTest::newRow("glandular 15") << "45" << "15" << BadGlandular << EarlierFile << "45" << "50";
     QTest::newRow("glandular 0") << "45" << "0" << BadGlandular << EarlierFile << "45" << "50";
@@ -72,13 +77,36 @@ class PhantomSettingsTest : public QObject {
     QCOMPARE(form4->Combo1->text(), glandularAfter);
   }
 
+  // Enter in either entry presses OK: checked, written, the window hidden.
+  void enterInAnEntryPressesOk_data() {
+    QTest::addColumn<bool>("inList");
+    QTest::newRow("thickness") << false;
+    QTest::newRow("glandular fraction") << true;
+  }
+  void enterInAnEntryPressesOk() {
+    QFETCH(bool, inList);
+    WindowSession session;
+    click(session.form3->Command2);
+    Form4* form4 = Form4Slot().peek();
+    type(form4->Text1, QStringLiteral("45"));
+    type(form4->Combo1->lineEdit(), QStringLiteral("30"));
+    QLineEdit* entry = inList ? form4->Combo1->lineEdit() : form4->Text1;
+    entry->setFocus();
+    QTest::keyClick(entry, Qt::Key_Return);
+    QCOMPARE(session.messages().size(), size_t(0));
+    QCOMPARE(session.read(QStringLiteral("Phantom.dat")), QByteArray("3\r\n 4.5\r\n"));
+    QVERIFY(!form4->isVisible());
+  }
+
   void phantomFileThatCannotBeWrittenWarnsAndKeepsTheWindow() {
     WindowSession session;
     QVERIFY(QDir().mkdir(session.path(QStringLiteral("Phantom.dat"))));  // a folder in the file's place
     click(session.form3->Command2);
     click(Form4Slot().peek()->Command5);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY2(session.lastMessage().contains(QStringLiteral("Phantom.dat")), qPrintable(session.lastMessage()));
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), QStringLiteral("　Phantom.dat を書き込めません。作業フォルダに書き込めるか確かめて下さい　"));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("Phantom.dat: ")), qPrintable(session.lastMessage()));
     QVERIFY(Form4Slot().peek()->isVisible());
   }
 

@@ -74,6 +74,16 @@ class ResultFilesTest : public QObject {
     QVERIFY(!Form6Slot().peek()->isVisible());
   }
 
+  void enterInTheNameBoxPressesSave() {
+    WindowSession session;
+    Form2* form2 = newResult(session);
+    type(form2->Text2, QStringLiteral("run1"));
+    QTest::keyClick(form2->Text2, Qt::Key_Return);
+    QCOMPARE(session.messages().size(), size_t(0));
+    QCOMPARE(session.read(QStringLiteral("run1.tv6")).count("\r\n"), 70);
+    QCOMPARE(Module1().NewResultPending, 0);
+  }
+
   void saveReplacesAnExistingFileWithoutAsking() {
     WindowSession session;
     session.write(QStringLiteral("run1.tv6"), "old\r\n");
@@ -97,7 +107,10 @@ class ResultFilesTest : public QObject {
     type(form2->Text2, QStringLiteral("run1"));
     click(form2->Command3);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY2(session.lastMessage().contains(QStringLiteral("run1.tv6")), qPrintable(session.lastMessage()));
+    // The file is named by the path tried, relative to the working folder.
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), QStringLiteral("　ファイルに保存できません。保存するフォルダとファイル名を確かめて下さい　"));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("gone/run1.tv6: ")), qPrintable(session.lastMessage()));
     QCOMPARE(Module1().NewResultPending, 1);
     QVERIFY(form2->Command3->isEnabled());
     QVERIFY(!form2->Command1->isEnabled());
@@ -136,7 +149,7 @@ class ResultFilesTest : public QObject {
   // never shows one file's doses under another's settings.
   void aNameChosenWithTheKeysIsPreviewedLikeAClickedOne() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
     click(form2->Command2);  // Reset
     clickName(form2->File1, QStringLiteral("run1.tv6"));
@@ -157,7 +170,7 @@ class ResultFilesTest : public QObject {
   // showing the file it loads.
   void aRunStartedWhileBrowsingKeepsThePreviews() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
     clickName(form2->File1, QStringLiteral("run1.tv6"));
     const QImage run1Preview = form2->Picture2->image();
@@ -199,7 +212,7 @@ class ResultFilesTest : public QObject {
 
   void clickWhileANewResultIsHeldKeepsItsSettingsLines() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = newResult(session);
     const auto held = Module1().Record.SettingsLines;
     clickName(form2->File1, QStringLiteral("other.tv6"));
@@ -209,7 +222,7 @@ class ResultFilesTest : public QObject {
 
   void previewAfterResetDoesNotChangeWhatSaveWrites() {
     WindowSession session;
-    QVERIFY(QFile::copy(QStringLiteral(FRONTEND_MODEL_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
+    QVERIFY(QFile::copy(QStringLiteral(EXCHANGE_FIXTURES "/saved_result.tv6"), session.path("other.tv6")));
     Form2* form2 = newResult(session);
     click(form2->Command2);  // Reset: Save stays enabled with the run's result
     clickName(form2->File1, QStringLiteral("other.tv6"));

@@ -104,14 +104,18 @@ class ResultsTest : public QObject {
   void missingOrMalformedFileWarnsAndShowsNothing_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("bytes");  // empty: the file is missing
-    QTest::newRow("engine still running") << "F2B.dat" << QByteArray();
-    QTest::newRow("result cut short") << "F2B.dat" << QByteArray("  .2471E-03\r\n  .8324E+00\r\n");
-    QTest::newRow("no exposure conditions") << "AGD-temp.txt" << QByteArray();
-    QTest::newRow("phantom not a number") << "Phantom.dat" << QByteArray("five\r\n 5.0\r\n");
+    QTest::addColumn<QString>("whatToDo");  // on the Japanese line
+    const QString waitForTheEngine = QStringLiteral("もう一度「シミュレーション結果の表示」を押して下さい");
+    const QString takeTheSteps = QStringLiteral("①～③ の設定をやり直して下さい");
+    QTest::newRow("engine still running") << "F2B.dat" << QByteArray() << waitForTheEngine;
+    QTest::newRow("result cut short") << "F2B.dat" << QByteArray("  .2471E-03\r\n  .8324E+00\r\n") << waitForTheEngine;
+    QTest::newRow("no exposure conditions") << "AGD-temp.txt" << QByteArray() << takeTheSteps;
+    QTest::newRow("phantom not a number") << "Phantom.dat" << QByteArray("five\r\n 5.0\r\n") << takeTheSteps;
   }
   void missingOrMalformedFileWarnsAndShowsNothing() {
     QFETCH(QString, file);
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, whatToDo);
     WindowSession session;
     session.finishDefaultRun();
     if (bytes.isEmpty())
@@ -120,7 +124,9 @@ class ResultsTest : public QObject {
       session.write(file, bytes);
     click(session.form3->Command4);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY2(session.lastMessage().contains(file), qPrintable(session.lastMessage()));
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QVERIFY2(text.value(0).contains(whatToDo), qPrintable(session.lastMessage()));
+    QVERIFY2(text.value(1).startsWith(file), qPrintable(session.lastMessage()));
     QVERIFY(!Form2Slot().exists());
     QVERIFY(Module1().Record.SettingsLines[0].empty());
     QCOMPARE(Module1().ResultShown, 0);

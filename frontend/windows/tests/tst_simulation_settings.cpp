@@ -28,9 +28,7 @@ class SimulationSettingsTest : public QObject {
     QTest::addColumn<QString>("count");
     QTest::addColumn<QByteArray>("file");
     QTest::newRow("default") << false << "" << QByteArray("1.000E+08\r\n");
-    QTest::newRow("abc") << true << "abc" << QByteArray("0.000E+00\r\n");
-    QTest::newRow("empty") << true << "" << QByteArray("0.000E+00\r\n");
-    QTest::newRow("-1000") << true << "-1000" << QByteArray("-1.000E+03\r\n");
+    QTest::newRow("one") << true << "1" << QByteArray("1.000E+00\r\n");
     QTest::newRow("123456789") << true << "123456789" << QByteArray("1.235E+08\r\n");
     QTest::newRow("5000") << true << "5000" << QByteArray("5.000E+03\r\n");
   }
@@ -55,6 +53,44 @@ class SimulationSettingsTest : public QObject {
                  QDir(session.path(QString())).canonicalPath().toLocal8Bit());
   }
 
+  // A count read as less than one starts no photon: refused before anything is written,
+  // deleted or started.
+  void aCountBelowOneWarnsAndStartsNothing_data() {
+    QTest::addColumn<QString>("count");
+    for (const char* count : {"abc", "", "0", "0.5", "-1000"}) QTest::newRow(*count ? count : "empty") << count;
+  }
+  void aCountBelowOneWarnsAndStartsNothing() {
+    QFETCH(QString, count);
+    WindowSession session;
+    session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");
+    session.write(QStringLiteral("HIST.dat"), "2.000E+04\r\n");
+    session.write(QStringLiteral("F2B.dat"), "an earlier run\r\n");
+    Form1* form1 = openSimulationSettings(session);
+    type(form1->Text1, count);
+    click(form1->Command1);
+    QCOMPARE(session.messages().size(), size_t(1));
+    QCOMPARE(session.lastMessage(), QStringLiteral("　入射光子数は 1 個以上にして下さい　"));
+    QCOMPARE(session.messages().back().kind, toolkit::MessageKind::Exclamation);
+    QVERIFY(form1->isVisible());
+    QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("2.000E+04\r\n"));
+    QVERIFY(session.exists(QStringLiteral("F2B.dat")));
+    QCOMPARE(Module1().NewResultPending, 0);
+    QTest::qWait(200);
+    QVERIFY(!session.exists(QStringLiteral("engine-started")));
+  }
+
+  void enterInTheCountPressesStart() {
+    WindowSession session;
+    session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");
+    Form1* form1 = openSimulationSettings(session);
+    type(form1->Text1, QStringLiteral("5000"));
+    QTest::keyClick(form1->Text1, Qt::Key_Return);
+    QCOMPARE(session.messages().size(), size_t(0));
+    QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("5.000E+03\r\n"));
+    QVERIFY(!form1->isVisible());
+    QTRY_VERIFY(session.exists(QStringLiteral("engine-started")));
+  }
+
   void cancelWritesNothingAndKeepsThePendingFlag() {
     WindowSession session;
     session.write(QStringLiteral("HIST.dat"), "2.000E+04\r\n");
@@ -71,7 +107,9 @@ class SimulationSettingsTest : public QObject {
     Form1* form1 = openSimulationSettings(session);
     click(form1->Command1);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY2(session.lastMessage().contains(QStringLiteral("sub_Tolvan_6")), qPrintable(session.lastMessage()));
+    const QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), QStringLiteral("　sub_Tolvan_6 を起動できません。作業フォルダに sub_Tolvan_6 があるか確かめて下さい　"));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("sub_Tolvan_6 ")), qPrintable(session.lastMessage()));
     QVERIFY(form1->isVisible());
     QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("1.000E+08\r\n"));
   }

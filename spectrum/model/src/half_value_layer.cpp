@@ -11,7 +11,12 @@ constexpr int kSourceColumn = 6;      // radiation angles 5 to 6 degrees
 constexpr int kAluminiumSteps = 300;  // 0.01 mm each, up to 3.00 mm
 constexpr double kStepThickness = 0.001;  // cm
 
-std::optional<double> HalfValueLayerOf(const EnergyArray& fluence, int imax, const AttenuationTables& mu) {
+}  // namespace
+
+std::optional<double> halfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage,
+                                            const DataTables& tables) {
+  const int imax = HighestBin(tubeVoltage);
+  const AttenuationTables& mu = tables.attenuation;
   // Air-kerma weights, normalised to a sum of 1.
   EnergyArray weight{};
   double sum = 0.0;
@@ -49,11 +54,8 @@ std::optional<double> HalfValueLayerOf(const EnergyArray& fluence, int imax, con
   return layer;
 }
 
-}  // namespace
-
 std::optional<double> ComputeHalfValueLayer(SpectrumState& state, const DataTables& tables) {
-  state.HalfValueLayer = HalfValueLayerOf(state.SpectrumTable[kSourceColumn],
-                                          HighestBin(state.TubeVoltage), tables.attenuation);
+  state.HalfValueLayer = halfValueLayerOfColumn(state.SpectrumTable[kSourceColumn], state.TubeVoltage, tables);
   return state.HalfValueLayer;
 }
 

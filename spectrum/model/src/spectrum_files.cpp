@@ -5,6 +5,7 @@
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/plain_number.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_error.hpp"
 
@@ -34,7 +35,7 @@ std::string FluenceText(double value, int bin, int column) {
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
   try {
-    tolvan::format::WriteWholeFile(file, text);
+    tolvan::exchange::WriteWholeFile(file, text);
   } catch (const tolvan::format::FileError& e) {
     throw SpectrumError(e.what());
   }

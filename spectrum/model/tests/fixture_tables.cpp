@@ -57,4 +57,9 @@ DataTables FixtureTables() {
   return t;
 }
 
+const DataTables& sharedFixtureTables() {
+  static const DataTables tables = FixtureTables();
+  return tables;
+}
+
 }  // namespace tolvan::spectrum::testing

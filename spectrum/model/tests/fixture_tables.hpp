@@ -15,6 +15,8 @@ namespace tolvan::spectrum::testing {
 std::string FixtureMus3Text();
 std::string FixtureMoStpText();
 DataTables FixtureTables();
+// The same, made once for the whole test program.
+const DataTables& sharedFixtureTables();
 
 // The stopping-power law of the fixture, for independent checks.
 double FixtureStoppingPower(double electronEnergy);

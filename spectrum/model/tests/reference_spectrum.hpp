@@ -12,4 +12,8 @@ namespace tolvan::spectrum::testing {
 AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial target,
                                    const ExposureConditions& c);
 
+// One column of the same, for any column number c >= 1.
+EnergyArray referenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
+                            int column);
+
 }  // namespace tolvan::spectrum::testing

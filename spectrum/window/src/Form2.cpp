@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include "Warnings.h"
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/half_value_layer.hpp"
@@ -88,6 +89,9 @@ Form2::Form2()
   connect(Command5, &QPushButton::clicked, this, &Form2::Command5_Click);
   connect(Option1, &QRadioButton::clicked, this, [this] { selectTarget(TargetMaterial::Molybdenum); });
   connect(Option2, &QRadioButton::clicked, this, [this] { selectTarget(TargetMaterial::Tungsten); });
+  // Enter in an exposure field computes the spectrum of what it holds.
+  QLineEdit* const exposureFields[] = {Text1, Text5, Text3, Text8, Text2, Combo1->lineEdit(), Combo2->lineEdit(), Text13};
+  for (QLineEdit* box : exposureFields) connect(box, &QLineEdit::returnPressed, Command1, &QAbstractButton::click);
 }
 
 Form2::~Form2() { delete Form4_.peek(); }
@@ -164,9 +168,11 @@ void Form2::buildGraphArea() {
   }
   Text6 = field(this, QStringLiteral("Text6"), {2280, 6240, 855, 330});
   Text7 = field(this, QStringLiteral("Text7"), {6000, 6240, 855, 330});
+  // The read-out boxes only show what the graph answers.
   for (auto* box : {Text6, Text7}) {
     box->setCentred(true);
     box->setBackColour(Qt::white);
+    box->setReadOnly(true);
   }
 }
 
@@ -279,7 +285,7 @@ void Form2::load() {
   try {
     module_.Tables = tolvan::spectrum::LoadDataTables(QDir::currentPath().toStdString());
   } catch (const tolvan::spectrum::SpectrumError& failure) {
-    reportAndEnd(QString::fromStdString(failure.what()));
+    reportAndEnd(warnings::unreadableTables(failure.what()));
     return;
   }
   graph_->DrawGraphFrame();
@@ -327,7 +333,7 @@ bool Form2::PathFactorDefined(const tolvan::spectrum::ExposureConditions& condit
     for (int column = 1; column <= tolvan::spectrum::kAngleColumnCount; ++column)
       tolvan::spectrum::PathFactor(column, conditions.targetAngle, conditions.tubeTiltAngle);
   } catch (const tolvan::spectrum::SpectrumError& failure) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QString::fromStdString(failure.what()));
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::undefinedPathFactor(failure.what()));
     return false;
   }
   return true;
@@ -343,7 +349,7 @@ void Form2::Command1_Click() {
   graph_->DrawGraphFrame();
   const double V = tolvan::format::NumericValue(Text1->text().toStdString());
   if (!tolvan::spectrum::TubeVoltageAccepted(V)) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QStringLiteral("管電圧が制限範囲を逸脱しています"));
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::VoltageRefused);
     return;
   }
   // Angles for which the exit path through the target is undefined are
@@ -354,15 +360,16 @@ void Form2::Command1_Click() {
   try {
     tolvan::spectrum::ComputeSpectrum(module_.Spectrum, module_.Tables, module_.TargetKind, conditions);
   } catch (const tolvan::spectrum::SpectrumError& failure) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QString::fromStdString(failure.what()));
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::noSpectrum(failure.what()));
     return;
   }
   try {
     tolvan::spectrum::WriteSpectrumFile(module_.Spectrum, QDir::current().filePath(SpectrumFileName).toStdString());
   } catch (const tolvan::spectrum::SpectrumError& failure) {
-    reportAndEnd(QString::fromStdString(failure.what()));
+    reportAndEnd(warnings::unwritable(SpectrumFileName, failure.what()));
     return;
   }
+  module_.LastRun = SpectrumRunInputs{conditions, module_.TargetKind};
   toolkit::pumpEvents();
   tolvan::spectrum::ComputeHalfValueLayer(module_.Spectrum, module_.Tables);
   graph_->PlotSpectrum();
@@ -387,11 +394,19 @@ void Form2::Command4_Click() {
 }
 
 void Form2::Command7_Click() {
+  // AGD-temp.txt describes the spectrum on file: a field edited or a target switched
+  // after the last run, or a refused run, would record conditions under which the dose
+  // is not computed.
+  const tolvan::spectrum::ExposureFields fields = fieldTexts();
+  if (module_.LastRun != SpectrumRunInputs{tolvan::spectrum::ReadExposureConditions(fields), module_.TargetKind}) {
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::conditionsChanged());
+    return;
+  }
   try {
-    tolvan::spectrum::WriteConditionsFile(fieldTexts(), module_.TargetKind,
+    tolvan::spectrum::WriteConditionsFile(fields, module_.TargetKind,
                                           QDir::current().filePath(ConditionsFileName).toStdString());
   } catch (const tolvan::spectrum::SpectrumError& failure) {
-    reportAndEnd(QString::fromStdString(failure.what()));
+    reportAndEnd(warnings::unwritable(ConditionsFileName, failure.what()));
     return;
   }
   toolkit::endProgram(0);

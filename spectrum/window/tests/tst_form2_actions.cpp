@@ -14,6 +14,10 @@ namespace {
 const QString SpectrumFile = QStringLiteral("B_SPCTL.dat");
 const QString ConditionsFile = QStringLiteral("AGD-temp.txt");
 const QString VoltageRefused = QStringLiteral("管電圧が制限範囲を逸脱しています");
+const QString ConditionsChanged = QStringLiteral(
+    "　X-ray Spectrum の後で条件が変わっています。X-ray Spectrum を押してスペクトルを計算し直してから OK を押して下さい　\n"
+    "The fields or the target differ from those the spectrum in B_SPCTL.dat was computed from: press X-ray "
+    "Spectrum first.");
 
 void typeInto(QLineEdit* box, const QString& text) {
   box->setFocus();
@@ -209,8 +213,8 @@ class Form2ActionsTest : public QObject {
   }
 
   // A refused voltage after an accepted run empties the graph and changes
-  // nothing else: OK stays, the read-out answers from the earlier spectrum,
-  // and OK writes the refused text next to the earlier spectrum file.
+  // nothing else: OK stays, the read-out answers from the earlier spectrum;
+  // but OK does not record the refused voltage beside the earlier spectrum.
   void aRefusedVoltageAfterARunKeepsTheEarlierState() {
     Session session;
     Form2* form = session.open();
@@ -228,8 +232,93 @@ class Form2ActionsTest : public QObject {
     QVERIFY(form->Line6->isVisible());
     QCOMPARE(session.read(SpectrumFile), spectrum);
     click(form->Command7);
-    QCOMPARE(lines(session.read(ConditionsFile)).at(9), QByteArray("14.9\r"));
-    QCOMPARE(session.ends(), std::vector<int>{0});
+    QCOMPARE(session.messages().size(), size_t(2));
+    QCOMPARE(session.messages()[1].text, ConditionsChanged);
+    QVERIFY(!session.exists(ConditionsFile));
+    QVERIFY(session.ends().empty());
+  }
+
+  // OK records the conditions only while the fields' numeric values and the target
+  // are those of the last successful run; anything else asks for X-ray Spectrum
+  // first and writes nothing. The same values in other words are the same run.
+  void okRecordsOnlyTheConditionsOfTheSpectrumOnFile_data() {
+    QTest::addColumn<QString>("edit");  // "field=text", "tungsten", or "" for none
+    QTest::addColumn<bool>("runAgain");  // X-ray Spectrum pressed after the edit
+    QTest::addColumn<bool>("written");
+    QTest::newRow("nothing changed") << "" << false << true;
+    QTest::newRow("tube voltage") << "Text1=31" << false << false;
+    QTest::newRow("target angle") << "Text5=0" << false << false;
+    QTest::newRow("tube tilt") << "Text3=5" << false << false;
+    QTest::newRow("beryllium") << "Text8=1" << false << false;
+    QTest::newRow("aluminium") << "Text2=0.5" << false << false;
+    QTest::newRow("molybdenum list") << "Combo1=0" << false << false;
+    QTest::newRow("rhodium list") << "Combo2=0.025" << false << false;
+    QTest::newRow("compression plate") << "Text13=0.2" << false << false;
+    QTest::newRow("target switched") << "tungsten" << false << false;
+    QTest::newRow("the voltage as 30kV") << "Text1=30kV" << false << true;
+    QTest::newRow("the filter as 0.030") << "Combo1=0.030" << false << true;
+    QTest::newRow("an angle as 16.0") << "Text5=16.0" << false << true;
+    QTest::newRow("edited and computed") << "Text1=31" << true << true;
+    QTest::newRow("target switched and computed") << "tungsten" << true << true;
+    QTest::newRow("a refused tilt") << "Text3=60" << true << false;
+    QTest::newRow("refused filters") << "Text8=1e400" << true << false;
+  }
+  void okRecordsOnlyTheConditionsOfTheSpectrumOnFile() {
+    QFETCH(QString, edit);
+    QFETCH(bool, runAgain);
+    QFETCH(bool, written);
+    Session session;
+    Form2* form = session.open();
+    click(form->Command1);
+    if (edit == QStringLiteral("tungsten")) {
+      click(form->Option2);
+    } else if (!edit.isEmpty()) {
+      const QString name = edit.section(QLatin1Char('='), 0, 0);
+      const QString text = edit.section(QLatin1Char('='), 1);
+      if (auto* combo = form->findChild<QComboBox*>(name))
+        typeInto(combo, text);
+      else
+        typeInto(form->findChild<QLineEdit*>(name), text);
+    }
+    if (runAgain) click(form->Command1);
+    const QByteArray spectrum = session.read(SpectrumFile);
+    const size_t warningsBefore = session.messages().size();
+    QVERIFY(form->Command7->isEnabled());
+    click(form->Command7);
+    QCOMPARE(session.exists(ConditionsFile), written);
+    QCOMPARE(session.read(SpectrumFile), spectrum);
+    if (written) {
+      QVERIFY(session.messages().empty());
+      QCOMPARE(session.ends(), std::vector<int>{0});
+    } else {
+      QCOMPARE(session.messages().size(), warningsBefore + 1);
+      QCOMPARE(session.messages().back().text, ConditionsChanged);
+      QCOMPARE(session.messages().back().kind, toolkit::MessageKind::Exclamation);
+      QVERIFY(session.ends().empty());
+      QVERIFY(form->isVisible());
+    }
+  }
+
+  // Enter in any exposure field presses X-ray Spectrum, with the value just typed.
+  void enterInAnExposureFieldComputesTheSpectrum_data() {
+    QTest::addColumn<QString>("field");
+    for (const char* name : {"Text1", "Text5", "Text3", "Text8", "Text2", "Combo1", "Combo2", "Text13"})
+      QTest::newRow(name) << QString::fromLatin1(name);
+  }
+  void enterInAnExposureFieldComputesTheSpectrum() {
+    QFETCH(QString, field);
+    Session session;
+    Form2* form = session.open();
+    typeInto(form->Text1, "45");
+    auto* combo = form->findChild<QComboBox*>(field);
+    QLineEdit* box = combo ? combo->lineEdit() : form->findChild<QLineEdit*>(field);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(session.messages().empty());
+    QVERIFY(session.exists(SpectrumFile));
+    QVERIFY(form->Command7->isEnabled());
+    QVERIFY(form->Label19->isVisible());  // computed from the 45 kV typed
+    QVERIFY(graphHasCurves(*form));
   }
 
   void okWritesTheConditionsAndEnds() {
@@ -287,8 +376,9 @@ class Form2ActionsTest : public QObject {
   }
 
   // The target options only set the filter lists; a spectrum already
-  // computed stays, and OK records the new target with it.
-  void aTargetSwitchedAfterARunChangesOnlyTheConditions() {
+  // computed stays. OK waits for a run of the new target, and switching back
+  // makes the fields those of the spectrum on file again.
+  void aTargetSwitchedAfterARunKeepsTheSpectrumUntilTheNextRun() {
     Session session;
     Form2* form = session.open();
     click(form->Command1);
@@ -299,6 +389,20 @@ class Form2ActionsTest : public QObject {
     QVERIFY(form->Command7->isEnabled());
     QVERIFY(graphHasCurves(*form));
     QCOMPARE(session.read(SpectrumFile), spectrum);
+    click(form->Command7);
+    QCOMPARE(session.messages().size(), size_t(1));
+    QVERIFY(!session.exists(ConditionsFile));
+    click(form->Option1);
+    click(form->Command7);
+    QCOMPARE(lines(session.read(ConditionsFile)).at(0), QByteArray(" 0 \r"));
+    QCOMPARE(session.ends(), std::vector<int>{0});
+  }
+
+  void aTungstenRunIsRecordedWithItsTarget() {
+    Session session;
+    Form2* form = session.open();
+    click(form->Option2);
+    click(form->Command1);
     click(form->Command7);
     const auto conditions = lines(session.read(ConditionsFile));
     QCOMPARE(conditions.at(0), QByteArray(" 1 \r"));
@@ -317,17 +421,22 @@ class Form2ActionsTest : public QObject {
     QCOMPARE(int(form->module().TargetKind), 0);
   }
 
+  // Fields edited and then computed reach the conditions file.
   void editedFieldsReachTheConditionsFile() {
     Session session;
     Form2* form = session.open();
     click(form->Command1);
     typeInto(form->Text5, "6");
+    typeInto(form->Text3, "12");  // every column's direction below the target face
     typeInto(form->Combo1, "0.1mm");
     typeInto(form->Text13, "2");
     typeInto(form->Text1, "50");
+    click(form->Command1);
     click(form->Command7);
+    QVERIFY(session.messages().empty());
     const auto conditions = lines(session.read(ConditionsFile));
     QCOMPARE(conditions.at(1), QByteArray("06.0\r"));
+    QCOMPARE(conditions.at(2), QByteArray("12.0\r"));
     QCOMPARE(conditions.at(5), QByteArray("00.0100\r"));
     QCOMPARE(conditions.at(8), QByteArray("02.0000\r"));
     QCOMPARE(conditions.at(9), QByteArray("50.0\r"));
@@ -361,6 +470,42 @@ class Form2ActionsTest : public QObject {
     QVERIFY(session.ends().empty());
   }
 
+  // A refused run says first, in Japanese, which fields of this window to change;
+  // the model's English report of the cause follows on the second line.
+  void aRefusedRunNamesTheFieldsToChangeInJapanese_data() {
+    QTest::addColumn<QString>("targetAngle");
+    QTest::addColumn<QString>("tubeTilt");
+    QTest::addColumn<QString>("beryllium");
+    QTest::addColumn<QString>("fields");  // named on the Japanese line
+    QTest::addColumn<QString>("cause");   // in the English line
+    QTest::newRow("target angle on a column's direction")
+        << "-5.5" << "6" << "0.8" << "「ターゲット角度(θ)」か「管球傾斜角度(φ)」" << "angle column 1: the exit-path factor";
+    QTest::newRow("beyond 45 degrees")
+        << "16" << "60" << "0.8" << "「ターゲット角度(θ)」か「管球傾斜角度(φ)」" << "angle column 1: the exit-path factor is undefined: the direction lies more than 45 degrees";
+    QTest::newRow("a spectrum that is not a finite number")
+        << "6" << "6" << "0.8" << "「ベリリウム」「アルミニウム」" << "angle column 13, energy bin 2: the spectrum is not a finite number";
+    QTest::newRow("filters that absorb the whole beam")
+        << "16" << "6" << "1e400" << "「ベリリウム」「アルミニウム」" << "the spectrum has no positive value";
+  }
+  void aRefusedRunNamesTheFieldsToChangeInJapanese() {
+    QFETCH(QString, targetAngle);
+    QFETCH(QString, tubeTilt);
+    QFETCH(QString, beryllium);
+    QFETCH(QString, fields);
+    QFETCH(QString, cause);
+    Session session;
+    Form2* form = session.open();
+    typeInto(form->Text5, targetAngle);
+    typeInto(form->Text3, tubeTilt);
+    typeInto(form->Text8, beryllium);
+    click(form->Command1);
+    QCOMPARE(session.messages().size(), size_t(1));
+    const QStringList text = session.messages()[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(text.size(), 2);
+    QVERIFY2(text[0].contains(QStringLiteral("撮影条件の設定画面の") + fields), qPrintable(text[0]));
+    QVERIFY2(text[1].startsWith(cause), qPrintable(text[1]));
+  }
+
   // Filters that absorb the whole beam are a bad entry, not a broken file: a warning,
   // and the window keeps the earlier run and every typed value.
   void filtersThatLeaveNoSpectrumAreRefusedAndTheWindowStays() {
@@ -384,7 +529,9 @@ class Form2ActionsTest : public QObject {
     QVERIFY(QDir(session.path(".")).mkdir(SpectrumFile));  // a folder in the file's place
     click(form->Command1);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY(session.messages()[0].text.contains(SpectrumFile));
+    const QStringList text = session.messages()[0].text.split(QLatin1Char('\n'));
+    QVERIFY(text[0].contains(QStringLiteral("B_SPCTL.dat を書き込めません。作業フォルダに書き込めるか")));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("B_SPCTL.dat: ")), qPrintable(text.value(1)));
     QCOMPARE(session.ends(), std::vector<int>{1});
   }
 
@@ -395,7 +542,9 @@ class Form2ActionsTest : public QObject {
     QVERIFY(QDir(session.path(".")).mkdir(ConditionsFile));
     click(form->Command7);
     QCOMPARE(session.messages().size(), size_t(1));
-    QVERIFY(session.messages()[0].text.contains(ConditionsFile));
+    const QStringList text = session.messages()[0].text.split(QLatin1Char('\n'));
+    QVERIFY(text[0].contains(QStringLiteral("AGD-temp.txt を書き込めません。作業フォルダに書き込めるか")));
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("AGD-temp.txt: ")), qPrintable(text.value(1)));
     QCOMPARE(session.ends(), std::vector<int>{1});
   }
 

@@ -40,6 +40,20 @@ class Form2ReadoutTest : public QObject {
   }
   void cleanup() { delete session_; }
 
+  // The read-out boxes only show what the graph answers: typing leaves them as they are.
+  void theReadoutBoxesAreReadOnly() {
+    form_->graph().MouseMoved(2000, 1000);
+    for (QLineEdit* box : {static_cast<QLineEdit*>(form_->Text6), static_cast<QLineEdit*>(form_->Text7)}) {
+      const QString shown = box->text();
+      QVERIFY(!shown.isEmpty());
+      box->setFocus();
+      QTest::keyClick(box, Qt::Key_End);
+      QTest::keyClicks(box, QStringLiteral("12"));
+      QTest::keyClick(box, Qt::Key_Backspace);
+      QCOMPARE(box->text(), shown);
+    }
+  }
+
   void pointerToBin_data() {
     QTest::addColumn<double>("X");
     QTest::addColumn<double>("Y");

@@ -30,7 +30,11 @@ class Form2StartupTest : public QObject {
     pelrin::Form2* form = session.open();
     QCOMPARE(session.messages().size(), size_t(1));
     QCOMPARE(session.messages()[0].kind, toolkit::MessageKind::Exclamation);
-    QVERIFY2(session.messages()[0].text.contains(file), qPrintable(session.messages()[0].text));
+    // The Japanese line says where to look, the model's English line names the file.
+    const QStringList text = session.messages()[0].text.split(QLatin1Char('\n'));
+    QCOMPARE(text.size(), 2);
+    QVERIFY2(text[0].contains(QStringLiteral("作業フォルダの MUs3.dat と Mo-STP.dat を確かめて下さい")), qPrintable(text[0]));
+    QVERIFY2(text[1].startsWith(file), qPrintable(text[1]));
     QCOMPARE(session.ends().size(), size_t(1));
     QVERIFY(session.ends()[0] != 0);
     QVERIFY(!form->isVisible());

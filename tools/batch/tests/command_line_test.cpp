@@ -58,7 +58,7 @@ TEST(CommandLine, OptionTextsReachTheFieldsAsTyped) {
 
 TEST(CommandLine, TheWindowsLimitsAreAcceptedAtBothEnds) {
     for (const char* kv : {"15", "50"}) EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
-    for (const char* mm : {"0.4", "50"}) {
+    for (const char* mm : {"9", "50", "45.0"}) {
         EXPECT_EQ(Parse({"dose", "--thickness", mm}).Kind, CommandLine::Command::Dose) << mm;
     }
     for (const char* percent : {"10", "100", "50.0"}) {
@@ -94,6 +94,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--thickness", "0"}, "--thickness 0: 　被射体厚が不適切です　"},
         RefusedCase{{"dose", "--thickness", "51"}, "--thickness 51: 　被射体厚が不適切です　"},
         RefusedCase{{"dose", "--thickness", "-5"}, "--thickness -5: 　被射体厚が不適切です　"},
+        RefusedCase{{"dose", "--thickness", "0.4"}, "--thickness 0.4: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
+        RefusedCase{{"dose", "--thickness", "8"}, "--thickness 8: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
+        RefusedCase{{"dose", "--thickness", "45.4"},
+                    "--thickness 45.4: Phantom.dat holds the thickness in whole millimetres; give 45 or 46"},
+        RefusedCase{{"dose", "--histories", "2e18"}, "--histories: more than 1e18 histories per batch"},
+        RefusedCase{{"tables", "--thicknesses", "20,8"}, "--thicknesses 8: must be at least 9"},
+        RefusedCase{{"tables", "--histories", "1e19"}, "--histories: more than 1e18 histories per point"},
+        RefusedCase{{"dose", "--thickness", "8.5"}, "--thickness 8.5: the engine runs phantoms from 9 to 50 mm"},
+        RefusedCase{{"dose", "--thickness", "8.4"}, "--thickness 8.4: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　"},
         RefusedCase{{"dose", "--glandular", "15"}, "--glandular 15: 　この乳腺割合には対応できません　"},
         RefusedCase{{"dose", "--glandular", "110"}, "--glandular 110: 　この乳腺割合には対応できません　"},
         RefusedCase{{"dose", "--glandular", "0"}, "--glandular 0: 　この乳腺割合には対応できません　"},

@@ -4,8 +4,9 @@
 
 #include "driver_process.h"
 
-#include "frontend/model/history_file.h"
-#include "frontend/model/phantom_file.h"
+#include "tolvan/exchange/history_file.h"
+#include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
@@ -23,7 +24,7 @@ using testing::EntriesOf;
 using testing::RunDriver;
 using tolvan::testing::ScratchFolder;
 using tolvan::format::ReadWholeFile;
-using tolvan::format::WriteWholeFile;
+using tolvan::exchange::WriteWholeFile;
 
 const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
@@ -131,14 +132,17 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
     WriteWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
     ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
-    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"mine.ini"});
+    // The lock beside the state stays (a removed lock could be taken twice).
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 // Found out before the engine runs (the failing stand-in would exit 3), not after.
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("mine.ini: cannot be created"), std::string::npos) << run.Errors;
+    EXPECT_NE(run.Errors.find("mine.ini: cannot be written (the folder no-such-folder takes no new file"),
+              std::string::npos)
+        << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_TRUE(EntriesOf(Work()).empty());
 }
@@ -159,13 +163,15 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_TRUE(EntriesOf(Work()).empty()) << "a state was written after a failed run";
+    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
 }
 
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
     const auto noEngine = Run({"dose", "--histories", "1e5"}, "no-such-engine");
     EXPECT_EQ(noEngine.ExitStatus, 3);
     EXPECT_NE(noEngine.Errors.find("cannot execute the engine"), std::string::npos) << noEngine.Errors;
+    ASSERT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"});
+    std::filesystem::remove(Work() / "Ransu.ini.lock");
     const auto noData = RunDriver(Driver, {"dose", "--data-dir", "/no/such/folder", "--quiet"}, Work(), Temporary());
     EXPECT_EQ(noData.ExitStatus, 1);
     EXPECT_NE(noData.Errors.find("MUs3.dat: cannot be opened"), std::string::npos) << noData.Errors;

@@ -3,6 +3,7 @@
 #include "driver_process.h"
 
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace {
 class InstalledState {
 public:
     explicit InstalledState(const std::string& text = Default()) {
-        tolvan::format::WriteWholeFile(Path(), text);
+        tolvan::exchange::WriteWholeFile(Path(), text);
     }
     std::filesystem::path Path() const { return folder_.path() / "Ransu.ini"; }
     operator std::filesystem::path() const { return Path(); }

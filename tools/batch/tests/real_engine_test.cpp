@@ -55,7 +55,7 @@ TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPla
     EXPECT_GT(JsonNumber(run.Output, "simulated_air_kerma_mGy"), 0.0);
     EXPECT_GT(JsonNumber(run.Output, "hvl_mm_al"), 0.0);
     // The engine's new state replaces ./Ransu.ini; its run directory is gone.
-    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini"});
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
     EXPECT_NE(tolvan::format::ReadWholeFile(Work() / "Ransu.ini"),
               tolvan::format::ReadWholeFile(DataFolder / "Ransu.ini"));
     EXPECT_TRUE(EntriesOf(Temporary()).empty());

@@ -1,8 +1,8 @@
-"""Glandular_10.dat ... Glandular_100.dat: density, interaction coefficients (block 1,
+"""Glandular_0.dat ... Glandular_100.dat: density, interaction coefficients (block 1,
 record (E9.3,5E10.3)) and momentum-transfer table (block 2, record (E10.3,2E12.5)) of the
 breast tissue of each glandular fraction."""
 from . import interaction_table, scatter_table
-from .materials import BREAST_TISSUES
+from .materials import ALL_BREAST_TISSUES, BREAST_TISSUES
 from .records import exponent_field
 
 
@@ -41,7 +41,13 @@ def lines(tissue, energies):
     return out
 
 
+def row_energies():
+    """Block 1's energies, chosen over the ten tissues 10 % ... 100 % and shared by all
+    eleven files (the 0 % file's interpolation error is measured on them separately)."""
+    return interaction_table.row_energies([t.weights for t in BREAST_TISSUES])
+
+
 def all_files():
-    """{file name: lines} of the ten files, on one energy grid shared by all tissues."""
-    energies = interaction_table.row_energies([t.weights for t in BREAST_TISSUES])
-    return {file_name(t): lines(t, energies) for t in BREAST_TISSUES}
+    """{file name: lines} of the eleven files, on one energy grid shared by all tissues."""
+    energies = row_energies()
+    return {file_name(t): lines(t, energies) for t in ALL_BREAST_TISSUES}

@@ -83,3 +83,11 @@ class BreastTissue:
 
 
 BREAST_TISSUES = tuple(BreastTissue(p, d, w) for p, d, w in _BREAST_TABLE)
+
+# The 0 % row of the same composition table: adipose tissue, for the mixtures below 10 %
+# and the adipose shell.  Kept apart from the ten so that what was chosen over the ten (the
+# block-1 energies of Glandular_NN.dat) and the ten tissues' files stay as they are.
+ADIPOSE_TISSUE = BreastTissue(0, 0.9301, (0.112, 0.619, 0.017, 0.251, 0.001))
+
+# Every row of the composition table, 0 % ... 100 %.
+ALL_BREAST_TISSUES = (ADIPOSE_TISSUE,) + BREAST_TISSUES

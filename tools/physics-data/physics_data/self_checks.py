@@ -8,7 +8,8 @@ field has no decimal point), so it is independent of how the generator writes th
 import math
 import os
 
-from .materials import BREAST_TISSUES, DENSITY, MOLYBDENUM, ALUMINIUM, TUNGSTEN
+from .materials import (ADIPOSE_TISSUE, ALL_BREAST_TISSUES, BREAST_TISSUES, DENSITY, MOLYBDENUM,
+                        ALUMINIUM, TUNGSTEN)
 from .nist_tables import MU, MU_EN, Table, element_file, read_rows
 
 
@@ -95,6 +96,10 @@ def check_attenuation_table(folder):
 
 def check_energy_absorption_table(folder):
     return read_grid_table(folder, "Breast_Muen.dat", 11)
+
+
+def check_adipose_energy_absorption_table(folder):
+    return read_grid_table(folder, "Breast_Muen_0.dat", 2)
 
 
 def read_glandular(folder, name):
@@ -226,16 +231,17 @@ def nist_mixture(weights, column, energy):
                for z in sorted(weights))
 
 
-def check_breast_spot_values(muen_rows):
-    """Breast_Muen.dat at NIST's energies 10, 20, 30 keV against the NIST mixture rule."""
+def check_breast_spot_values(muen_rows, tissues=BREAST_TISSUES, file_name="Breast_Muen.dat"):
+    """Breast_Muen.dat (or Breast_Muen_0.dat) at NIST's energies 10, 20, 30 keV against the
+    NIST mixture rule."""
     out = []
     for energy in (10.0, 20.0, 30.0):
         row = int(round(energy * 5))
-        for g, tissue in enumerate(BREAST_TISSUES):
+        for g, tissue in enumerate(tissues):
             value = muen_rows[row - 1][g + 1]
             nist = nist_mixture(tissue.weights, MU_EN, energy)
             diff = value / nist - 1.0
-            fail_unless(abs(diff) <= SIX_DIGITS, "Breast_Muen.dat", row + 1,
+            fail_unless(abs(diff) <= SIX_DIGITS, file_name, row + 1,
                         "field %d at %g keV: %.6g, NIST mixture %.6g" % (g + 2, energy, value,
                                                                          nist))
             out.append(diff)
@@ -253,14 +259,27 @@ def check_mixture_sum(glandular, tissue, energy=20.0, tolerance=0.02):
     return total, nist, diff
 
 
+def check_same_block1_energies(glandular):
+    """Every Glandular_NN.dat lists the same block-1 energies, so that mixing two neighbouring
+    files row by row mixes values at one energy."""
+    energies = {percent: [row[0] for row in block1] for percent, (_, block1, _) in glandular.items()}
+    first = energies[min(energies)]
+    for percent in sorted(energies):
+        fail_unless(energies[percent] == first, "Glandular_%d.dat" % percent, 4,
+                    "block 1's energies differ from Glandular_%d.dat's" % min(energies))
+
+
 def check_folder(folder):
     """Every check; returns the figures of the NIST comparisons."""
     mus3 = check_attenuation_table(folder)
     muen = check_energy_absorption_table(folder)
+    adipose_muen = check_adipose_energy_absorption_table(folder)
     check_stopping_power(folder)
     check_random_state(folder)
-    glandular = {t.percent: check_glandular(folder, t) for t in BREAST_TISSUES}
+    glandular = {t.percent: check_glandular(folder, t) for t in ALL_BREAST_TISSUES}
+    check_same_block1_energies(glandular)
     spots = check_nist_spot_values(mus3)
     check_breast_spot_values(muen)
-    mixture = {t.percent: check_mixture_sum(glandular[t.percent], t) for t in BREAST_TISSUES}
+    check_breast_spot_values(adipose_muen, (ADIPOSE_TISSUE,), "Breast_Muen_0.dat")
+    mixture = {t.percent: check_mixture_sum(glandular[t.percent], t) for t in ALL_BREAST_TISSUES}
     return spots, mixture

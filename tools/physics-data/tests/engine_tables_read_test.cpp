@@ -61,6 +61,25 @@ TEST(CommittedCoefficientTables, AirAndBreastEnergyAbsorptionMatchNistAt20keV)
     }
 }
 
+// Breast_Muen_0.dat holds one tissue in the layout of Breast_Muen.dat: the engine's reader of
+// that layout finds the 0 % tissue in field 2 and blanks (0) beyond.
+TEST(CommittedCoefficientTables, AdiposeEnergyAbsorptionIsField2OfTheBreastLayout)
+{
+    const CoefficientTable table = readCoefficientTable(kDataFolder / "Breast_Muen_0.dat");
+    for (int i = 1; i <= energyBins; ++i) {
+        EXPECT_NEAR(table.fields[i - 1][0], 0.2 * i, 1e-5) << "line " << i + 1;
+        EXPECT_GT(table.fields[i - 1][1], 0.0f) << "line " << i + 1;
+        for (int f = 3; f <= 11; ++f)
+            EXPECT_EQ(table.fields[i - 1][f - 1], 0.0f) << "line " << i + 1;
+    }
+    const double nist = physics_data::mixture(physics_data::kAdiposeTissue, physics_data::kMuEnAt20keV);
+    EXPECT_NEAR(table.fields[99][1] / nist, 1.0, kReadBack);
+    // Adipose tissue absorbs less than the 10 % tissue at every energy of the spectrum.
+    const BreastCoefficients breast = readBreastCoefficients(kDataFolder / breastFileName);
+    for (int i = 10; i <= energyBins; ++i)
+        EXPECT_LT(table.fields[i - 1][1], breast[0][i - 1]) << "line " << i + 1;
+}
+
 class CommittedGlandularFile : public ::testing::TestWithParam<BreastTissue> {
 protected:
     std::string fileName() const { return glandularFileName(GetParam().percent / 10); }
@@ -110,6 +129,8 @@ TEST_P(CommittedGlandularFile, ThreeCoefficientsAddUpToNistAttenuationAt20keV)
 
 INSTANTIATE_TEST_SUITE_P(TenGlandularFractions, CommittedGlandularFile,
                          ::testing::ValuesIn(kBreastTissues),
+                         [](const auto& info) { return std::to_string(info.param.percent) + "percent"; });
+INSTANTIATE_TEST_SUITE_P(Adipose, CommittedGlandularFile, ::testing::Values(physics_data::kAdiposeTissue),
                          [](const auto& info) { return std::to_string(info.param.percent) + "percent"; });
 
 TEST(CommittedRandomState, HasAnOddWordAndTheInstalledIndices)

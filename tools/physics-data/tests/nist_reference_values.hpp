@@ -25,7 +25,10 @@ inline constexpr GridValue kMus3NistValues[] = {
     {"Rh 15 keV", 3, 12.41, 75, 35.18},
     {"Al 20 keV", 4, 2.699, 100, 3.441},
     {"Be 20 keV", 5, 1.848, 100, 0.2251},
+    {"Ag 10 keV", 6, 10.49, 50, 119.3},
     {"Ag 20 keV", 6, 10.49, 100, 18.36},
+    {"Ag 30 keV, above the K edge", 6, 10.49, 150, 36.68},
+    {"Ag 40 keV", 6, 10.49, 200, 17.20},
     {"air 20 keV", 7, 0.001205, 100, 0.7779},
     {"air mu_en 10 keV", 8, 1.0, 50, 4.742},
     {"air mu_en 20 keV", 8, 1.0, 100, 0.5389},
@@ -55,6 +58,9 @@ inline constexpr BreastTissue kBreastTissues[] = {
     {90, 1.0278, {0.103, 0.227, 0.030, 0.634, 0.005}},
     {100, 1.0400, {0.102, 0.184, 0.032, 0.677, 0.005}},
 };
+
+// The 0 % (adipose) row of the same table, in Glandular_0.dat and Breast_Muen_0.dat.
+inline constexpr BreastTissue kAdiposeTissue{0, 0.9301, {0.112, 0.619, 0.017, 0.251, 0.001}};
 
 // NIST mu/rho and mu_en/rho of H, C, N, O, P at 20 keV, cm2/g.
 inline constexpr std::array<double, 5> kMuAt20keV{0.3695, 0.4420, 0.6178, 0.8651, 5.352};

@@ -2,6 +2,9 @@
 // Failures of the engine's file handling. Every failure names the file, and the
 // line when there is one, so that a person can find and mend what is wrong.
 
+#include "tolvan/exchange/file_error.hpp"
+#include "tolvan/exchange/generator_state_lock.hpp"
+
 #include <stdexcept>
 #include <string>
 
@@ -25,11 +28,12 @@ private:
     std::string problem_;
 };
 
-// A result file that cannot be written. what() is the one-line report.
-class OutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A file that cannot be written, or a working folder that takes no new file.
+// what() is the one-line report. The one writer of whole files throws it.
+using OutputError = tolvan::exchange::FileError;
+
+// The generator state of the working folder is held by another run.
+using StateBusy = tolvan::exchange::StateBusy;
 
 // A finished simulation whose results are undefined (a division by zero in the
 // post-processing). what() says what happened and what to change.

@@ -22,4 +22,16 @@ float largestMomentumTransfer();
 // value <= 0; a last momentum transfer not above largestMomentumTransfer().
 void checkGlandularData(const GlandularData& data, const std::string& fileName);
 
+// Throws InputError naming B_SPCTL.dat, the line and the field where the sum of the
+// weights of the angle bins 1 .. angleBinCount, added in the order the engine adds
+// them (energy rows outer, angle bins inner), leaves the single-precision range.
+void checkSpectrumSum(const Spectrum& spectrum, int angleBinCount);
+
+// Throws InputError naming the file, line and field of the first coefficient <= 0
+// among those the run uses: MUs3.dat field 8 and Breast_Muen.dat field glandIndex + 1
+// on the lines of energy rows 1 .. lastEnergyRow (a photon never gains energy).
+// Coefficients above the single-precision range are refused by the reader already.
+void checkUsedCoefficients(const AirCoefficients& muEnAir, const BreastCoefficients& muEnBreast, int glandIndex,
+                           int lastEnergyRow);
+
 }  // namespace tolvan::engine

@@ -83,7 +83,8 @@ struct GlandularData {
 // Throws InputError also for a crossSectionRows outside 1..30 (the table holds 30).
 GlandularData readGlandularData(const std::filesystem::path& path);
 
-// HIST.dat: one free-format real, the number of photon histories.
+// HIST.dat: one free-format real, the number of photon histories; a negative one
+// is refused.
 float readHistoryCount(const std::filesystem::path& path);
 
 // File names in the working directory.

@@ -52,7 +52,8 @@ struct RandomGenerator {
 // Reads Ransu.ini: 57 lines of "(I6)": words 1..55, then rngLagIndex, then
 // rngOutIndex. Throws InputError for a missing file, fewer than 57 lines, a field
 // that is not an integer, a word outside 0..16383, an index outside 1..55, or two
-// equal indices (the generator would add each word to itself).
+// equal indices (the generator would add each word to itself), or words that are
+// all 0 (their sums stay 0).
 RandomGenerator loadRandomState(const std::filesystem::path& path);
 
 // The 57 lines of Ransu.ini, each right-aligned in 6 columns and ended by CR LF.

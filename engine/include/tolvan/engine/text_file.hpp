@@ -1,6 +1,7 @@
 #pragma once
-// Whole-file text input and output. Lines end with CR LF in the files the engine
-// writes; on reading, a line ends at LF and a CR before it is dropped.
+// Whole-file text input. Lines end with CR LF in the files the engine writes
+// (tolvan::exchange::WriteWholeFile); on reading, a line ends at LF and a CR before
+// it is dropped.
 
 #include <filesystem>
 #include <string>
@@ -12,11 +13,6 @@ namespace tolvan::engine {
 // end counts as a line. Throws InputError ("<name>: the file does not exist" or
 // "cannot be read") naming the file by its file name.
 std::vector<std::string> readTextLines(const std::filesystem::path& path);
-
-// Writes content to a temporary file in the same folder and renames it over path,
-// so that a reader never sees half a file and a failed write leaves the old file.
-// Throws OutputError naming the file.
-void writeFileAtomically(const std::filesystem::path& path, const std::string& content);
 
 // The name used in reports: the file name without its folder.
 std::string reportName(const std::filesystem::path& path);

@@ -20,6 +20,10 @@ class FreeFormatReader {
     double value = 0.0;
     std::string text;       // the item as it stands in the text
     std::size_t line = 0;   // 1-based line of the item
+    // When a comma joins the item directly to the next one, with no blank after
+    // it ("4,5"): the joined text up to the next blank or line end; else empty.
+    // A reader that takes "4,5" for a decimal comma typed by mistake refuses it.
+    std::string joinedByComma;
   };
 
   explicit FreeFormatReader(std::string text);

@@ -19,6 +19,10 @@ namespace tolvan::spectrum {
 void ComputeSpectrum(SpectrumState& state, const DataTables& tables, TargetMaterial TargetKind,
                      const ExposureConditions& conditions);
 
+// The direction alpha = (c - 0.5) - phi of angle column c relative to the
+// tube's reference ray, degrees.
+double columnDirection(int column, double tubeTiltAngle);
+
 // The path factor G = sqrt(1 - tan^2 alpha) / (tan theta - tan alpha) of
 // angle column c; throws SpectrumError naming the cause when undefined.
 double PathFactor(int column, double targetAngle, double tubeTiltAngle);

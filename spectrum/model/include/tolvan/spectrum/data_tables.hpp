@@ -10,7 +10,9 @@ namespace tolvan::spectrum {
 
 // Linear attenuation coefficients in 1/cm on the energy grid (index = bin),
 // from the ten numbers of each MUs3.dat row: energy (discarded), then these
-// nine in order. MuEnAir is the energy-absorption weight of air.
+// nine in order. MuEnAir is the energy-absorption weight of air. MuSpare,
+// the sixth number, holds silver (NIST): the silver filter, which the
+// window does not offer.
 struct AttenuationTables {
   EnergyArray MuMo{};
   EnergyArray MuRh{};

@@ -33,8 +33,12 @@ struct ExposureConditions {
   double aluminium = 0.0;      // t_Al
   double molybdenum = 0.0;     // t_Mo
   double rhodium = 0.0;        // t_Rh
+  double silver = 0.0;         // t_Ag; no window field: set by drivers of the model
   double air = 0.0;            // t_air
   double polycarbonate = 0.0;  // t_PC
+
+  // Every value equal: the same spectrum and the same AGD-temp.txt.
+  friend bool operator==(const ExposureConditions&, const ExposureConditions&) = default;
 };
 
 // Each field's numeric value (leading number of the text, 0 when none);

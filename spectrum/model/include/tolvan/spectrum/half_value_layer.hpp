@@ -14,4 +14,8 @@ namespace tolvan::spectrum {
 // layer lies beyond 3.00 mm or the transmission curve admits no logarithm.
 std::optional<double> ComputeHalfValueLayer(SpectrumState& state, const DataTables& tables);
 
+// The same for any one column of fluence over bins 2..HighestBin(V).
+std::optional<double> halfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage,
+                                            const DataTables& tables);
+
 }  // namespace tolvan::spectrum

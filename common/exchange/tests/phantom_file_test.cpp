@@ -1,0 +1,95 @@
+#include "tolvan/exchange/phantom_file.h"
+
+#include "tolvan/exchange/whole_file_writer.hpp"
+#include "tolvan/format/whole_file.hpp"
+#include "tolvan/testing/scratch_folder.hpp"
+
+#include <gtest/gtest.h>
+
+namespace frontend {
+namespace {
+
+struct EntryCase {
+    const char* thickness;
+    const char* glandular;
+    PhantomEntryStatus status;
+    int glandIndex;            // when accepted
+    const char* fileText;      // when accepted
+};
+
+class PhantomEntries : public ::testing::TestWithParam<EntryCase> {};
+
+TEST_P(PhantomEntries, CheckedInTheWindowsOrderAndWrittenInTheFileFormat) {
+    const EntryCase& c = GetParam();
+    const PhantomEntryCheck check = CheckPhantomEntries(c.thickness, c.glandular);
+    ASSERT_EQ(check.Status, c.status);
+    if (c.status != PhantomEntryStatus::Accepted) return;
+    EXPECT_EQ(check.GlandIndex, c.glandIndex);
+    EXPECT_EQ(PhantomFileText(check.GlandIndex, check.ThicknessCm), c.fileText);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ThicknessAndGlandularTexts, PhantomEntries,
+    ::testing::Values(
+        EntryCase{"", "50", PhantomEntryStatus::ThicknessMissing, 0, ""},
+        // An empty thickness is reported first, whatever the glandular fraction says.
+        EntryCase{"", "15", PhantomEntryStatus::ThicknessMissing, 0, ""},
+        EntryCase{"0", "50", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"-5", "50", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"abc", "50", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"51", "50", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"50.01", "50", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"51", "15", PhantomEntryStatus::ThicknessUnsuitable, 0, ""},
+        EntryCase{"50", "15", PhantomEntryStatus::GlandularUnsupported, 0, ""},
+        EntryCase{"50", "0", PhantomEntryStatus::GlandularUnsupported, 0, ""},
+        EntryCase{"50", "110", PhantomEntryStatus::GlandularUnsupported, 0, ""},
+        EntryCase{"50", "", PhantomEntryStatus::GlandularUnsupported, 0, ""},
+        EntryCase{"50", "％", PhantomEntryStatus::GlandularUnsupported, 0, ""},
+        EntryCase{"50", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 5.0\r\n"},
+        EntryCase{"45", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 4.5\r\n"},
+        // Below 8.5 mm Phantom.dat would hold 0.8 cm or less, which the engine refuses.
+        EntryCase{"0.4", "50", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8.4", "50", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8", "15", PhantomEntryStatus::ThicknessTooThin, 0, ""},
+        EntryCase{"8.5", "50", PhantomEntryStatus::Accepted, 5, "5\r\n 0.9\r\n"},
+        EntryCase{"23", "100", PhantomEntryStatus::Accepted, 10, "10\r\n 2.3\r\n"},
+        EntryCase{"30mm", "10", PhantomEntryStatus::Accepted, 1, "1\r\n 3.0\r\n"},
+        EntryCase{"20", "50.0", PhantomEntryStatus::Accepted, 5, "5\r\n 2.0\r\n"},
+        EntryCase{" 4 2 ", "70", PhantomEntryStatus::Accepted, 7, "7\r\n 4.2\r\n"}));
+
+TEST(PhantomEntryWarning, EachRefusalHasItsOwnText) {
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::Accepted), "");
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessMissing), "　被射体厚が入力されていません　");
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessUnsuitable), "　被射体厚が不適切です　");
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::ThicknessTooThin), "　被射体厚が薄すぎます（9 mm 以上にして下さい）　");
+    EXPECT_EQ(PhantomEntryWarning(PhantomEntryStatus::GlandularUnsupported), "　この乳腺割合には対応できません　");
+}
+
+TEST(PhantomFile, WrittenFileIsReadBackAsTheEvaluationReadsIt) {
+    tolvan::testing::ScratchFolder folder;
+    WritePhantomFile(folder.path(), 10, 4.5);
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.path() / "Phantom.dat"), "10\r\n 4.5\r\n");
+    const PhantomSettings settings = ReadPhantomFile(folder.path());
+    EXPECT_EQ(settings.GlandIndex, 10.0);
+    EXPECT_DOUBLE_EQ(settings.ThicknessCm, 4.5);
+}
+
+TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
+    tolvan::testing::ScratchFolder folder;
+    try {
+        ReadPhantomFile(folder.path());
+        FAIL() << "a missing file was read";
+    } catch (const tolvan::format::FileError& error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
+    }
+    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
+    try {
+        ReadPhantomFile(folder.path());
+        FAIL() << "a file with one number was read";
+    } catch (const tolvan::format::FileError& error) {
+        EXPECT_STREQ(error.what(), "Phantom.dat: the file ends after 1 numbers; 2 are needed");
+    }
+}
+
+}  // namespace
+}  // namespace frontend
