@@ -1,11 +1,9 @@
 #include "fixture_files.hpp"
 #include "tolvan/engine/calculation.hpp"
 #include "tolvan/engine/errors.hpp"
-#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/material_mixture.hpp"
 #include "tolvan/engine/run.hpp"
-#include "tolvan/engine/text_file.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,24 +19,10 @@ namespace {
 
 const std::filesystem::path supplied = SUPPLIED_DATA_DIR;
 
-// The supplied materials of every 10 % step; 0 % from Glandular_0.dat and Breast_Muen_0.dat.
+// The supplied materials of every 10 % step.
 const MaterialSteps& suppliedMaterials()
 {
-    static const MaterialSteps steps = [] {
-        MaterialSteps s;
-        const BreastCoefficients muEn = readBreastCoefficients(supplied / breastFileName);
-        for (int step = 1; step < materialStepCount; ++step) {
-            s[static_cast<std::size_t>(step)].data = readGlandularData(supplied / glandularFileName(step));
-            s[static_cast<std::size_t>(step)].muEn = muEn[static_cast<std::size_t>(step - 1)];
-        }
-        s[0].data = readGlandularData(supplied / "Glandular_0.dat");
-        const std::vector<std::string> lines = readTextLines(supplied / "Breast_Muen_0.dat");
-        const FieldList fields("(E9.3,E13.4)");
-        for (int i = 1; i <= energyBins; ++i)
-            s[0].muEn[static_cast<std::size_t>(i - 1)] = static_cast<float>(
-                readFixedFields(lines[static_cast<std::size_t>(i)], fields, "Breast_Muen_0.dat", i + 1)[1]);
-        return s;
-    }();
+    static const MaterialSteps steps = readMaterialSteps(supplied);
     return steps;
 }
 
