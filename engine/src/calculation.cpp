@@ -145,7 +145,7 @@ void checkCalculation(const CalculationInputs& in)
                  maxSourceImageDistanceCm, "cm");
     requireRange("gap", g.gapMm, 0, maxGapMm, "mm");
     requireRange("shell", g.shellMm, 0, maxShellMm, "mm");
-    if (g.thicknessMm - 2 * g.shellMm < minMixtureMm)
+    if (g.shellMm > 0 && g.thicknessMm - 2 * g.shellMm < minMixtureMm)
         throw CalculationError("shell " + std::to_string(g.shellMm) + " mm: 2 x shell must leave at least " +
                                std::to_string(minMixtureMm) + " mm of the " + std::to_string(g.thicknessMm) +
                                " mm phantom");

@@ -1,5 +1,8 @@
 #include "tolvan/engine/material_mixture.hpp"
 
+#include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/fixed_field.hpp"
+#include "tolvan/engine/text_file.hpp"
 #include "tolvan/engine/transport/single_precision.hpp"
 
 #include <stdexcept>
@@ -80,6 +83,26 @@ Material materialAt(const MaterialSteps& steps, int glandularPercent)
         return steps[static_cast<std::size_t>(lower)];
     return mixMaterials(steps[static_cast<std::size_t>(lower)], steps[static_cast<std::size_t>(lower + 1)],
                         remainder / 10.0);
+}
+
+MaterialSteps readMaterialSteps(const std::filesystem::path& dataDirectory)
+{
+    MaterialSteps steps;
+    const BreastCoefficients muEn = readBreastCoefficients(dataDirectory / breastFileName);
+    for (int step = 1; step < materialStepCount; ++step) {
+        steps[static_cast<std::size_t>(step)].data = readGlandularData(dataDirectory / glandularFileName(step));
+        steps[static_cast<std::size_t>(step)].muEn = muEn[static_cast<std::size_t>(step - 1)];
+    }
+    steps[0].data = readGlandularData(dataDirectory / adiposeGlandularFileName);
+    const std::vector<std::string> lines = readTextLines(dataDirectory / adiposeMuEnFileName);
+    if (static_cast<int>(lines.size()) < energyBins + 1)
+        throw InputError(adiposeMuEnFileName, static_cast<int>(lines.size()) + 1,
+                         "the file ends before its 250 energies");
+    const FieldList fields("(E9.3,E13.4)");
+    for (int i = 1; i <= energyBins; ++i)
+        steps[0].muEn[static_cast<std::size_t>(i - 1)] =
+            f32(readFixedFields(lines[static_cast<std::size_t>(i)], fields, adiposeMuEnFileName, i + 1)[1]);
+    return steps;
 }
 
 }  // namespace tolvan::engine

@@ -117,7 +117,7 @@ TEST_P(SeedConfiguration, BothProgramsGiveTheSameNumbersAndTheSameNextState)
 }
 
 INSTANTIATE_TEST_SUITE_P(ThicknessesAndFractions, SeedConfiguration,
-                         ::testing::Values(SeedCase{50, 50}, SeedCase{45, 30}, SeedCase{10, 100}, SeedCase{23, 10}));
+                         ::testing::Values(SeedCase{50, 50}, SeedCase{45, 30}, SeedCase{9, 100}, SeedCase{23, 10}));
 
 }  // namespace
 }  // namespace tolvan::generalised

@@ -30,7 +30,7 @@ inline constexpr double minSourceImageDistanceCm = 50.0;
 inline constexpr double maxSourceImageDistanceCm = 100.0;
 inline constexpr int maxGapMm = 50;
 inline constexpr int maxShellMm = 10;
-// The mixture between the shells is at least this thick: thickness - 2 shell >= 10 mm.
+// With a shell, the mixture between is at least this thick: thickness - 2 shell >= 10 mm.
 inline constexpr int minMixtureMm = 10;
 
 // Inputs that break a limit or do not fit each other. what() names the input, its

@@ -9,6 +9,7 @@
 #include "tolvan/engine/input_files.hpp"
 
 #include <array>
+#include <filesystem>
 
 namespace tolvan::engine {
 
@@ -30,5 +31,12 @@ Material mixMaterials(const Material& lower, const Material& upper, double upper
 
 // The material of glandularPercent (0 .. 100) from the steps around it.
 Material materialAt(const MaterialSteps& steps, int glandularPercent);
+
+// The supplied steps of a data folder: Glandular_0.dat ... Glandular_100.dat with the columns
+// of Breast_Muen.dat (10 ... 100 %) and Breast_Muen_0.dat (0 %, energy and one coefficient per
+// line, "(E9.3,E13.4)"). Throws InputError naming the file, line and field.
+MaterialSteps readMaterialSteps(const std::filesystem::path& dataDirectory);
+inline constexpr const char* adiposeGlandularFileName = "Glandular_0.dat";
+inline constexpr const char* adiposeMuEnFileName = "Breast_Muen_0.dat";
 
 }  // namespace tolvan::engine

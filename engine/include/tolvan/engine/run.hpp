@@ -36,8 +36,8 @@ struct RunSummary {
 // InputError (bad input, before any photon), ResultError (undefined results;
 // nothing written), OutputError (a file could not be written; when that happens
 // after the old F2B.dat was removed, there is no F2B.dat) or StateBusy (another
-// run holds the lock; nothing read or written). loop, when given, runs the photons
-// instead of the engine's own loops (a variant with other policies,
+// run holds the lock; nothing read or written). loop, when given,
+// runs the photons instead of the engine's own loops (a variant with other policies,
 // photon_loops.hpp); it must leave the results as they are.
 RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop = {});
 
