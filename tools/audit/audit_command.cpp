@@ -1,7 +1,6 @@
 #include "audit_command.h"
 
 #include "audit_plots.h"
-#include "batch_dose_calculator.h"
 #include "progress_line.h"
 
 #include "tolvan/exchange/whole_file_writer.hpp"
@@ -66,6 +65,7 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
     AuditOptions o;
     o.Setup.DataDirectory = executableFolder;
     o.Setup.Engine = executableFolder / "sub_Tolvan_6";
+    o.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     o.Engine.Jobs = cores;
     o.Settings.Reading.Workers = cores;
@@ -82,12 +82,13 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
         {"--rh-filter-on-w", [&](auto& n, auto& v) { rules.RhodiumOnTungstenMm = NumberArgument(n, v, 0, 1); }},
         {"--ag-filter", [&](auto& n, auto& v) { rules.SilverMm = NumberArgument(n, v, 0, 1); }},
         {"--al-filter", [&](auto& n, auto& v) { rules.AluminiumMm = NumberArgument(n, v, 0, 5); }},
-        {"--histories", [&](auto& n, auto& v) { o.Engine.HistoriesPerBatch = NumberArgument(n, v, 100, 1e10); }},
-        {"--batches", [&](auto& n, auto& v) { o.Engine.Batches = WholeArgument(n, v, 2, 1000); }},
+        {"--histories", [&](auto& n, auto& v) { o.Engine.Histories = NumberArgument(n, v, 1000, 1e12); }},
+        {"--shards", [&](auto& n, auto& v) { o.Engine.Shards = WholeArgument(n, v, 2, 1000); }},
         {"--target-error", [&](auto& n, auto& v) { o.Engine.TargetRelativeError = NumberArgument(n, v, 0.01, 100) / 100; }},
         {"--time-limit", [&](auto& n, auto& v) { o.Settings.Reading.SecondsPerFile = NumberArgument(n, v, 0.1, 3600); }},
         {"--data-dir", [&](auto&, auto& v) { o.Setup.DataDirectory = v; }},
         {"--engine", [&](auto&, auto& v) { o.Setup.Engine = v; }},
+        {"--tolvan-engine", [&](auto&, auto& v) { o.Setup.GeneralEngine = v; }},
     };
     valued["-j"] = valued["--jobs"];
     std::map<std::string, std::function<void()>> flags{
@@ -165,11 +166,11 @@ std::string AuditUsage() {
            "Calculation:\n"
            "  -j N, --jobs N       readers and engines at once            (the number of cores)\n"
            "  --cache DIR          dose factors kept here    (${XDG_CACHE_HOME:-~/.cache}/tolvan)\n"
-           "  --histories N        histories per engine run               (2e5)\n"
-           "  --batches K          seeded runs per exposure, at least 2   (10)\n"
+           "  --histories N        histories per exposure, first round    (2e6)\n"
+           "  --shards K           independent runs per exposure, at least 2 (10)\n"
            "  --target-error PCT   relative standard error to reach       (1)\n"
            "  --time-limit S       seconds to read one file               (30)\n"
-           "  --data-dir DIR, --engine PATH, --keep as for dose\n";
+           "  --data-dir DIR, --engine PATH, --tolvan-engine PATH, --keep as for dose\n";
 }
 
 void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::filesystem::path& folder) {
@@ -183,19 +184,14 @@ void WriteAuditFiles(const AuditResult& result, const TableOptions& options, con
 
 int RunAudit(const AuditOptions& options) {
     const std::filesystem::path folder = MakeOutputFolder(options);
-    // The generalised engine where it is installed; else the seed engine, in its geometry.
+    // Each exposure is one run of this very tolvan-batch's dose calculation.
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    const std::filesystem::path generalEngine = options.Setup.Engine.parent_path() / "tolvan-engine";
-    std::unique_ptr<DoseFactorCalculator> calculator;
-    if (!error && std::filesystem::exists(generalEngine)) {
-        calculator = std::make_unique<BatchDoseCalculator>(options.Setup, self, generalEngine, options.Engine);
-    } else {
-        calculator = std::make_unique<SeedEngineCalculator>(options.Setup, options.Engine);
-    }
+    if (error) throw std::runtime_error("cannot find tolvan-batch itself: " + error.message());
+    BatchDoseCalculator calculator(options.Setup, self, options.Engine);
     const DoseFactorCache cache(options.CacheFolder.value_or(DefaultCacheFolder()));
     batch::ProgressLine progress(options.Setup.Quiet);
-    const AuditResult result = AuditFiles(options.Inputs, options.Settings, *calculator, cache,
+    const AuditResult result = AuditFiles(options.Inputs, options.Settings, calculator, cache,
                                           [&](const std::string& line) { progress.Show(line); });
     progress.End();
     for (const std::string& line : result.Skipped) std::cerr << "tolvan-batch: " << line << "\n";

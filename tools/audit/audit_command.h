@@ -4,7 +4,7 @@
 
 #include "audit_run.h"
 #include "audit_tables.h"
-#include "seed_engine_calculator.h"
+#include "batch_dose_calculator.h"
 
 #include <filesystem>
 #include <optional>

@@ -72,9 +72,9 @@ struct Child {
 }  // namespace
 
 BatchDoseCalculator::BatchDoseCalculator(batch::Installation setup, std::filesystem::path driver,
-                                         std::filesystem::path generalEngine, EngineRunOptions options)
-    : setup_(std::move(setup)), driver_(std::move(driver)), generalEngine_(std::move(generalEngine)), options_(options) {
-    version_ = std::string(Method) + " batch " + HashOfFile(driver_) + " engine " + HashOfFile(generalEngine_) +
+                                         EngineRunOptions options)
+    : setup_(std::move(setup)), driver_(std::move(driver)), options_(options) {
+    version_ = std::string(Method) + " batch " + HashOfFile(driver_) + " engine " + HashOfFile(setup_.GeneralEngine) +
                " data " + DataHash(setup_.DataDirectory);
 }
 
@@ -96,7 +96,8 @@ std::optional<std::string> BatchDoseCalculator::Refusal(const ExposureKey& key) 
     return std::nullopt;
 }
 
-std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& key, double histories, int batches) {
+std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& key, double histories, int shards,
+                                                            int jobs) {
     double mo = 0, rh = 0, al = 0;
     for (const auto& [material, mm] : key.Filters) {
         if (material == "MOLYBDENUM") mo += mm;
@@ -114,8 +115,9 @@ std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& k
             "--sid", FieldText(key.SidMm / 10.0),
             "--gap", std::to_string(key.GapMm),
             "--shell", std::to_string(key.ShellMm),
-            "--histories", FieldText(histories * batches),
-            "--batches", std::to_string(batches),
+            "--histories", FieldText(histories),
+            "--shards", std::to_string(shards),
+            "--jobs", std::to_string(jobs),
             "--json", "--quiet"};
 }
 
@@ -137,12 +139,13 @@ std::vector<DoseFactor> BatchDoseCalculator::Compute(const std::vector<ExposureK
                                                      const std::function<void(double)>& onProgress) {
     const std::filesystem::path installedState = setup_.DataDirectory / batch::GeneratorStateFileName;
     std::vector<DoseFactor> factors(keys.size());
-    // (key, histories per batch, round) still to run.
+    // (key, histories, round) still to run.
     std::vector<std::tuple<std::size_t, double, int>> queue;
-    for (std::size_t k = 0; k < keys.size(); ++k) queue.emplace_back(k, options_.HistoriesPerBatch, 0);
+    for (std::size_t k = 0; k < keys.size(); ++k) queue.emplace_back(k, options_.Histories, 0);
     std::reverse(queue.begin(), queue.end());
     std::vector<Child> running;
     std::size_t finished = 0;
+    const int parallel = std::max(1, options_.Jobs);
     const auto start = [&](std::size_t k, double histories, int round) {
         Child child;
         child.Key = k;
@@ -154,11 +157,14 @@ std::vector<DoseFactor> BatchDoseCalculator::Compute(const std::vector<ExposureK
         tolvan::exchange::WriteWholeFile(
             folder / "Ransu.ini",
             batch::SeededState(SeedOfKeys, keys[k].Text() + " round " + std::to_string(round), installedState));
+        // The cores shared among the exposures running at once.
+        const std::size_t atOnce = std::min<std::size_t>(parallel, queue.size() + running.size() + 1);
+        const int jobs = std::max(1, parallel / static_cast<int>(std::max<std::size_t>(1, atOnce)));
         std::vector<std::string> arguments{driver_.string()};
-        for (auto& a : DoseArguments(keys[k], histories, options_.Batches)) arguments.push_back(a);
+        for (auto& a : DoseArguments(keys[k], histories, options_.Shards, jobs)) arguments.push_back(a);
         for (const std::string& a : {std::string("--rng-state"), (folder / "Ransu.ini").string(), std::string("--data-dir"),
                                      setup_.DataDirectory.string(), std::string("--engine"), setup_.Engine.string(),
-                                     std::string("--tolvan-engine"), generalEngine_.string()}) {
+                                     std::string("--tolvan-engine"), setup_.GeneralEngine.string()}) {
             arguments.push_back(a);
         }
         std::vector<char*> argv;
@@ -174,7 +180,6 @@ std::vector<DoseFactor> BatchDoseCalculator::Compute(const std::vector<ExposureK
         if (error != 0) throw std::runtime_error("cannot start " + driver_.string() + ": " + std::strerror(error));
         running.push_back(std::move(child));
     };
-    const int parallel = std::max(1, options_.Jobs);
     while (!queue.empty() || !running.empty()) {
         while (!queue.empty() && static_cast<int>(running.size()) < parallel) {
             const auto [k, histories, round] = queue.back();

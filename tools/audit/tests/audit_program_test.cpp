@@ -61,7 +61,7 @@ protected:
     }
     batch::testing::DriverRun Audit(std::vector<std::string> arguments) {
         std::vector<std::string> all{"audit", (scratch.path() / "exams").string(), "--cache",
-                                     (scratch.path() / "cache").string(), "--histories", "20000", "--batches", "2",
+                                     (scratch.path() / "cache").string(), "--histories", "40000", "--shards", "2",
                                      "--target-error", "100", "--quiet", "-j", "4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return RunDriver(TOLVAN_BATCH_PATH, all, scratch.path() / "work", scratch.path() / "tmp");
@@ -162,6 +162,15 @@ TEST_F(AuditProgram, AuditsAMixedFolder) {
     EXPECT_NE(again.Output.find("3 distinct exposures: 0 computed, 3 from the cache"), std::string::npos) << again.Output;
     const auto rowsAgain = ReadCsv(Work() / "second" / "exposures.csv");
     EXPECT_EQ(RowWithStatus(rowsAgain, "computed", "CC").at("system_agd_mGy"), cc.at("system_agd_mGy"));
+
+    // Computed anew in another cache with one engine at a time: the same factors, since
+    // each exposure's generator is seeded from its key.
+    fs::create_directories(scratch.path() / "cache2");
+    const auto anew = Audit({"--out", "third", "--cache", (scratch.path() / "cache2").string(), "-j", "1"});
+    ASSERT_EQ(anew.ExitStatus, 0) << anew.Errors;
+    EXPECT_NE(anew.Output.find("3 computed"), std::string::npos);
+    EXPECT_EQ(RowWithStatus(ReadCsv(Work() / "third" / "exposures.csv"), "computed", "CC").at("agd_per_incident_air_kerma"),
+              cc.at("agd_per_incident_air_kerma"));
 }
 
 TEST_F(AuditProgram, NoPatientIdentificationUnlessAsked) {

@@ -1,6 +1,7 @@
 // The reading workers: a reader that crashes or hangs costs its file, not the audit; what a
 // worker reads reaches the audit whole; and the cache keeps what was computed.
 
+#include "batch_dose_calculator.h"
 #include "dose_factor_cache.h"
 #include "fake_calculator.h"
 #include "reading_wire.h"
@@ -110,6 +111,44 @@ TEST(DoseFactorCache, FollowsXdgCacheHome) {
     ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/home/x", 1);
     EXPECT_EQ(DefaultCacheFolder(), std::filesystem::path(::getenv("HOME")) / ".cache" / "tolvan");
     if (saved) ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace audit
+
+namespace audit {
+namespace {
+
+TEST(BatchDoseCalculator, TakesTheDosePerIncidentAirKermaFromTheDoseReport) {
+    const std::string json = R"({
+  "conditions": {"target": "w"},
+  "histories": 2000000,
+  "hvl_mm_al": 0.512,
+  "glandular_tissue_average_dose": 0.9,
+  "glandular_tissue_average_dose_stderr": 0.01,
+  "per_incident_air_kerma": {
+    "average_glandular_dose": 0.2,
+    "glandular_tissue_average_dose": 0.25,
+    "glandular_tissue_average_dose_stderr": 0.002
+  }
+})";
+    const auto factor = BatchDoseCalculator::FactorInJson(json);
+    ASSERT_TRUE(factor);
+    EXPECT_DOUBLE_EQ(factor->PerIncidentAirKerma, 0.25);  // not the figure per 1 mGy at 60 cm
+    EXPECT_DOUBLE_EQ(factor->StandardError, 0.002);
+    EXPECT_EQ(factor->HvlMm, 0.512);
+    EXPECT_DOUBLE_EQ(factor->Histories, 2e6);
+    EXPECT_FALSE(BatchDoseCalculator::FactorInJson(R"({"per_incident_air_kerma": null})"));
+}
+
+TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry) {
+    const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5};
+    const auto arguments = BatchDoseCalculator::DoseArguments(key, 2e6, 10, 3);
+    const std::vector<std::string> expected{"dose", "--target", "w", "--kv", "29", "--mo", "0", "--rh", "0.05",
+                                            "--al", "0.7", "--thickness", "45", "--glandular", "40", "--sid", "65",
+                                            "--gap", "20", "--shell", "5", "--histories", "2e+06", "--shards", "10",
+                                            "--jobs", "3", "--json", "--quiet"};
+    EXPECT_EQ(arguments, expected);
 }
 
 }  // namespace
