@@ -129,14 +129,14 @@ void WriteDistinctExposures(const std::filesystem::path& folder, int count) {
         f.EventUid = Uid("3000." + std::to_string(i));
         f.Target = i % 2 ? "TUNGSTEN" : "MOLYBDENUM";
         f.Filters = {{i % 2 ? "RHODIUM" : "MOLYBDENUM", i % 2 ? 0.05 : 0.03, i % 2 ? 0.05 : 0.03}};
-        f.Kv = 25 + (i / 2) % 8;
-        f.ThicknessMm = 20 + (i * 7) % 31;
+        f.ThicknessMm = 20 + (i * 7) % 71;
+        f.Kv = 25 + (i / 2) % 4 + static_cast<int>(*f.ThicknessMm) / 20;
         f.Laterality.assign(1, i % 4 < 2 ? 'L' : 'R');
         f.View = i % 2 ? "MLO" : "CC";
         // Made-up doses that grow with the thickness as real ones do.
         const double t = *f.ThicknessMm;
         f.EntranceDoseMGy = 3.0 * std::exp(0.025 * (t - 20));
-        f.OrganDoseDGy = *f.EntranceDoseMGy * (0.38 - 0.0035 * (t - 20)) / 100;
+        f.OrganDoseDGy = *f.EntranceDoseMGy * (0.38 - 0.0035 * (t - 20)) * (i % 2 ? 1.3 : 0.85) / 100;
         f.Serial = i % 3 ? "SN-0001" : "SN-0002";
         WriteMammogram(folder / ("exposure-" + std::to_string(i) + ".dcm"), f);
     }
