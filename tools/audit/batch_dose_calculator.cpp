@@ -60,6 +60,18 @@ std::optional<double> NumberAfter(const std::string& text, const std::string& ke
     return value;
 }
 
+// Two independent rounds of one exposure as one: their means weighted by their histories,
+// the standard error of that weighted mean.
+DoseFactor CombinedRounds(const DoseFactor& a, const DoseFactor& b) {
+    const double total = a.Histories + b.Histories;
+    DoseFactor both = b;
+    both.Histories = total;
+    both.PerIncidentAirKerma = (a.Histories * a.PerIncidentAirKerma + b.Histories * b.PerIncidentAirKerma) / total;
+    both.StandardError =
+        std::sqrt(std::pow(a.Histories * a.StandardError, 2) + std::pow(b.Histories * b.StandardError, 2)) / total;
+    return both;
+}
+
 // One child `tolvan-batch dose`, its output into files of its own folder.
 struct Child {
     pid_t Pid = -1;
@@ -209,12 +221,22 @@ std::vector<DoseFactor> BatchDoseCalculator::Compute(const std::vector<ExposureK
                                                          : errors.substr(lastLine == std::string::npos ? 0 : lastLine + 1));
             ++finished;
         } else {
-            factors[child.Key] = *factor;
-            const double relative = factor->PerIncidentAirKerma > 0 ? factor->StandardError / factor->PerIncidentAirKerma : 1;
+            DoseFactor& combined = factors[child.Key];
+            combined = child.Round == 0 ? *factor : CombinedRounds(combined, *factor);
+            const double relative =
+                combined.PerIncidentAirKerma > 0 ? combined.StandardError / combined.PerIncidentAirKerma : 1;
             if (relative > options_.TargetRelativeError && child.Round + 1 < options_.MaxRounds) {
-                const double more = std::min(50.0, std::pow(relative / options_.TargetRelativeError, 2) * 1.2);
-                queue.emplace_back(child.Key, child.Histories * more, child.Round + 1);
+                // The histories the error asks for in all, 20 % to spare, at least as many again.
+                const double wanted = combined.Histories * std::pow(relative / options_.TargetRelativeError, 2) * 1.2;
+                queue.emplace_back(child.Key, std::clamp(wanted - combined.Histories, combined.Histories,
+                                                         50 * combined.Histories),
+                                   child.Round + 1);
             } else {
+                if (relative > options_.TargetRelativeError) {
+                    combined.Note = "standard error " + FieldText(100 * relative) + " % after " +
+                                    std::to_string(child.Round + 1) + " rounds, above the " +
+                                    FieldText(100 * options_.TargetRelativeError) + " % asked for";
+                }
                 ++finished;
             }
         }

@@ -4,10 +4,10 @@
 // 9 to 110 mm and glandularity from 0 to 100 %), run as a child process that runs
 // tolvan-engine in shards on the shard runner; several exposures at once, the cores shared
 // among them. Its figure is `per_incident_air_kerma`'s glandular-tissue AGD with its
-// standard error over the shards; the starting generator state of each exposure is derived
-// from its key, so results and cache are reproducible. Where the standard error is above
-// the target, the exposure is run again with the histories the error asks for (it falls
-// with their square root).
+// standard error over the shards; the starting generator state of each exposure and round is
+// derived from its key, so results and cache are reproducible. Where the standard error is
+// above the target, a further round runs the histories the error asks for (it falls with
+// their square root), and the rounds are combined, weighted by their histories.
 
 #include "dose_factor_calculator.h"
 
@@ -19,7 +19,7 @@ struct EngineRunOptions {
     double Histories = 2e6;            // per exposure, first round
     int Shards = 10;                   // independent runs, for the standard error
     double TargetRelativeError = 0.01;
-    int MaxRounds = 4;                 // further rounds with more histories until the target is met
+    int MaxRounds = 6;                 // further rounds with more histories until the target is met
     int Jobs = 1;                      // engines at once, in all
 };
 
