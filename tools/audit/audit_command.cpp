@@ -6,7 +6,6 @@
 #include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <memory>
 #include <thread>
 
 #include <sys/stat.h>
@@ -24,7 +22,8 @@ namespace {
 
 using batch::UsageError;
 
-double NumberArgument(const std::string& option, const std::string& text, double low, double high) {
+double NumberArgument(const std::string& option, const std::string& text, double low, double high)
+{
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !(value >= low && value <= high)) {
@@ -35,13 +34,16 @@ double NumberArgument(const std::string& option, const std::string& text, double
     return value;
 }
 
-int WholeArgument(const std::string& option, const std::string& text, int low, int high) {
+int WholeArgument(const std::string& option, const std::string& text, int low, int high)
+{
     const double value = NumberArgument(option, text, low, high);
-    if (value != std::floor(value)) throw UsageError(option + " " + text + ": a whole number is expected");
+    if (value != std::floor(value))
+        throw UsageError(option + " " + text + ": a whole number is expected");
     return static_cast<int>(value);
 }
 
-std::string Timestamped() {
+std::string Timestamped()
+{
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -51,17 +53,22 @@ std::string Timestamped() {
 }
 
 // A new folder for the results; an existing one only with --force.
-std::filesystem::path MakeOutputFolder(const AuditOptions& options) {
+std::filesystem::path MakeOutputFolder(const AuditOptions& options)
+{
     const std::filesystem::path folder = options.OutputFolder.value_or(Timestamped());
-    if (::mkdir(folder.c_str(), 0777) == 0) return folder;
-    if (errno == EEXIST && options.Force && std::filesystem::is_directory(folder)) return folder;
-    if (errno == EEXIST) throw UsageError(folder.string() + ": the output folder exists (--force writes into it)");
+    if (::mkdir(folder.c_str(), 0777) == 0)
+        return folder;
+    if (errno == EEXIST && options.Force && std::filesystem::is_directory(folder))
+        return folder;
+    if (errno == EEXIST)
+        throw UsageError(folder.string() + ": the output folder exists (--force writes into it)");
     throw std::runtime_error(folder.string() + ": cannot create the output folder: " + std::strerror(errno));
 }
 
 }  // namespace
 
-AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder) {
+AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder)
+{
     AuditOptions o;
     o.Setup.DataDirectory = executableFolder;
     o.Setup.Engine = executableFolder / "sub_Tolvan_6";
@@ -73,7 +80,8 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
     std::map<std::string, std::function<void(const std::string&, const std::string&)>> valued{
         {"--out", [&](auto&, auto& v) { o.OutputFolder = v; }},
         {"--cache", [&](auto&, auto& v) { o.CacheFolder = v; }},
-        {"--jobs", [&](auto& n, auto& v) { o.Engine.Jobs = o.Settings.Reading.Workers = WholeArgument(n, v, 1, 4096); }},
+        {"--jobs",
+         [&](auto& n, auto& v) { o.Engine.Jobs = o.Settings.Reading.Workers = WholeArgument(n, v, 1, 4096); }},
         {"--glandular", [&](auto& n, auto& v) { rules.GlandularPercent = WholeArgument(n, v, 0, 100); }},
         {"--gap", [&](auto& n, auto& v) { rules.AssumedGapMm = NumberArgument(n, v, 0, 50); }},
         {"--shell", [&](auto& n, auto& v) { rules.ShellMm = WholeArgument(n, v, 0, 10); }},
@@ -84,8 +92,10 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
         {"--al-filter", [&](auto& n, auto& v) { rules.AluminiumMm = NumberArgument(n, v, 0, 5); }},
         {"--histories", [&](auto& n, auto& v) { o.Engine.Histories = NumberArgument(n, v, 1000, 1e12); }},
         {"--shards", [&](auto& n, auto& v) { o.Engine.Shards = WholeArgument(n, v, 2, 1000); }},
-        {"--target-error", [&](auto& n, auto& v) { o.Engine.TargetRelativeError = NumberArgument(n, v, 0.01, 100) / 100; }},
-        {"--time-limit", [&](auto& n, auto& v) { o.Settings.Reading.SecondsPerFile = NumberArgument(n, v, 0.1, 3600); }},
+        {"--target-error",
+         [&](auto& n, auto& v) { o.Engine.TargetRelativeError = NumberArgument(n, v, 0.01, 100) / 100; }},
+        {"--time-limit",
+         [&](auto& n, auto& v) { o.Settings.Reading.SecondsPerFile = NumberArgument(n, v, 0.1, 3600); }},
         {"--data-dir", [&](auto&, auto& v) { o.Setup.DataDirectory = v; }},
         {"--engine", [&](auto&, auto& v) { o.Setup.Engine = v; }},
         {"--tolvan-engine", [&](auto&, auto& v) { o.Setup.GeneralEngine = v; }},
@@ -116,15 +126,18 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
             return o;
         }
         if (name == "--") {
-            for (++i; i < arguments.size(); ++i) o.Inputs.emplace_back(arguments[i]);
+            for (++i; i < arguments.size(); ++i)
+                o.Inputs.emplace_back(arguments[i]);
             break;
         }
         if (const auto f = flags.find(name); f != flags.end()) {
-            if (value) throw UsageError(name + " takes no value");
+            if (value)
+                throw UsageError(name + " takes no value");
             f->second();
         } else if (const auto v = valued.find(name); v != valued.end()) {
             if (!value) {
-                if (i + 1 >= arguments.size()) throw UsageError(name + ": a value is missing");
+                if (i + 1 >= arguments.size())
+                    throw UsageError(name + ": a value is missing");
                 value = arguments[++i];
             }
             v->second(name, *value);
@@ -134,14 +147,17 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
             o.Inputs.emplace_back(name);
         }
     }
-    if (o.Inputs.empty()) throw UsageError("audit: no file or folder to audit");
+    if (o.Inputs.empty())
+        throw UsageError("audit: no file or folder to audit");
     for (const auto& input : o.Inputs) {
-        if (!std::filesystem::exists(input)) throw UsageError(input.string() + ": no such file or folder");
+        if (!std::filesystem::exists(input))
+            throw UsageError(input.string() + ": no such file or folder");
     }
     return o;
 }
 
-std::string AuditUsage() {
+std::string AuditUsage()
+{
     return "tolvan-batch audit PATH... [options]: the average glandular dose of every exposure of the\n"
            "mammograms and X-ray radiation dose reports under PATH (files and folders, recursively),\n"
            "computed from what the unit recorded, beside the unit's own figure.\n"
@@ -173,7 +189,8 @@ std::string AuditUsage() {
            "  --data-dir DIR, --engine PATH, --tolvan-engine PATH, --keep as for dose\n";
 }
 
-void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::filesystem::path& folder) {
+void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::filesystem::path& folder)
+{
     using tolvan::exchange::WriteWholeFile;
     WriteWholeFile(folder / "exposures.csv", ExposuresCsv(result.Rows, options));
     WriteWholeFile(folder / "exposures.json", ExposuresJson(result, options));
@@ -182,19 +199,22 @@ void WriteAuditFiles(const AuditResult& result, const TableOptions& options, con
     WritePlots(result.Rows, folder);
 }
 
-int RunAudit(const AuditOptions& options) {
+int RunAudit(const AuditOptions& options)
+{
     const std::filesystem::path folder = MakeOutputFolder(options);
     // Each exposure is one run of this very tolvan-batch's dose calculation.
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) throw std::runtime_error("cannot find tolvan-batch itself: " + error.message());
+    if (error)
+        throw std::runtime_error("cannot find tolvan-batch itself: " + error.message());
     BatchDoseCalculator calculator(options.Setup, self, options.Engine);
     const DoseFactorCache cache(options.CacheFolder.value_or(DefaultCacheFolder()));
     batch::ProgressLine progress(options.Setup.Quiet);
     const AuditResult result = AuditFiles(options.Inputs, options.Settings, calculator, cache,
                                           [&](const std::string& line) { progress.Show(line); });
     progress.End();
-    for (const std::string& line : result.Skipped) std::cerr << "tolvan-batch: " << line << "\n";
+    for (const std::string& line : result.Skipped)
+        std::cerr << "tolvan-batch: " << line << "\n";
     WriteAuditFiles(result, options.Tables, folder);
     std::cout << "audit: " << result.Files << " files, " << result.Rows.size() << " exposures, "
               << result.DistinctExposures << " distinct exposures: " << result.Computed << " computed, "

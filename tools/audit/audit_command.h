@@ -18,7 +18,7 @@ struct AuditOptions {
     std::vector<std::filesystem::path> Inputs;
     std::optional<std::filesystem::path> OutputFolder;  // none: audit-YYYYMMDD-HHMMSS
     bool Force = false;
-    std::optional<std::filesystem::path> CacheFolder;   // none: DefaultCacheFolder()
+    std::optional<std::filesystem::path> CacheFolder;  // none: DefaultCacheFolder()
     TableOptions Tables;
     AuditSettings Settings;
     EngineRunOptions Engine;
@@ -26,7 +26,8 @@ struct AuditOptions {
 };
 
 // Throws batch::UsageError for a malformed or refused command line.
-AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder);
+AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments,
+                               const std::filesystem::path& executableFolder);
 std::string AuditUsage();
 
 // Runs the audit and writes its files; returns the exit status. Throws batch::UsageError

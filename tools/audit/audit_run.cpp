@@ -4,12 +4,12 @@
 
 #include <cmath>
 #include <map>
-#include <set>
 
 namespace audit {
 namespace {
 
-AuditRow UnreadableRow(const FoundFile& file, const std::string& reason) {
+AuditRow UnreadableRow(const FoundFile& file, const std::string& reason)
+{
     AuditRow row;
     row.FileHash = ShortHash(file.Path.string());
     row.RelativePath = file.RelativePath;
@@ -17,15 +17,18 @@ AuditRow UnreadableRow(const FoundFile& file, const std::string& reason) {
     return row;
 }
 
-std::vector<AccumulatedRow> Accumulate(const std::vector<AuditRow>& rows, const std::vector<AccumulatedDose>& reported) {
+std::vector<AccumulatedRow> Accumulate(const std::vector<AuditRow>& rows, const std::vector<AccumulatedDose>& reported)
+{
     std::map<std::pair<std::string, std::string>, AccumulatedRow> sums;
     for (const AuditRow& row : rows) {
-        if (row.ExamHash.empty()) continue;
+        if (row.ExamHash.empty())
+            continue;
         AccumulatedRow& sum = sums[{row.ExamHash, row.Laterality}];
         sum.ExamHash = row.ExamHash;
         sum.Laterality = row.Laterality;
         ++sum.Events;
-        if (row.UnitAgdMGy) sum.UnitAgdMGy += *row.UnitAgdMGy;
+        if (row.UnitAgdMGy)
+            sum.UnitAgdMGy += *row.UnitAgdMGy;
         if (row.SystemAgdMGy) {
             sum.SystemAgdMGy += *row.SystemAgdMGy;
             ++sum.EventsComputed;
@@ -39,7 +42,8 @@ std::vector<AccumulatedRow> Accumulate(const std::vector<AuditRow>& rows, const 
         sum.ReportAccumulatedMGy = dose.AgdMGy;
     }
     std::vector<AccumulatedRow> out;
-    for (auto& [key, sum] : sums) out.push_back(sum);
+    for (auto& [key, sum] : sums)
+        out.push_back(sum);
     return out;
 }
 
@@ -47,12 +51,14 @@ std::vector<AccumulatedRow> Accumulate(const std::vector<AuditRow>& rows, const 
 
 AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const AuditSettings& settings,
                        DoseFactorCalculator& calculator, const DoseFactorCache& cache,
-                       const std::function<void(const std::string&)>& onProgress) {
+                       const std::function<void(const std::string&)>& onProgress)
+{
     AuditResult result;
     const std::vector<FoundFile> files = DiscoverFiles(roots);
     result.Files = files.size();
     std::vector<std::filesystem::path> paths;
-    for (const auto& f : files) paths.push_back(f.Path);
+    for (const auto& f : files)
+        paths.push_back(f.Path);
 
     std::vector<FileReading> readings(files.size());
     std::size_t read = 0;
@@ -68,15 +74,15 @@ AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const Au
     for (std::size_t i = 0; i < files.size(); ++i) {
         FileReading& reading = readings[i];
         switch (reading.Result) {
-            case FileReading::Outcome::NotDicom:
-            case FileReading::Outcome::NotMammography:
-                result.Skipped.push_back(ShortHash(files[i].Path.string()) + ": skipped, " + reading.Reason);
-                continue;
-            case FileReading::Outcome::Unreadable:
-                result.Rows.push_back(UnreadableRow(files[i], reading.Reason));
-                continue;
-            case FileReading::Outcome::Read:
-                break;
+        case FileReading::Outcome::NotDicom:
+        case FileReading::Outcome::NotMammography:
+            result.Skipped.push_back(ShortHash(files[i].Path.string()) + ": skipped, " + reading.Reason);
+            continue;
+        case FileReading::Outcome::Unreadable:
+            result.Rows.push_back(UnreadableRow(files[i], reading.Reason));
+            continue;
+        case FileReading::Outcome::Read:
+            break;
         }
         for (RecordedExposure& e : reading.Exposures) {
             const std::string hash = ShortHash(files[i].Path.string() + "\n" + e.SopInstanceUid);
@@ -95,7 +101,8 @@ AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const Au
     std::map<std::string, std::size_t> keyIndex;
     std::vector<ExposureKey> keys;
     for (const AuditRow& row : rows) {
-        if (row.Key && keyIndex.emplace(row.Key->Text(), keys.size()).second) keys.push_back(*row.Key);
+        if (row.Key && keyIndex.emplace(row.Key->Text(), keys.size()).second)
+            keys.push_back(*row.Key);
     }
     result.DistinctExposures = keys.size();
     const CachedComputation factors = FactorsFor(keys, calculator, cache, [&](double fraction) {
@@ -105,7 +112,8 @@ AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const Au
     result.Computed = factors.Computed;
     result.FromCache = factors.FromCache;
     for (AuditRow& row : rows) {
-        if (!row.Key) continue;
+        if (!row.Key)
+            continue;
         const DoseFactor& f = factors.Factors[keyIndex.at(row.Key->Text())];
         if (!f.Failure.empty()) {
             row.Status = f.Failure;
@@ -116,7 +124,8 @@ AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const Au
         row.HvlComputedMm = f.HvlMm;
         row.SystemAgdMGy = f.PerIncidentAirKerma * *row.KermaUsedMGy;
         row.SystemAgdStderrMGy = f.StandardError * *row.KermaUsedMGy;
-        if (row.UnitAgdMGy && *row.UnitAgdMGy > 0) row.Ratio = *row.SystemAgdMGy / *row.UnitAgdMGy;
+        if (row.UnitAgdMGy && *row.UnitAgdMGy > 0)
+            row.Ratio = *row.SystemAgdMGy / *row.UnitAgdMGy;
         row.Note = f.Note;
         row.Status = "computed";
     }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <functional>
 #include <map>
-#include <set>
 
 namespace audit {
 namespace {
@@ -21,17 +20,26 @@ struct Column {
     std::function<std::string(const AuditRow&)> Text;
 };
 
-Column Num(const char* name, std::function<std::optional<double>(const AuditRow&)> of) { return {name, of, nullptr}; }
-Column Txt(const char* name, std::function<std::string(const AuditRow&)> of) { return {name, nullptr, of}; }
+Column Num(const char* name, std::function<std::optional<double>(const AuditRow&)> of)
+{
+    return {name, of, nullptr};
+}
+Column Txt(const char* name, std::function<std::string(const AuditRow&)> of)
+{
+    return {name, nullptr, of};
+}
 
-std::optional<double> Whole(const std::optional<int>& value) {
+std::optional<double> Whole(const std::optional<int>& value)
+{
     return value ? std::optional<double>(*value) : std::nullopt;
 }
 
-std::vector<Column> Columns(const TableOptions& options) {
+std::vector<Column> Columns(const TableOptions& options)
+{
     std::vector<Column> c;
     c.push_back(Txt("file", [](const AuditRow& r) { return r.FileHash; }));
-    if (options.ShowPaths) c.push_back(Txt("path", [](const AuditRow& r) { return r.RelativePath; }));
+    if (options.ShowPaths)
+        c.push_back(Txt("path", [](const AuditRow& r) { return r.RelativePath; }));
     c.push_back(Txt("exam", [](const AuditRow& r) { return r.ExamHash; }));
     c.push_back(Txt("event_uid", [](const AuditRow& r) { return r.EventUid; }));
     c.push_back(Txt("matched_by", [](const AuditRow& r) { return r.MatchedBy; }));
@@ -75,7 +83,8 @@ std::vector<Column> Columns(const TableOptions& options) {
     return c;
 }
 
-std::string CsvNumber(double value) {
+std::string CsvNumber(double value)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
@@ -83,33 +92,49 @@ std::string CsvNumber(double value) {
 
 // RFC 4180: a field with a comma, quote or line break is quoted, quotes doubled. A field
 // that a spreadsheet would take for a formula is prefixed with an apostrophe.
-std::string CsvField(const std::string& text) {
+std::string CsvField(const std::string& text)
+{
     std::string value = text;
     if (!value.empty() && (value[0] == '=' || value[0] == '+' || value[0] == '-' || value[0] == '@')) {
         value = "'" + value;
     }
-    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    if (value.find_first_of(",\"\r\n") == std::string::npos)
+        return value;
     std::string quoted = "\"";
-    for (const char c : value) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    for (const char c : value)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
 
-std::string CsvLine(const std::vector<std::string>& fields) {
+std::string CsvLine(const std::vector<std::string>& fields)
+{
     std::string line;
-    for (std::size_t i = 0; i < fields.size(); ++i) line += (i ? "," : "") + fields[i];
+    for (std::size_t i = 0; i < fields.size(); ++i)
+        line += (i ? "," : "") + fields[i];
     return line + "\n";
 }
 
-std::string Opt(const std::optional<double>& v) { return v ? CsvNumber(*v) : ""; }
+std::string Opt(const std::optional<double>& v)
+{
+    return v ? CsvNumber(*v) : "";
+}
 
-double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+double Median(const std::vector<double>& values)
+{
+    return Percentile(values, 0.5);
+}
 
-int Band(double thicknessMm) { return static_cast<int>(std::floor(thicknessMm / 10.0)) * 10; }
+int Band(double thicknessMm)
+{
+    return static_cast<int>(std::floor(thicknessMm / 10.0)) * 10;
+}
 
 }  // namespace
 
-double Percentile(std::vector<double> values, double p) {
-    if (values.empty()) return std::nan("");
+double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return std::nan("");
     std::sort(values.begin(), values.end());
     const double at = p * (values.size() - 1);
     const std::size_t below = static_cast<std::size_t>(std::floor(at));
@@ -117,27 +142,33 @@ double Percentile(std::vector<double> values, double p) {
     return values[below] + (values[above] - values[below]) * (at - below);
 }
 
-std::string ExposuresCsv(const std::vector<AuditRow>& rows, const TableOptions& options) {
+std::string ExposuresCsv(const std::vector<AuditRow>& rows, const TableOptions& options)
+{
     const std::vector<Column> columns = Columns(options);
     std::vector<std::string> header;
-    for (const Column& c : columns) header.push_back(c.Name);
+    for (const Column& c : columns)
+        header.push_back(c.Name);
     std::string csv = CsvLine(header);
     for (const AuditRow& row : rows) {
         std::vector<std::string> fields;
-        for (const Column& c : columns) fields.push_back(c.Number ? Opt(c.Number(row)) : CsvField(c.Text(row)));
+        for (const Column& c : columns)
+            fields.push_back(c.Number ? Opt(c.Number(row)) : CsvField(c.Text(row)));
         csv += CsvLine(fields);
     }
     return csv;
 }
 
-std::string ExposuresJson(const AuditResult& result, const TableOptions& options) {
+std::string ExposuresJson(const AuditResult& result, const TableOptions& options)
+{
     const std::vector<Column> columns = Columns(options);
     std::string rows = "[";
     for (std::size_t i = 0; i < result.Rows.size(); ++i) {
         JsonObject row;
         for (const Column& c : columns) {
-            if (c.Number) row.Number(c.Name, c.Number(result.Rows[i]).value_or(std::nan("")));
-            else row.Text(c.Name, c.Text(result.Rows[i]));
+            if (c.Number)
+                row.Number(c.Name, c.Number(result.Rows[i]).value_or(std::nan("")));
+            else
+                row.Text(c.Name, c.Text(result.Rows[i]));
         }
         rows += (i ? ",\n    " : "\n    ") + row.Str(false);
     }
@@ -153,7 +184,8 @@ std::string ExposuresJson(const AuditResult& result, const TableOptions& options
     return "{\n  \"counts\": " + head + ",\n  \"exposures\": " + rows + "\n}\n";
 }
 
-std::string SummaryCsv(const std::vector<AuditRow>& rows) {
+std::string SummaryCsv(const std::vector<AuditRow>& rows)
+{
     struct Cell {
         std::vector<double> Unit, System, Ratio;
         std::size_t Count = 0;
@@ -161,17 +193,24 @@ std::string SummaryCsv(const std::vector<AuditRow>& rows) {
     // (device, view, band) -> cell; band -1 holds the device and view as a whole.
     std::map<std::tuple<std::string, std::string, int>, Cell> cells;
     for (const AuditRow& row : rows) {
-        if (row.Status.rfind("unreadable", 0) == 0) continue;
+        if (row.Status.rfind("unreadable", 0) == 0)
+            continue;
         for (const int band : {-1, row.ThicknessRecordedMm ? Band(*row.ThicknessRecordedMm) : -2}) {
-            if (band == -2) continue;
+            if (band == -2)
+                continue;
             Cell& cell = cells[{row.Device, row.View, band}];
             ++cell.Count;
-            if (row.UnitAgdMGy && *row.UnitAgdMGy > 0) cell.Unit.push_back(*row.UnitAgdMGy);
-            if (row.SystemAgdMGy) cell.System.push_back(*row.SystemAgdMGy);
-            if (row.Ratio) cell.Ratio.push_back(*row.Ratio);
+            if (row.UnitAgdMGy && *row.UnitAgdMGy > 0)
+                cell.Unit.push_back(*row.UnitAgdMGy);
+            if (row.SystemAgdMGy)
+                cell.System.push_back(*row.SystemAgdMGy);
+            if (row.Ratio)
+                cell.Ratio.push_back(*row.Ratio);
         }
     }
-    const auto number = [](const std::vector<double>& v, double p) { return v.empty() ? std::string() : CsvNumber(Percentile(v, p)); };
+    const auto number = [](const std::vector<double>& v, double p) {
+        return v.empty() ? std::string() : CsvNumber(Percentile(v, p));
+    };
     std::string csv = CsvLine({"device", "view", "thickness_band_mm", "count", "median_unit_agd_mGy",
                                "median_system_agd_mGy", "median_ratio", "ratio_p25", "ratio_p75"});
     // Across devices: the 75th percentile of the devices' medians, per view and band.
@@ -182,8 +221,10 @@ std::string SummaryCsv(const std::vector<AuditRow>& rows) {
         csv += CsvLine({CsvField(device), CsvField(view), bandText, std::to_string(cell.Count), number(cell.Unit, 0.5),
                         number(cell.System, 0.5), number(cell.Ratio, 0.5), number(cell.Ratio, 0.25),
                         number(cell.Ratio, 0.75)});
-        if (!cell.Unit.empty()) medians[{view, band}].first.push_back(Median(cell.Unit));
-        if (!cell.System.empty()) medians[{view, band}].second.push_back(Median(cell.System));
+        if (!cell.Unit.empty())
+            medians[{view, band}].first.push_back(Median(cell.Unit));
+        if (!cell.System.empty())
+            medians[{view, band}].second.push_back(Median(cell.System));
     }
     for (const auto& [place, values] : medians) {
         const auto& [view, band] = place;
@@ -194,7 +235,8 @@ std::string SummaryCsv(const std::vector<AuditRow>& rows) {
     return csv;
 }
 
-std::string AccumulatedCsv(const std::vector<AccumulatedRow>& rows) {
+std::string AccumulatedCsv(const std::vector<AccumulatedRow>& rows)
+{
     std::string csv = CsvLine({"exam", "laterality", "events", "events_computed", "unit_agd_sum_mGy",
                                "system_agd_sum_mGy", "report_accumulated_agd_mGy"});
     for (const AccumulatedRow& r : rows) {

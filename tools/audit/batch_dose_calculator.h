@@ -16,11 +16,11 @@
 namespace audit {
 
 struct EngineRunOptions {
-    double Histories = 2e6;            // per exposure, first round
-    int Shards = 10;                   // independent runs, for the standard error
+    double Histories = 2e6;  // per exposure, first round
+    int Shards = 10;         // independent runs, for the standard error
     double TargetRelativeError = 0.01;
-    int MaxRounds = 6;                 // further rounds with more histories until the target is met
-    int Jobs = 1;                      // engines at once, in all
+    int MaxRounds = 6;  // further rounds with more histories until the target is met
+    int Jobs = 1;       // engines at once, in all
 };
 
 class BatchDoseCalculator : public DoseFactorCalculator {

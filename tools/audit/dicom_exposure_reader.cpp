@@ -1,5 +1,6 @@
 #include "dicom_exposure_reader.h"
 
+#include "dicom_values.h"
 #include "dose_report_events.h"
 #include "mammogram_header.h"
 
@@ -17,22 +18,19 @@ namespace {
 constexpr const char* XRayRadiationDoseSrClass = "1.2.840.10008.5.1.4.1.1.88.67";
 
 // The "DICM" prefix after the 128-byte preamble of a DICOM file (Part 10).
-bool HasPart10Prefix(const std::filesystem::path& file) {
+bool HasPart10Prefix(const std::filesystem::path& file)
+{
     std::ifstream in(file, std::ios::binary);
     std::array<char, 132> head{};
-    if (!in.read(head.data(), head.size())) return false;
+    if (!in.read(head.data(), head.size()))
+        return false;
     return std::memcmp(head.data() + 128, "DICM", 4) == 0;
-}
-
-std::string Text(DcmItem& item, const DcmTagKey& tag) {
-    OFString value;
-    if (item.findAndGetOFStringArray(tag, value).bad()) return {};
-    return value.c_str();
 }
 
 }  // namespace
 
-void PrepareDicomReading() {
+void PrepareDicomReading()
+{
     static const bool once = [] {
         // The reader's own warnings about vendors' files would flood standard error; its
         // reasons reach the row instead.
@@ -43,7 +41,8 @@ void PrepareDicomReading() {
     (void)once;
 }
 
-FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOptions& options) {
+FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOptions& options)
+{
     PrepareDicomReading();
     FileReading reading;
     DcmFileFormat format;
@@ -51,7 +50,7 @@ FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOption
     const OFCondition loaded = format.loadFileUntilTag(file.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
                                                        ERM_autoDetect, DCM_PixelData);
     DcmDataset& data = *format.getDataset();
-    const std::string sopClass = Text(data, DCM_SOPClassUID);
+    const std::string sopClass = TextOf(data, DCM_SOPClassUID);
     // The prefix is only looked at when the content does not settle it.
     if ((loaded.bad() || sopClass.empty()) && !HasPart10Prefix(file)) {
         reading.Result = FileReading::Outcome::NotDicom;
@@ -63,7 +62,7 @@ FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOption
         reading.Reason = loaded.text();
         return reading;
     }
-    const std::string modality = Text(data, DCM_Modality);
+    const std::string modality = TextOf(data, DCM_Modality);
     if (sopClass == XRayRadiationDoseSrClass || (modality == "SR" && IsDoseReport(data))) {
         ReadDoseReport(data, options.PatientIdentification, reading);
     } else if (IsMammogram(data)) {
@@ -71,7 +70,7 @@ FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOption
     } else {
         reading.Result = FileReading::Outcome::NotMammography;
         reading.Reason = "neither a mammogram nor a radiation dose report (SOP class " + sopClass + ", modality " +
-                         (modality.empty() ? "none" : modality) + ")";
+            (modality.empty() ? "none" : modality) + ")";
     }
     return reading;
 }

@@ -14,7 +14,7 @@ std::filesystem::path DefaultCacheFolder();
 
 class DoseFactorCache {
 public:
-    explicit DoseFactorCache(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    explicit DoseFactorCache(std::filesystem::path folder) : folder_(std::move(folder)) { }
     // The factor computed for `key` by `version`; none when there is none or the file is damaged.
     std::optional<DoseFactor> Find(const ExposureKey& key, const std::string& version) const;
     // Writes the factor whole (a reader never sees half a file). Throws tolvan::format::FileError.

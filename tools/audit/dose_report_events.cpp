@@ -12,34 +12,45 @@
 namespace audit {
 namespace {
 
-std::string Lower(std::string text) {
+std::string Lower(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
 // A name is known by its DCM code; a vendor that writes another scheme or only the
 // meaning is still understood by the meaning.
-bool Is(const DSRCodedEntryValue& name, const char* dcmCode, const char* meaning) {
-    if (name.getCodeValue() == dcmCode) return true;
+bool Is(const DSRCodedEntryValue& name, const char* dcmCode, const char* meaning)
+{
+    if (name.getCodeValue() == dcmCode)
+        return true;
     return Lower(name.getCodeMeaning().c_str()) == Lower(meaning);
 }
 
 // The number in mm, kV, mGy or degrees; centimetres and Gy are converted.
-std::optional<double> Measured(const DSRContentItem& item) {
-    if (item.getValueType() != DSRTypes::VT_Num) return std::nullopt;
+std::optional<double> Measured(const DSRContentItem& item)
+{
+    if (item.getValueType() != DSRTypes::VT_Num)
+        return std::nullopt;
     const DSRNumericMeasurementValue& value = item.getNumericValue();
     auto number = ParseNumber(value.getNumericValue().c_str());
-    if (!number) return std::nullopt;
+    if (!number)
+        return std::nullopt;
     const std::string unit = value.getMeasurementUnit().getCodeValue().c_str();
-    if (unit == "cm") *number *= 10.0;
-    if (unit == "Gy") *number *= 1000.0;
-    if (unit == "dGy") *number *= 100.0;
+    if (unit == "cm")
+        *number *= 10.0;
+    if (unit == "Gy")
+        *number *= 1000.0;
+    if (unit == "dGy")
+        *number *= 100.0;
     return number;
 }
 
-std::string CodeOrText(const DSRContentItem& item, std::string* code = nullptr) {
+std::string CodeOrText(const DSRContentItem& item, std::string* code = nullptr)
+{
     if (item.getValueType() == DSRTypes::VT_Code) {
-        if (code) *code = item.getCodeValue().getCodeValue().c_str();
+        if (code)
+            *code = item.getCodeValue().getCodeValue().c_str();
         return item.getCodeValue().getCodeMeaning().c_str();
     }
     return item.getStringValue().c_str();
@@ -49,7 +60,7 @@ std::string CodeOrText(const DSRContentItem& item, std::string* code = nullptr) 
 struct Walk {
     FileReading& Reading;
     std::deque<RecordedExposure> Events;  // a deque: the event being filled keeps its place
-    const RecordedExposure& Shared;  // equipment, study, date of the document
+    const RecordedExposure& Shared;       // equipment, study, date of the document
     RecordedExposure* Event = nullptr;
     RecordedFilter* Filter = nullptr;
     AccumulatedDose* Accumulated = nullptr;
@@ -57,7 +68,8 @@ struct Walk {
     std::string AccumulatedLaterality;  // a laterality before the accumulated dose it qualifies
 };
 
-void ReadEventItem(Walk& walk, const DSRContentItem& item) {
+void ReadEventItem(Walk& walk, const DSRContentItem& item)
+{
     RecordedExposure& e = *walk.Event;
     const DSRCodedEntryValue& name = item.getConceptName();
     std::string code;
@@ -92,7 +104,8 @@ void ReadEventItem(Walk& walk, const DSRContentItem& item) {
         e.ForceN = Measured(item);
     } else if (Is(name, "111636", "Entrance Exposure at RP")) {
         e.KermaMGy = Measured(item);
-        if (e.KermaAt == KermaReference::None) e.KermaAt = KermaReference::Unknown;
+        if (e.KermaAt == KermaReference::None)
+            e.KermaAt = KermaReference::Unknown;
     } else if (Is(name, "113780", "Reference Point Definition")) {
         const std::string meaning = CodeOrText(item, &code);
         e.ReferencePointText = meaning;
@@ -111,7 +124,8 @@ void ReadEventItem(Walk& walk, const DSRContentItem& item) {
         e.View = ViewName(code, meaning);
     } else if (Is(name, "G-C171", "Laterality") || name.getCodeValue() == "272741003") {
         const std::string meaning = CodeOrText(item, &code);
-        if (e.Laterality.empty()) e.Laterality = LateralityName(code, meaning);
+        if (e.Laterality.empty())
+            e.Laterality = LateralityName(code, meaning);
     } else if (Is(name, "113750", "Distance Source to Detector")) {
         e.SidMm = Measured(item);
     } else if (Lower(name.getCodeMeaning().c_str()).find("fibroglandular") != std::string::npos) {
@@ -121,7 +135,8 @@ void ReadEventItem(Walk& walk, const DSRContentItem& item) {
     }
 }
 
-void ReadAccumulatedItem(Walk& walk, const DSRContentItem& item) {
+void ReadAccumulatedItem(Walk& walk, const DSRContentItem& item)
+{
     const DSRCodedEntryValue& name = item.getConceptName();
     std::string code;
     if (Is(name, "111637", "Accumulated Average Glandular Dose")) {
@@ -142,8 +157,10 @@ void ReadAccumulatedItem(Walk& walk, const DSRContentItem& item) {
     }
 }
 
-void Visit(DSRDocumentTree& tree, Walk& walk) {
-    if (!tree.gotoChild()) return;
+void Visit(DSRDocumentTree& tree, Walk& walk)
+{
+    if (!tree.gotoChild())
+        return;
     do {
         const DSRContentItem& item = tree.getCurrentContentItem();
         const DSRCodedEntryValue& name = item.getConceptName();
@@ -159,7 +176,8 @@ void Visit(DSRDocumentTree& tree, Walk& walk) {
             walk.Event->Filters.push_back({});
             walk.Filter = &walk.Event->Filters.back();
             Visit(tree, walk);
-            if (walk.Filter->Material.empty()) walk.Event->Filters.pop_back();
+            if (walk.Filter->Material.empty())
+                walk.Event->Filters.pop_back();
             walk.Filter = nullptr;
         } else if (container && Is(name, "113702", "Accumulated X-Ray Dose Data")) {
             walk.InAccumulated = true;
@@ -184,19 +202,22 @@ void Visit(DSRDocumentTree& tree, Walk& walk) {
 
 }  // namespace
 
-bool IsDoseReport(DcmItem& dataset) {
+bool IsDoseReport(DcmItem& dataset)
+{
     DcmItem* title = nullptr;
-    if (dataset.findAndGetSequenceItem(DCM_ConceptNameCodeSequence, title, 0).bad() || !title) return false;
+    if (dataset.findAndGetSequenceItem(DCM_ConceptNameCodeSequence, title, 0).bad() || !title)
+        return false;
     return TextOf(*title, DCM_CodeValue) == "113701";
 }
 
-void ReadDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& reading) {
+void ReadDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& reading)
+{
     DSRDocument document;
     // Vendors' reports break the templates' rules in small ways (an unknown relationship,
     // a value that is not quite valid); they are read as far as their content allows.
     const size_t flags = DSRTypes::RF_acceptUnknownRelationshipType | DSRTypes::RF_acceptInvalidContentItemValue |
-                         DSRTypes::RF_ignoreRelationshipConstraints | DSRTypes::RF_ignoreContentItemErrors |
-                         DSRTypes::RF_skipInvalidContentItems;
+        DSRTypes::RF_ignoreRelationshipConstraints | DSRTypes::RF_ignoreContentItemErrors |
+        DSRTypes::RF_skipInvalidContentItems;
     const OFCondition read = document.read(dataset, flags);
     if (read.bad()) {
         reading.Result = FileReading::Outcome::Unreadable;
@@ -207,7 +228,8 @@ void ReadDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& r
     ReadSharedModules(dataset, patientIdentification, shared);
     Walk walk{reading, {}, shared, nullptr, nullptr, nullptr, false, {}};
     DSRDocumentTree& tree = document.getTree();
-    if (tree.gotoRoot() == 0) return;
+    if (tree.gotoRoot() == 0)
+        return;
     Visit(tree, walk);
     reading.Exposures.insert(reading.Exposures.end(), walk.Events.begin(), walk.Events.end());
 }

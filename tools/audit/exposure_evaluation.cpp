@@ -12,51 +12,69 @@
 namespace audit {
 namespace {
 
-std::string Lower(std::string text) {
+std::string Lower(std::string text)
+{
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
 }
 
-std::string Mm(double value) {
+std::string Mm(double value)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
     return text;
 }
 
-std::string Joined(const std::vector<std::string>& parts, const char* between) {
+std::string Joined(const std::vector<std::string>& parts, const char* between)
+{
     std::string text;
-    for (const auto& part : parts) text += (text.empty() ? "" : between) + part;
+    for (const auto& part : parts)
+        text += (text.empty() ? "" : between) + part;
     return text;
 }
 
-std::optional<double> AssumedFilterMm(const std::string& material, const std::string& target, const Conventions& c) {
-    if (material == "MOLYBDENUM") return c.MolybdenumMm;
-    if (material == "RHODIUM") return target == "TUNGSTEN" ? c.RhodiumOnTungstenMm : c.RhodiumOnMolybdenumMm;
-    if (material == "SILVER") return c.SilverMm;
-    if (material == "ALUMINUM") return c.AluminiumMm;
+std::optional<double> AssumedFilterMm(const std::string& material, const std::string& target, const Conventions& c)
+{
+    if (material == "MOLYBDENUM")
+        return c.MolybdenumMm;
+    if (material == "RHODIUM")
+        return target == "TUNGSTEN" ? c.RhodiumOnTungstenMm : c.RhodiumOnMolybdenumMm;
+    if (material == "SILVER")
+        return c.SilverMm;
+    if (material == "ALUMINUM")
+        return c.AluminiumMm;
     return std::nullopt;
 }
 
-bool FilterInScope(const std::string& material) {
+bool FilterInScope(const std::string& material)
+{
     return material == "MOLYBDENUM" || material == "RHODIUM" || material == "SILVER" || material == "ALUMINUM";
 }
 
 // The names of what the calculation needs and the exposure does not record.
-std::vector<std::string> MissingValues(const RecordedExposure& e, bool fromReport) {
+std::vector<std::string> MissingValues(const RecordedExposure& e, bool fromReport)
+{
     std::vector<std::string> missing;
-    if (!e.Kv) missing.push_back(fromReport ? "KVP (113733, DCM)" : "KVP");
-    if (e.Target.empty()) missing.push_back(fromReport ? "Anode Target Material (111632, DCM)" : "AnodeTargetMaterial");
-    if (e.Filters.empty()) missing.push_back(fromReport ? "X-Ray Filters (113771, DCM)" : "FilterMaterial");
-    if (!e.ThicknessMm) missing.push_back(fromReport ? "Compression Thickness (111633, DCM)" : "BodyPartThickness");
-    if (!e.KermaMGy) missing.push_back(fromReport ? "Entrance Exposure at RP (111636, DCM)" : "EntranceDoseInmGy");
-    if (!e.SidMm) missing.push_back(fromReport ? "Distance Source to Detector (113750, DCM)" : "DistanceSourceToDetector");
+    if (!e.Kv)
+        missing.push_back(fromReport ? "KVP (113733, DCM)" : "KVP");
+    if (e.Target.empty())
+        missing.push_back(fromReport ? "Anode Target Material (111632, DCM)" : "AnodeTargetMaterial");
+    if (e.Filters.empty())
+        missing.push_back(fromReport ? "X-Ray Filters (113771, DCM)" : "FilterMaterial");
+    if (!e.ThicknessMm)
+        missing.push_back(fromReport ? "Compression Thickness (111633, DCM)" : "BodyPartThickness");
+    if (!e.KermaMGy)
+        missing.push_back(fromReport ? "Entrance Exposure at RP (111636, DCM)" : "EntranceDoseInmGy");
+    if (!e.SidMm)
+        missing.push_back(fromReport ? "Distance Source to Detector (113750, DCM)" : "DistanceSourceToDetector");
     return missing;
 }
 
 }  // namespace
 
 double KermaAtUpperSurface(double kermaAtReference, double thicknessMm, std::optional<double> sourceToReferenceMm,
-                           double sidMm, double gapMm) {
+                           double sidMm, double gapMm)
+{
     if (sourceToReferenceMm) {
         const double d = *sourceToReferenceMm;
         return kermaAtReference * std::pow(d / (d + 42.0 - thicknessMm), 2);
@@ -64,7 +82,8 @@ double KermaAtUpperSurface(double kermaAtReference, double thicknessMm, std::opt
     return kermaAtReference * std::pow((sidMm - gapMm - 42.0) / (sidMm - gapMm - thicknessMm), 2);
 }
 
-AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, const KeyCheck& check) {
+AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, const KeyCheck& check)
+{
     const RecordedExposure& e = joined.Merged;
     const LocatedRecord& first = joined.First();
     AuditRow row;
@@ -76,7 +95,7 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
     row.Date = e.Date;
     row.Time = e.Time;
     row.Device = e.Manufacturer + (e.Model.empty() ? "" : " " + e.Model) +
-                 (e.SerialNumber.empty() ? (e.StationName.empty() ? "" : " " + e.StationName) : " " + e.SerialNumber);
+        (e.SerialNumber.empty() ? (e.StationName.empty() ? "" : " " + e.StationName) : " " + e.SerialNumber);
     row.Laterality = e.Laterality;
     row.View = e.View;
     row.EventType = e.Tomosynthesis ? "tomosynthesis" : e.Rotational ? "rotational" : "stationary";
@@ -88,8 +107,9 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
     row.HvlRecordedMm = e.HvlMm;
     row.PercentFibroglandular = e.PercentFibroglandular;
     row.UnitAgdMGy = e.UnitAgdMGy;
-    row.UnitAgdSource = !e.UnitAgdMGy ? "" : joined.AgdFromReport ? "report: Average Glandular Dose"
-                                                                  : "image: OrganDose (dGy)";
+    row.UnitAgdSource = !e.UnitAgdMGy ? ""
+        : joined.AgdFromReport        ? "report: Average Glandular Dose"
+                                      : "image: OrganDose (dGy)";
     row.KermaRecordedMGy = e.KermaMGy;
     row.PatientName = e.PatientName;
     row.PatientId = e.PatientId;
@@ -101,18 +121,23 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
     std::vector<std::string> outOfScope;
     for (const RecordedFilter& f : e.Filters) {
         std::optional<double> mm;
-        if (f.ThicknessMinMm && f.ThicknessMaxMm) mm = (*f.ThicknessMinMm + *f.ThicknessMaxMm) / 2;
-        else if (f.ThicknessMinMm) mm = f.ThicknessMinMm;
-        else if (f.ThicknessMaxMm) mm = f.ThicknessMaxMm;
+        if (f.ThicknessMinMm && f.ThicknessMaxMm)
+            mm = (*f.ThicknessMinMm + *f.ThicknessMaxMm) / 2;
+        else if (f.ThicknessMinMm)
+            mm = f.ThicknessMinMm;
+        else if (f.ThicknessMaxMm)
+            mm = f.ThicknessMaxMm;
         bool assumed = false;
         if (!mm) {
             mm = AssumedFilterMm(f.Material, e.Target, c);
             assumed = mm.has_value();
         }
         row.FilterAssumed = row.FilterAssumed || assumed;
-        if (!FilterInScope(f.Material)) outOfScope.push_back(Lower(f.Material));
+        if (!FilterInScope(f.Material))
+            outOfScope.push_back(Lower(f.Material));
         filterTexts.push_back(f.Material + (mm ? " " + Mm(*mm) + " mm" : "") + (assumed ? " (assumed)" : ""));
-        if (mm) filters.emplace_back(f.Material, *mm);
+        if (mm)
+            filters.emplace_back(f.Material, *mm);
     }
     row.Filters = Joined(filterTexts, "; ");
 
@@ -156,16 +181,16 @@ AuditRow EvaluateExposure(const JoinedExposure& joined, const Conventions& c, co
     std::string referenceProblem;
     if (e.KermaMGy) {
         const bool at42 = e.KermaAt == KermaReference::Breast42mm ||
-                          (e.KermaAt == KermaReference::UpperSurface && c.EntranceDoseAt42mm);
+            (e.KermaAt == KermaReference::UpperSurface && c.EntranceDoseAt42mm);
         if (e.KermaAt == KermaReference::Unknown) {
             referenceProblem = "unknown reference point: " +
-                               (e.ReferencePointText.empty() ? std::string("not recorded") : e.ReferencePointText);
+                (e.ReferencePointText.empty() ? std::string("not recorded") : e.ReferencePointText);
             row.KermaSource = kermaName;
         } else if (at42 && e.ThicknessMm && (e.SourceToReferenceMm || (e.SidMm && row.GapMm))) {
             row.KermaUsedMGy = KermaAtUpperSurface(*e.KermaMGy, *e.ThicknessMm, e.SourceToReferenceMm,
                                                    e.SidMm.value_or(0), row.GapMm.value_or(0));
             row.KermaSource = kermaName + " at the 4.2 cm breast reference point; corrected to the upper surface " +
-                              (e.SourceToReferenceMm ? "by d_RP (113737, DCM)" : "by SID and gap");
+                (e.SourceToReferenceMm ? "by d_RP (113737, DCM)" : "by SID and gap");
         } else if (at42) {
             row.KermaSource = kermaName + " at the 4.2 cm breast reference point";
         } else {

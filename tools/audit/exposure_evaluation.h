@@ -18,8 +18,8 @@ struct Conventions {
     // --use-fibroglandular-share: a recorded "Percent Fibroglandular Tissue" (a share of
     // dense area or volume) taken for the glandularity by weight; by default only listed.
     bool UseFibroglandularShare = false;
-    double AssumedGapMm = 20.0;           // breast support to image plane, when not recorded
-    int ShellMm = 5;                      // the protocols' adipose shell
+    double AssumedGapMm = 20.0;  // breast support to image plane, when not recorded
+    int ShellMm = 5;             // the protocols' adipose shell
     // Typical filter thicknesses (mm) when a unit records the material only.
     double MolybdenumMm = 0.030;
     double RhodiumOnMolybdenumMm = 0.025;

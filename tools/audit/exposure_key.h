@@ -9,7 +9,7 @@
 namespace audit {
 
 struct ExposureKey {
-    std::string Target;                                // "MOLYBDENUM", "TUNGSTEN", ...
+    std::string Target;                                   // "MOLYBDENUM", "TUNGSTEN", ...
     std::vector<std::pair<std::string, double>> Filters;  // material, mm
     double Kv = 0.0;
     int ThicknessMm = 0;

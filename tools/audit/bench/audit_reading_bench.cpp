@@ -19,55 +19,70 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double Seconds(Clock::time_point since)
+{
+    return std::chrono::duration<double>(Clock::now() - since).count();
+}
 
-double PlainRead(const std::vector<std::filesystem::path>& files) {
+double PlainRead(const std::vector<std::filesystem::path>& files)
+{
     const auto start = Clock::now();
     std::size_t found = 0;
     for (const auto& file : files) {
         DcmFileFormat format;
-        if (format.loadFileUntilTag(file.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect,
-                                    DCM_PixelData)
+        if (format
+                .loadFileUntilTag(file.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength, ERM_autoDetect,
+                                  DCM_PixelData)
                 .good()) {
             OFString kvp;
-            if (format.getDataset()->findAndGetOFString(DCM_KVP, kvp).good()) ++found;
+            if (format.getDataset()->findAndGetOFString(DCM_KVP, kvp).good())
+                ++found;
         }
     }
-    if (found == 0) std::fprintf(stderr, "no KVP found\n");
+    if (found == 0)
+        std::fprintf(stderr, "no KVP found\n");
     return Seconds(start);
 }
 
 // The audit's reader in this process, without workers: what the extraction costs.
-double InProcessRead(const std::vector<std::filesystem::path>& files) {
+double InProcessRead(const std::vector<std::filesystem::path>& files)
+{
     const auto start = Clock::now();
     std::size_t read = 0;
     for (const auto& file : files) {
-        if (audit::ReadDicomFile(file, {}).Result == audit::FileReading::Outcome::Read) ++read;
+        if (audit::ReadDicomFile(file, {}).Result == audit::FileReading::Outcome::Read)
+            ++read;
     }
-    if (read == 0) std::fprintf(stderr, "nothing read\n");
+    if (read == 0)
+        std::fprintf(stderr, "nothing read\n");
     return Seconds(start);
 }
 
-double WorkerRead(const std::vector<std::filesystem::path>& files, int workers) {
+double WorkerRead(const std::vector<std::filesystem::path>& files, int workers)
+{
     audit::WorkerOptions options;
     options.Workers = workers;
     const auto start = Clock::now();
     std::size_t read = 0;
     audit::ReadFilesInWorkers(files, options, [&](std::size_t, audit::FileReading r) {
-        if (r.Result == audit::FileReading::Outcome::Read) ++read;
+        if (r.Result == audit::FileReading::Outcome::Read)
+            ++read;
     });
-    if (read == 0) std::fprintf(stderr, "nothing read\n");
+    if (read == 0)
+        std::fprintf(stderr, "nothing read\n");
     return Seconds(start);
 }
 
-double Median(std::vector<double> v) {
+double Median(std::vector<double> v)
+{
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2) {
         std::fprintf(stderr, "usage: audit_reading_bench FOLDER [ROUNDS]\n");
         return 2;
@@ -75,7 +90,8 @@ int main(int argc, char** argv) {
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<std::filesystem::path> files;
-    for (const auto& f : audit::DiscoverFiles({argv[1]})) files.push_back(f.Path);
+    for (const auto& f : audit::DiscoverFiles({argv[1]}))
+        files.push_back(f.Path);
     const int cores = argc > 3 ? std::max(1, std::atoi(argv[3]))
                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<double> plain, inProcess, one, all;

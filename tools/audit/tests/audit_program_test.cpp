@@ -21,7 +21,8 @@ namespace fs = std::filesystem;
 using batch::testing::RunDriver;
 
 // A CSV file as rows of named fields (quoted fields with commas and doubled quotes).
-std::vector<std::map<std::string, std::string>> ReadCsv(const fs::path& file) {
+std::vector<std::map<std::string, std::string>> ReadCsv(const fs::path& file)
+{
     const std::string text = tolvan::format::ReadWholeFile(file);
     std::vector<std::vector<std::string>> lines(1);
     std::string field;
@@ -29,9 +30,12 @@ std::vector<std::map<std::string, std::string>> ReadCsv(const fs::path& file) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field += '"', ++i;
-            else if (c == '"') quoted = false;
-            else field += c;
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"')
+                field += '"', ++i;
+            else if (c == '"')
+                quoted = false;
+            else
+                field += c;
         } else if (c == '"') {
             quoted = true;
         } else if (c == ',') {
@@ -45,9 +49,11 @@ std::vector<std::map<std::string, std::string>> ReadCsv(const fs::path& file) {
     }
     std::vector<std::map<std::string, std::string>> rows;
     for (std::size_t r = 1; r < lines.size(); ++r) {
-        if (lines[r].empty()) continue;
+        if (lines[r].empty())
+            continue;
         std::map<std::string, std::string> row;
-        for (std::size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c) row[lines[0][c]] = lines[r][c];
+        for (std::size_t c = 0; c < lines[0].size() && c < lines[r].size(); ++c)
+            row[lines[0][c]] = lines[r][c];
         rows.push_back(row);
     }
     return rows;
@@ -55,14 +61,27 @@ std::vector<std::map<std::string, std::string>> ReadCsv(const fs::path& file) {
 
 class AuditProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"exams", "work", "tmp", "cache"}) fs::create_directories(scratch.path() / name);
+    void SetUp() override
+    {
+        for (const char* name : {"exams", "work", "tmp", "cache"})
+            fs::create_directories(scratch.path() / name);
         testing::WriteMixedFolder(scratch.path() / "exams");
     }
-    batch::testing::DriverRun Audit(std::vector<std::string> arguments) {
-        std::vector<std::string> all{"audit", (scratch.path() / "exams").string(), "--cache",
-                                     (scratch.path() / "cache").string(), "--histories", "40000", "--shards", "2",
-                                     "--target-error", "100", "--quiet", "-j", "4"};
+    batch::testing::DriverRun Audit(std::vector<std::string> arguments)
+    {
+        std::vector<std::string> all{"audit",
+                                     (scratch.path() / "exams").string(),
+                                     "--cache",
+                                     (scratch.path() / "cache").string(),
+                                     "--histories",
+                                     "40000",
+                                     "--shards",
+                                     "2",
+                                     "--target-error",
+                                     "100",
+                                     "--quiet",
+                                     "-j",
+                                     "4"};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return RunDriver(TOLVAN_BATCH_PATH, all, scratch.path() / "work", scratch.path() / "tmp");
     }
@@ -71,15 +90,18 @@ protected:
 };
 
 std::map<std::string, std::string> RowWithStatus(const std::vector<std::map<std::string, std::string>>& rows,
-                                                 const std::string& statusStart, const std::string& view = "") {
+                                                 const std::string& statusStart, const std::string& view = "")
+{
     for (const auto& row : rows) {
-        if (row.at("status").rfind(statusStart, 0) == 0 && (view.empty() || row.at("view") == view)) return row;
+        if (row.at("status").rfind(statusStart, 0) == 0 && (view.empty() || row.at("view") == view))
+            return row;
     }
     ADD_FAILURE() << "no row with the status " << statusStart;
     return {};
 }
 
-TEST_F(AuditProgram, AuditsAMixedFolder) {
+TEST_F(AuditProgram, AuditsAMixedFolder)
+{
     const auto run = Audit({"--out", "first"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     EXPECT_NE(run.Output.find("14 files, 12 exposures, 3 distinct exposures: 3 computed, 0 from the cache"),
@@ -90,11 +112,11 @@ TEST_F(AuditProgram, AuditsAMixedFolder) {
 
     const auto rows = ReadCsv(Work() / "first" / "exposures.csv");
     ASSERT_EQ(rows.size(), 12u);
-    for (const char* status : {"computed", "unreadable: ", "zero kerma: not computed (scout or test exposure)",
-                               "not modelled: rotational event", "not modelled: tomosynthesis",
-                               "beam not modelled: rhodium target",
-                               "thickness outside the engine's range (9-110 mm): 128 mm", "missing: KVP",
-                               "unknown reference point: Tube output at 1 m"}) {
+    for (const char* status :
+         {"computed", "unreadable: ", "zero kerma: not computed (scout or test exposure)",
+          "not modelled: rotational event", "not modelled: tomosynthesis", "beam not modelled: rhodium target",
+          "thickness outside the engine's range (9-110 mm): 128 mm", "missing: KVP",
+          "unknown reference point: Tube output at 1 m"}) {
         const auto row = RowWithStatus(rows, status);
         if (std::string(status).rfind("unreadable", 0) != 0 && std::string(status) != "computed") {
             EXPECT_FALSE(row.at("unit_agd_mGy").empty()) << "the unit's dose is still listed: " << status;
@@ -119,18 +141,21 @@ TEST_F(AuditProgram, AuditsAMixedFolder) {
     const auto mlo = RowWithStatus(rows, "computed", "MLO");
     if (mlo.at("laterality") == "L") {
         EXPECT_EQ(mlo.at("matched_by"), "device, time, laterality, view");
-        EXPECT_NEAR(std::stod(mlo.at("kerma_used_mGy")), 3.6 * std::pow((650.0 - 20 - 42) / (650.0 - 20 - 48), 2), 1e-5);
+        EXPECT_NEAR(std::stod(mlo.at("kerma_used_mGy")), 3.6 * std::pow((650.0 - 20 - 42) / (650.0 - 20 - 48), 2),
+                    1e-5);
     }
     // The molybdenum exposure: its filter thickness assumed.
     bool assumed = false;
-    for (const auto& row : rows) assumed = assumed || (row.at("target") == "MOLYBDENUM" && row.at("filter_assumed") == "yes");
+    for (const auto& row : rows)
+        assumed = assumed || (row.at("target") == "MOLYBDENUM" && row.at("filter_assumed") == "yes");
     EXPECT_TRUE(assumed);
 
     // The JSON holds the same rows and the counts.
     const std::string json = tolvan::format::ReadWholeFile(Work() / "first" / "exposures.json");
     EXPECT_NE(json.find("\"computed\": 3"), std::string::npos);
     std::size_t objects = 0;
-    for (std::size_t at = json.find("\"file\":"); at != std::string::npos; at = json.find("\"file\":", at + 1)) ++objects;
+    for (std::size_t at = json.find("\"file\":"); at != std::string::npos; at = json.find("\"file\":", at + 1))
+        ++objects;
     EXPECT_EQ(objects, 12u);
     EXPECT_NE(json.find("\"status\": \"unknown reference point: Tube output at 1 m\""), std::string::npos);
 
@@ -159,7 +184,8 @@ TEST_F(AuditProgram, AuditsAMixedFolder) {
     // The same folder again: nothing computed, the same doses.
     const auto again = Audit({"--out", "second"});
     ASSERT_EQ(again.ExitStatus, 0) << again.Errors;
-    EXPECT_NE(again.Output.find("3 distinct exposures: 0 computed, 3 from the cache"), std::string::npos) << again.Output;
+    EXPECT_NE(again.Output.find("3 distinct exposures: 0 computed, 3 from the cache"), std::string::npos)
+        << again.Output;
     const auto rowsAgain = ReadCsv(Work() / "second" / "exposures.csv");
     EXPECT_EQ(RowWithStatus(rowsAgain, "computed", "CC").at("system_agd_mGy"), cc.at("system_agd_mGy"));
 
@@ -169,11 +195,13 @@ TEST_F(AuditProgram, AuditsAMixedFolder) {
     const auto anew = Audit({"--out", "third", "--cache", (scratch.path() / "cache2").string(), "-j", "1"});
     ASSERT_EQ(anew.ExitStatus, 0) << anew.Errors;
     EXPECT_NE(anew.Output.find("3 computed"), std::string::npos);
-    EXPECT_EQ(RowWithStatus(ReadCsv(Work() / "third" / "exposures.csv"), "computed", "CC").at("agd_per_incident_air_kerma"),
-              cc.at("agd_per_incident_air_kerma"));
+    EXPECT_EQ(
+        RowWithStatus(ReadCsv(Work() / "third" / "exposures.csv"), "computed", "CC").at("agd_per_incident_air_kerma"),
+        cc.at("agd_per_incident_air_kerma"));
 }
 
-TEST_F(AuditProgram, NoPatientIdentificationUnlessAsked) {
+TEST_F(AuditProgram, NoPatientIdentificationUnlessAsked)
+{
     ASSERT_EQ(Audit({"--out", "plain"}).ExitStatus, 0);
     ASSERT_EQ(Audit({"--out", "asked", "--show-paths", "--show-patient-identification"}).ExitStatus, 0);
     for (const char* file : {"exposures.csv", "exposures.json", "summary.csv", "accumulated.csv"}) {
@@ -190,7 +218,8 @@ TEST_F(AuditProgram, NoPatientIdentificationUnlessAsked) {
     EXPECT_EQ(cc.at("path"), std::string(testing::ExportFolderName) + "/exam1/left-cc.dcm");
 }
 
-TEST_F(AuditProgram, AnExistingOutputFolderIsRefusedUnlessForced) {
+TEST_F(AuditProgram, AnExistingOutputFolderIsRefusedUnlessForced)
+{
     fs::create_directories(Work() / "taken");
     const auto refused = Audit({"--out", "taken"});
     EXPECT_EQ(refused.ExitStatus, 2);
@@ -206,7 +235,8 @@ TEST_F(AuditProgram, AnExistingOutputFolderIsRefusedUnlessForced) {
     EXPECT_EQ(entries.front().size(), std::string("audit-YYYYMMDD-HHMMSS").size());
 }
 
-TEST_F(AuditProgram, BadCommandLinesAreUsageErrors) {
+TEST_F(AuditProgram, BadCommandLinesAreUsageErrors)
+{
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--glandular", "101"}, {"--gap", "60"}, {"--frobnicate"}, {"--shell", "2.5"}}) {
         const auto run = Audit(arguments);

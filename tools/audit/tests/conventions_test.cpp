@@ -26,7 +26,8 @@ struct Audited {
 
 // Audits a folder holding the given images and reports.
 Audited AuditOf(const std::vector<MammogramFixture>& images, const std::vector<ReportFixture>& reports,
-                const Conventions& rules = {}) {
+                const Conventions& rules = {})
+{
     tolvan::testing::ScratchFolder folder;
     for (std::size_t i = 0; i < images.size(); ++i) {
         testing::WriteMammogram(folder.path() / ("image" + std::to_string(i) + ".dcm"), images[i]);
@@ -45,24 +46,30 @@ Audited AuditOf(const std::vector<MammogramFixture>& images, const std::vector<R
     return audited;
 }
 
-AuditRow OnlyRow(const Audited& audited) {
+AuditRow OnlyRow(const Audited& audited)
+{
     EXPECT_EQ(audited.Result.Rows.size(), 1u);
     return audited.Result.Rows.empty() ? AuditRow{} : audited.Result.Rows.front();
 }
 
-MammogramFixture Image(const std::function<void(MammogramFixture&)>& change = {}) {
+MammogramFixture Image(const std::function<void(MammogramFixture&)>& change = {})
+{
     MammogramFixture image;
-    if (change) change(image);
+    if (change)
+        change(image);
     return image;
 }
 
-ReportFixture Report(const std::function<void(ReportEventFixture&)>& change = {}) {
+ReportFixture Report(const std::function<void(ReportEventFixture&)>& change = {})
+{
     ReportFixture report;
-    if (change) change(report.Events.front());
+    if (change)
+        change(report.Events.front());
     return report;
 }
 
-TEST(Conventions, OrganDoseInDecigrayAndReportAgdInMilligray) {
+TEST(Conventions, OrganDoseInDecigrayAndReportAgdInMilligray)
+{
     const AuditRow image = OnlyRow(AuditOf({Image([](auto& i) { i.OrganDoseDGy = 0.0123; })}, {}));
     EXPECT_NEAR(*image.UnitAgdMGy, 1.23, 1e-9);
     EXPECT_EQ(image.UnitAgdSource, "image: OrganDose (dGy)");
@@ -71,7 +78,8 @@ TEST(Conventions, OrganDoseInDecigrayAndReportAgdInMilligray) {
     EXPECT_EQ(report.UnitAgdSource, "report: Average Glandular Dose");
 }
 
-TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption) {
+TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption)
+{
     struct Case {
         std::string Comment;
         double ThicknessMm;
@@ -101,7 +109,8 @@ TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption) {
         EXPECT_EQ(row.GlandularOrigin, c.Origin) << c.Comment << " " << c.ThicknessMm;
         EXPECT_EQ(row.Key->GlandularPercent, c.Expected);
     }
-    const AuditRow listed = OnlyRow(AuditOf({Image([](auto& i) { i.Comment = "Percent Fibroglandular Tissue 12 %"; })}, {}));
+    const AuditRow listed =
+        OnlyRow(AuditOf({Image([](auto& i) { i.Comment = "Percent Fibroglandular Tissue 12 %"; })}, {}));
     EXPECT_EQ(listed.PercentFibroglandular, 12.0);
     const AuditRow fromReport = OnlyRow(AuditOf({}, {Report([](auto& e) { e.PercentFibroglandular = 18; })}));
     EXPECT_EQ(fromReport.PercentFibroglandular, 18.0);
@@ -113,12 +122,16 @@ TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption) {
     EXPECT_EQ(used.GlandularOrigin, "Percent Fibroglandular Tissue (--use-fibroglandular-share)");
 }
 
-TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded) {
+TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded)
+{
     struct Case {
         std::string Target, Filter;
         double ExpectedMm;
-    } cases[] = {{"MOLYBDENUM", "MOLYBDENUM", 0.030}, {"MOLYBDENUM", "RHODIUM", 0.025}, {"TUNGSTEN", "RHODIUM", 0.050},
-                 {"TUNGSTEN", "SILVER", 0.050},       {"TUNGSTEN", "ALUMINUM", 0.7}};
+    } cases[] = {{"MOLYBDENUM", "MOLYBDENUM", 0.030},
+                 {"MOLYBDENUM", "RHODIUM", 0.025},
+                 {"TUNGSTEN", "RHODIUM", 0.050},
+                 {"TUNGSTEN", "SILVER", 0.050},
+                 {"TUNGSTEN", "ALUMINUM", 0.7}};
     for (const Case& c : cases) {
         const AuditRow row = OnlyRow(AuditOf({Image([&](auto& i) {
                                                  i.Target = c.Target;
@@ -139,7 +152,8 @@ TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded) {
     EXPECT_EQ(recorded.Filters, "RHODIUM 0.05 mm");
 }
 
-TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpperSurface) {
+TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpperSurface)
+{
     // With d_RP: K = K_RP (d_RP / (d_RP + 42 - T))^2.
     const AuditRow withDistance = OnlyRow(AuditOf({}, {Report([](auto& e) {
                                                       e.EntranceExposureMGy = 4.0;
@@ -188,7 +202,8 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
     EXPECT_TRUE(unknown.UnitAgdMGy);
 }
 
-TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise) {
+TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise)
+{
     const AuditRow plain = OnlyRow(AuditOf({Image([](auto& i) { i.EntranceDoseMGy = 5.5; })}, {}));
     EXPECT_DOUBLE_EQ(*plain.KermaUsedMGy, 5.5);
     EXPECT_EQ(plain.KermaSource, "image: EntranceDoseInmGy (incident air kerma at the upper surface; no backscatter)");
@@ -203,7 +218,8 @@ TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise) {
     EXPECT_DOUBLE_EQ(*at42.SystemAgdMGy, *at42.KermaUsedMGy * testing::FakeCalculator::FactorFor(*at42.Key));
 }
 
-TEST(Conventions, ThicknessRoundedToWholeMillimetres) {
+TEST(Conventions, ThicknessRoundedToWholeMillimetres)
+{
     for (const auto& [recorded, used] : {std::pair{45.4, 45}, std::pair{45.5, 46}, std::pair{52.96, 53}}) {
         const AuditRow row = OnlyRow(AuditOf({Image([&](auto& i) { i.ThicknessMm = recorded; })}, {}));
         EXPECT_DOUBLE_EQ(*row.ThicknessRecordedMm, recorded);
@@ -212,7 +228,8 @@ TEST(Conventions, ThicknessRoundedToWholeMillimetres) {
     }
 }
 
-TEST(Conventions, StatusesOfWhatIsNotComputed) {
+TEST(Conventions, StatusesOfWhatIsNotComputed)
+{
     struct Case {
         std::function<void(MammogramFixture&)> Change;
         std::string Status;
@@ -221,9 +238,16 @@ TEST(Conventions, StatusesOfWhatIsNotComputed) {
         {[](auto& i) { i.OrganDoseDGy = 0; }, "zero dose: not computed (scout or test exposure)"},
         {[](auto& i) { i.Target = "RHODIUM"; }, "beam not modelled: rhodium target"},
         {[](auto& i) { i.Target = "COPPER"; }, "beam not modelled: copper target"},
-        {[](auto& i) { i.Filters = {{"COPPER", 0.1, 0.1}}; }, "beam not modelled: copper filter"},
+        {[](auto& i) {
+             i.Filters = {{"COPPER", 0.1, 0.1}};
+         },
+         "beam not modelled: copper filter"},
         {[](auto& i) { i.ThicknessMm = 128; }, "thickness outside the engine's range (9-110 mm): 128 mm"},
-        {[](auto& i) { i.Kv.reset(); i.EntranceDoseMGy.reset(); }, "missing: KVP, EntranceDoseInmGy"},
+        {[](auto& i) {
+             i.Kv.reset();
+             i.EntranceDoseMGy.reset();
+         },
+         "missing: KVP, EntranceDoseInmGy"},
         {[](auto& i) { i.SopClass = "1.2.840.10008.5.1.4.1.1.13.1.3"; },
          "not modelled: tomosynthesis (the system's beam is stationary)"},
     };
@@ -240,7 +264,8 @@ TEST(Conventions, StatusesOfWhatIsNotComputed) {
     EXPECT_TRUE(rotational.UnitAgdMGy);
 }
 
-TEST(Conventions, OneExposureOneRow) {
+TEST(Conventions, OneExposureOneRow)
+{
     // For presentation, for processing and the report's event: one row, the report's values.
     MammogramFixture presentation = Image([](auto& i) { i.OrganDoseDGy = 0.011; });
     MammogramFixture processing = Image([](auto& i) {
@@ -270,7 +295,8 @@ TEST(Conventions, OneExposureOneRow) {
     EXPECT_EQ(two.Computed, 1u);
 }
 
-TEST(Conventions, LateralityCodedWithSrtOrSct) {
+TEST(Conventions, LateralityCodedWithSrtOrSct)
+{
     for (const char* scheme : {"SRT", "SCT"}) {
         const AuditRow row = OnlyRow(AuditOf({}, {Report([&](auto& e) {
                                                  e.LateralityScheme = scheme;
@@ -283,7 +309,8 @@ TEST(Conventions, LateralityCodedWithSrtOrSct) {
     }
 }
 
-TEST(Conventions, AccumulatedDosePerBreastBesideTheReportsValue) {
+TEST(Conventions, AccumulatedDosePerBreastBesideTheReportsValue)
+{
     ReportFixture report = Report();
     report.Events.push_back(report.Events.front());
     report.Events.back().EventUid += ".2";

@@ -11,54 +11,69 @@
 namespace audit::testing {
 namespace {
 
-std::string Text(double value) {
+std::string Text(double value)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
 
-void Put(DcmItem& item, const DcmTagKey& tag, const std::string& value) {
-    if (!value.empty()) item.putAndInsertString(tag, value.c_str());
+void Put(DcmItem& item, const DcmTagKey& tag, const std::string& value)
+{
+    if (!value.empty())
+        item.putAndInsertString(tag, value.c_str());
 }
 
-void Put(DcmItem& item, const DcmTagKey& tag, const std::optional<double>& value) {
-    if (value) item.putAndInsertString(tag, Text(*value).c_str());
+void Put(DcmItem& item, const DcmTagKey& tag, const std::optional<double>& value)
+{
+    if (value)
+        item.putAndInsertString(tag, Text(*value).c_str());
 }
 
-void Check(const OFCondition& condition, const char* what) {
-    if (condition.bad()) throw std::runtime_error(std::string(what) + ": " + condition.text());
+void Check(const OFCondition& condition, const char* what)
+{
+    if (condition.bad())
+        throw std::runtime_error(std::string(what) + ": " + condition.text());
 }
 
 // Builds the content tree below the cursor: each leaf is added and the cursor goes back up.
 class Content {
 public:
-    explicit Content(DSRDocumentTree& tree) : tree_(tree) {}
+    explicit Content(DSRDocumentTree& tree) : tree_(tree) { }
     void Open(const DSRCodedEntryValue& name) { Add(DSRTypes::VT_Container, name); }
     void Close() { tree_.goUp(); }
-    void Number(const DSRCodedEntryValue& name, double value, const char* unit) {
+    void Number(const DSRCodedEntryValue& name, double value, const char* unit)
+    {
         Add(DSRTypes::VT_Num, name);
         Check(tree_.getCurrentContentItem().setNumericValue(
                   DSRNumericMeasurementValue(Text(value).c_str(), DSRCodedEntryValue(unit, "UCUM", unit)), OFFalse),
               "numeric value");
         tree_.goUp();
     }
-    void Number(const DSRCodedEntryValue& name, const std::optional<double>& value, const char* unit) {
-        if (value) Number(name, *value, unit);
+    void Number(const DSRCodedEntryValue& name, const std::optional<double>& value, const char* unit)
+    {
+        if (value)
+            Number(name, *value, unit);
     }
-    void Code(const DSRCodedEntryValue& name, const DSRCodedEntryValue& value, bool stay = false) {
+    void Code(const DSRCodedEntryValue& name, const DSRCodedEntryValue& value, bool stay = false)
+    {
         Add(DSRTypes::VT_Code, name);
         Check(tree_.getCurrentContentItem().setCodeValue(value, OFFalse), "code value");
-        if (!stay) tree_.goUp();
+        if (!stay)
+            tree_.goUp();
     }
-    void String(DSRTypes::E_ValueType type, const DSRCodedEntryValue& name, const std::string& value) {
-        if (value.empty()) return;
+    void String(DSRTypes::E_ValueType type, const DSRCodedEntryValue& name, const std::string& value)
+    {
+        if (value.empty())
+            return;
         Add(type, name);
         Check(tree_.getCurrentContentItem().setStringValue(value.c_str(), OFFalse), "string value");
         tree_.goUp();
     }
 
 private:
-    void Add(DSRTypes::E_ValueType type, const DSRCodedEntryValue& name) {
+    void Add(DSRTypes::E_ValueType type, const DSRCodedEntryValue& name)
+    {
         const DSRTypes::E_RelationshipType relation =
             tree_.getCurrentContentItem().getValueType() == DSRTypes::VT_Container ? DSRTypes::RT_contains
                                                                                    : DSRTypes::RT_hasConceptMod;
@@ -70,33 +85,42 @@ private:
     DSRDocumentTree& tree_;
 };
 
-DSRCodedEntryValue Dcm(const char* code, const char* meaning) { return DSRCodedEntryValue(code, "DCM", meaning); }
+DSRCodedEntryValue Dcm(const char* code, const char* meaning)
+{
+    return DSRCodedEntryValue(code, "DCM", meaning);
+}
 
 // A filter material as a coded entry: the SRT code of a known material, else a private one.
-DSRCodedEntryValue Material(const std::string& meaning) {
-    static const std::pair<const char*, const char*> codes[] = {
-        {"Molybdenum", "C-150F9"}, {"Rhodium", "C-167F9"}, {"Silver", "C-137F9"},
-        {"Aluminum", "C-120F9"},   {"Tungsten", "C-164F9"}, {"Copper", "C-127F9"}};
+DSRCodedEntryValue Material(const std::string& meaning)
+{
+    static const std::pair<const char*, const char*> codes[] = {{"Molybdenum", "C-150F9"}, {"Rhodium", "C-167F9"},
+                                                                {"Silver", "C-137F9"},     {"Aluminum", "C-120F9"},
+                                                                {"Tungsten", "C-164F9"},   {"Copper", "C-127F9"}};
     for (const auto& [word, code] : codes) {
-        if (meaning.rfind(word, 0) == 0) return DSRCodedEntryValue(code, "SRT", meaning.c_str());
+        if (meaning.rfind(word, 0) == 0)
+            return DSRCodedEntryValue(code, "SRT", meaning.c_str());
     }
     return DSRCodedEntryValue("TEST-1", "99TEST", meaning.c_str());
 }
 
-DSRCodedEntryValue Laterality(const std::string& side, const std::string& scheme) {
+DSRCodedEntryValue Laterality(const std::string& side, const std::string& scheme)
+{
     const bool right = side == "R";
-    if (scheme == "SCT") return DSRCodedEntryValue(right ? "24028007" : "7771000", "SCT", right ? "Right" : "Left");
+    if (scheme == "SCT")
+        return DSRCodedEntryValue(right ? "24028007" : "7771000", "SCT", right ? "Right" : "Left");
     return DSRCodedEntryValue(right ? "G-A100" : "G-A101", "SRT", right ? "Right" : "Left");
 }
 
-DSRCodedEntryValue LateralityConcept(const std::string& scheme) {
+DSRCodedEntryValue LateralityConcept(const std::string& scheme)
+{
     return scheme == "SCT" ? DSRCodedEntryValue("272741003", "SCT", "Laterality")
                            : DSRCodedEntryValue("G-C171", "SRT", "Laterality");
 }
 
 }  // namespace
 
-void WriteMammogram(const std::filesystem::path& file, const MammogramFixture& f) {
+void WriteMammogram(const std::filesystem::path& file, const MammogramFixture& f)
+{
     DcmFileFormat format;
     DcmDataset& d = *format.getDataset();
     Put(d, DCM_SOPClassUID, f.SopClass);
@@ -119,13 +143,16 @@ void WriteMammogram(const std::filesystem::path& file, const MammogramFixture& f
     std::string materials, minimum, maximum;
     // Multiple values, backslashes between them.
     const auto append = [](std::string& values, const std::string& value) {
-        if (!values.empty()) values.push_back('\\');
+        if (!values.empty())
+            values.push_back('\\');
         values.append(value);
     };
     for (const auto& filter : f.Filters) {
         append(materials, filter.Material);
-        if (filter.MinMm) append(minimum, Text(*filter.MinMm));
-        if (filter.MaxMm) append(maximum, Text(*filter.MaxMm));
+        if (filter.MinMm)
+            append(minimum, Text(*filter.MinMm));
+        if (filter.MaxMm)
+            append(maximum, Text(*filter.MaxMm));
     }
     Put(d, DCM_FilterMaterial, materials);
     Put(d, DCM_FilterThicknessMinimum, minimum);
@@ -153,11 +180,13 @@ void WriteMammogram(const std::filesystem::path& file, const MammogramFixture& f
     Check(format.saveFile(file.c_str(), EXS_LittleEndianExplicit), "saving the mammogram");
 }
 
-void WriteDoseReport(const std::filesystem::path& file, const ReportFixture& f) {
+void WriteDoseReport(const std::filesystem::path& file, const ReportFixture& f)
+{
     OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
     DSRDocument document(DSRTypes::DT_XRayRadiationDoseSR);
     DSRDocumentTree& tree = document.getTree();
-    if (tree.addContentItem(DSRTypes::RT_isRoot, DSRTypes::VT_Container) == 0) throw std::runtime_error("root");
+    if (tree.addContentItem(DSRTypes::RT_isRoot, DSRTypes::VT_Container) == 0)
+        throw std::runtime_error("root");
     Check(tree.getCurrentContentItem().setConceptName(Dcm("113701", "X-Ray Radiation Dose Report"), OFFalse), "title");
     Content content(tree);
     if (!f.Accumulated.empty()) {
@@ -166,8 +195,7 @@ void WriteDoseReport(const std::filesystem::path& file, const ReportFixture& f) 
             content.Number(Dcm("111637", "Accumulated Average Glandular Dose"), a.AgdMGy, "mGy");
             // The laterality qualifies the dose just written: walk back down to it.
             tree.gotoChild();
-            while (tree.gotoNext()) {
-            }
+            while (tree.gotoNext()) { }
             content.Code(LateralityConcept("SRT"), Laterality(a.Laterality, "SRT"));
             tree.goUp();
         }
@@ -179,16 +207,17 @@ void WriteDoseReport(const std::filesystem::path& file, const ReportFixture& f) 
         content.String(DSRTypes::VT_DateTime, Dcm("111526", "DateTime Started"), e.DateTime);
         content.Code(Dcm("113721", "Irradiation Event Type"),
                      e.Rotational ? Dcm("113613", "Rotational Acquisition") : Dcm("113611", "Stationary Acquisition"));
-        content.Code(DSRCodedEntryValue("T-04000", "SRT", "Breast"), DSRCodedEntryValue("T-04000", "SRT", "Breast"), true);
+        content.Code(DSRCodedEntryValue("T-04000", "SRT", "Breast"), DSRCodedEntryValue("T-04000", "SRT", "Breast"),
+                     true);
         content.Code(LateralityConcept(e.LateralityScheme), Laterality(e.Laterality, e.LateralityScheme));
         tree.goUp();
         if (!e.ViewCode.empty()) {
-            content.Code(Dcm("111031", "Image View"), DSRCodedEntryValue(e.ViewCode.c_str(), "SRT", e.ViewMeaning.c_str()));
+            content.Code(Dcm("111031", "Image View"),
+                         DSRCodedEntryValue(e.ViewCode.c_str(), "SRT", e.ViewMeaning.c_str()));
         }
         content.Number(Dcm("113733", "KVP"), e.Kv, "kV");
         if (!e.TargetMeaning.empty()) {
-            content.Code(Dcm("111632", "Anode Target Material"),
-                         Material(e.TargetMeaning));
+            content.Code(Dcm("111632", "Anode Target Material"), Material(e.TargetMeaning));
         }
         for (const auto& filter : e.Filters) {
             content.Open(Dcm("113771", "X-Ray Filters"));

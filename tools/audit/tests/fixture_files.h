@@ -38,7 +38,7 @@ struct ReportEventFixture {
     std::string EventUid = "1.2.826.0.1.3680043.10.1.1000";
     std::string DateTime = "20260105101500";
     bool Rotational = false;
-    std::string Laterality = "L";   // written as an SRT code unless LateralityScheme says SCT
+    std::string Laterality = "L";  // written as an SRT code unless LateralityScheme says SCT
     std::string LateralityScheme = "SRT";
     std::string ViewCode = "R-10242", ViewMeaning = "cranio-caudal";
     std::optional<double> Kv = 29;

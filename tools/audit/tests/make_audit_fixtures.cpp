@@ -6,7 +6,8 @@
 #include <iostream>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::string kind = argc > 2 ? argv[1] : "";
     if (kind == "mixed" && argc == 3) {
         audit::testing::WriteMixedFolder(argv[2]);

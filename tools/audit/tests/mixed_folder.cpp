@@ -9,11 +9,15 @@
 namespace audit::testing {
 namespace {
 
-std::string Uid(const std::string& tail) { return "1.2.826.0.1.3680043.10.2." + tail; }
+std::string Uid(const std::string& tail)
+{
+    return "1.2.826.0.1.3680043.10.2." + tail;
+}
 
 }  // namespace
 
-void WriteMixedFolder(const std::filesystem::path& root) {
+void WriteMixedFolder(const std::filesystem::path& root)
+{
     namespace fs = std::filesystem;
     const fs::path exams = root / ExportFolderName;
     fs::create_directories(exams / "exam1");
@@ -120,7 +124,8 @@ void WriteMixedFolder(const std::filesystem::path& root) {
     std::ofstream(exams / "exam2" / "truncated.dcm", std::ios::binary) << bytes.substr(0, 300);
 }
 
-void WriteDistinctExposures(const std::filesystem::path& folder, int count) {
+void WriteDistinctExposures(const std::filesystem::path& folder, int count)
+{
     std::filesystem::create_directories(folder);
     for (int i = 0; i < count; ++i) {
         MammogramFixture f;

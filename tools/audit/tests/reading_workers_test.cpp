@@ -20,9 +20,12 @@ namespace {
 
 // A reader that crashes on files named "crash", hangs on "hang" and reads the others as
 // one exposure named after the file.
-FileReading MisbehavingReader(const std::filesystem::path& file, const ReadingOptions&) {
-    if (file.filename() == "crash") std::raise(SIGSEGV);
-    if (file.filename() == "hang") std::this_thread::sleep_for(std::chrono::hours(1));
+FileReading MisbehavingReader(const std::filesystem::path& file, const ReadingOptions&)
+{
+    if (file.filename() == "crash")
+        std::raise(SIGSEGV);
+    if (file.filename() == "hang")
+        std::this_thread::sleep_for(std::chrono::hours(1));
     FileReading reading;
     RecordedExposure e;
     e.SopInstanceUid = file.filename().string();
@@ -33,7 +36,8 @@ FileReading MisbehavingReader(const std::filesystem::path& file, const ReadingOp
     return reading;
 }
 
-TEST(ReadingWorkers, ACrashOrAHangMakesItsFileUnreadableAndTheOthersAreRead) {
+TEST(ReadingWorkers, ACrashOrAHangMakesItsFileUnreadableAndTheOthersAreRead)
+{
     WorkerOptions options;
     options.Workers = 2;
     options.SecondsPerFile = 0.5;
@@ -61,7 +65,8 @@ TEST(ReadingWorkers, ACrashOrAHangMakesItsFileUnreadableAndTheOthersAreRead) {
     }
 }
 
-TEST(ReadingWorkers, AReadingCrossesWhole) {
+TEST(ReadingWorkers, AReadingCrossesWhole)
+{
     FileReading reading = MisbehavingReader("x", {});
     reading.Exposures[0].KermaAt = KermaReference::Breast42mm;
     reading.Exposures[0].Tomosynthesis = true;
@@ -83,7 +88,8 @@ TEST(ReadingWorkers, AReadingCrossesWhole) {
     EXPECT_THROW(DecodeReading(text.substr(0, text.size() / 2)), std::runtime_error);
 }
 
-TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion) {
+TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion)
+{
     tolvan::testing::ScratchFolder folder;
     const DoseFactorCache cache(folder.path());
     testing::FakeCalculator calculator;
@@ -102,7 +108,8 @@ TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion) {
     EXPECT_FALSE(cache.Find(a, "fake 2"));
 }
 
-TEST(DoseFactorCache, FollowsXdgCacheHome) {
+TEST(DoseFactorCache, FollowsXdgCacheHome)
+{
     const char* saved = std::getenv("XDG_CACHE_HOME");
     const std::string keep = saved ? saved : "";
     ::setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
@@ -110,7 +117,8 @@ TEST(DoseFactorCache, FollowsXdgCacheHome) {
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/home/x", 1);
     EXPECT_EQ(DefaultCacheFolder(), std::filesystem::path(::getenv("HOME")) / ".cache" / "tolvan");
-    if (saved) ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
+    if (saved)
+        ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
 }
 
 }  // namespace
@@ -119,7 +127,8 @@ TEST(DoseFactorCache, FollowsXdgCacheHome) {
 namespace audit {
 namespace {
 
-TEST(BatchDoseCalculator, TakesTheDosePerIncidentAirKermaFromTheDoseReport) {
+TEST(BatchDoseCalculator, TakesTheDosePerIncidentAirKermaFromTheDoseReport)
+{
     const std::string json = R"({
   "conditions": {"target": "w"},
   "histories": 2000000,
@@ -141,13 +150,14 @@ TEST(BatchDoseCalculator, TakesTheDosePerIncidentAirKermaFromTheDoseReport) {
     EXPECT_FALSE(BatchDoseCalculator::FactorInJson(R"({"per_incident_air_kerma": null})"));
 }
 
-TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry) {
+TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry)
+{
     const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5};
     const auto arguments = BatchDoseCalculator::DoseArguments(key, 2e6, 10, 3);
-    const std::vector<std::string> expected{"dose", "--target", "w", "--kv", "29", "--mo", "0", "--rh", "0.05",
-                                            "--al", "0.7", "--thickness", "45", "--glandular", "40", "--sid", "65",
-                                            "--gap", "20", "--shell", "5", "--histories", "2e+06", "--shards", "10",
-                                            "--jobs", "3", "--json", "--quiet"};
+    const std::vector<std::string> expected{
+        "dose", "--target",    "w",     "--kv",        "29", "--mo",   "0",  "--rh",   "0.05",   "--al",
+        "0.7",  "--thickness", "45",    "--glandular", "40", "--sid",  "65", "--gap",  "20",     "--shell",
+        "5",    "--histories", "2e+06", "--shards",    "10", "--jobs", "3",  "--json", "--quiet"};
     EXPECT_EQ(arguments, expected);
 }
 
