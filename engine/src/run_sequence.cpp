@@ -1,9 +1,9 @@
 #include "tolvan/engine/run.hpp"
 
 #include "console_report.hpp"
-#include "refusal_advice.hpp"
 #include "geometry.hpp"
 #include "post_processing.hpp"
+#include "refusal_advice.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/input_checks.hpp"
@@ -20,6 +20,19 @@
 
 namespace tolvan::engine {
 
+namespace {
+
+// The working folder as a report names it: absolute, without a trailing "/.".
+std::string folderText(const std::filesystem::path& dir)
+{
+    std::string text = std::filesystem::absolute(dir).lexically_normal().string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
 {
     // Checks before the work: the folder must take the new files, and no other run
@@ -28,7 +41,7 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
     tolvan::exchange::GeneratorStateLock lock(dir / randomStateFileName);
     if (!lock.TryTake())
         throw StateBusy("the generator state " + std::string(randomStateFileName) + " of the working folder " +
-                        std::filesystem::absolute(dir).lexically_normal().string() +
+                        folderText(dir) +
                         " is in use by another run (" + lock.LockFile().filename().string() +
                         " is held): nothing was read or changed");
 

@@ -376,9 +376,14 @@ TEST(HostileRuns, AReportThatCannotBeWrittenIsAFailure)
             continue;
         }
         Scene scene;
+        const Prints before = fingerprints(scene.work);
         const Finished run = runLine(c.line, scene.work, scene.environment());
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // The run drew its sequence, so its state is kept; only the report is lost.
+        std::set<std::string> touched = changed(before, fingerprints(scene.work));
+        touched.erase("out");
+        EXPECT_EQ(touched, (std::set<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
     }
 }
 
