@@ -33,6 +33,8 @@ std::string adviceForInput(const InputError& error)
     const std::string& file = error.fileName();
     if (file == phantomFileName)
         return phantomAdvice(error);
+    if (file == historyFileName && error.problem().find("too large") != std::string::npos)
+        return marked("③ モンテカルロシミュレーション設定で「入射光子数」を減らして" + thenRerun);
     if (file == historyFileName)
         return marked("③ モンテカルロシミュレーション設定で「入射光子数」を 1 以上の数にして" + thenRerun);
     if (file == spectrumFileName)
@@ -48,8 +50,11 @@ std::string adviceForUndefinedResult()
     return marked("③ モンテカルロシミュレーション設定で「入射光子数」を増やして" + thenRerun);
 }
 
-std::string adviceForWriteFailure()
+std::string adviceForWriteFailure(const std::string& report)
 {
+    const std::string lock = std::string(randomStateFileName) + ".lock";
+    if (report.rfind(lock + ":", 0) == 0)
+        return marked("作業フォルダの " + lock + " がファイルではありません。それを削除して" + thenRerun);
     return marked("作業フォルダに書き込めません。空き容量と書き込み権限を確かめて" + thenRerun);
 }
 

@@ -120,7 +120,7 @@ int runProgram(const std::filesystem::path& dir, std::ostream& console, std::ost
         return fail(errors, console, input, waitAfterFailure, adviceForUndefinedResult(), e.what(),
                     exitUndefinedResult);
     } catch (const OutputError& e) {
-        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(), e.what(), exitWriteFailure);
+        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(e.what()), e.what(), exitWriteFailure);
     } catch (const StateBusy& e) {
         return fail(errors, console, input, waitAfterFailure, adviceForBusyState(), e.what(), exitStateBusy);
     }

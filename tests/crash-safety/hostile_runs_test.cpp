@@ -316,7 +316,9 @@ TEST(HostileRuns, TheLockRefusesALinkAndIsFreeAtTheEnterPrompt)
         int status;
         const char* message;
     } cases[] = {
-        {"engine", "exec \"$ENGINE\"", 3, "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
+        {"engine", "exec \"$ENGINE\"", 3,
+         "【対処】作業フォルダの Ransu.ini.lock がファイルではありません。それを削除してから ③ のスタートを押し直して下さい。\n"
+         "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
         {"tolvan-batch", "exec \"$BATCH\" dose --histories 1e4 --quiet", 1,
          "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
     };
