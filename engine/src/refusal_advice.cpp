@@ -12,9 +12,15 @@ namespace {
 const std::string rerun = "、③ のスタートを押し直して下さい。";
 const std::string thenRerun = "から ③ のスタートを押し直して下さい。";
 
-std::string marked(const std::string& text) { return std::string(adviceMark) + text; }
+std::string marked(const std::string& text)
+{
+    return std::string(adviceMark) + text;
+}
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
 
 std::string phantomAdvice(const InputError& error)
 {
@@ -40,7 +46,9 @@ std::string adviceForInput(const InputError& error)
     if (file == spectrumFileName)
         return marked("① 撮影条件の設定で X-ray Spectrum を押してスペクトルを計算し直し、OK を押して" + thenRerun);
     if (file == randomStateFileName)
-        return marked("作業フォルダの Ransu.ini（乱数の状態）が使えません。インストールされた Ransu.ini を作業フォルダに写して" + thenRerun);
+        return marked(
+            "作業フォルダの Ransu.ini（乱数の状態）が使えません。インストールされた Ransu.ini を作業フォルダに写して" +
+            thenRerun);
     return marked("供給データファイル " + file + " が使えません。インストールされた " + file +
                   " を作業フォルダに写し直して" + thenRerun);
 }
@@ -60,7 +68,8 @@ std::string adviceForWriteFailure(const std::string& report)
 
 std::string adviceForBusyState()
 {
-    return marked("この作業フォルダでは別のシミュレーションが実行中です。それが終わってから ③ のスタートを押し直して下さい。");
+    return marked(
+        "この作業フォルダでは別のシミュレーションが実行中です。それが終わってから ③ のスタートを押し直して下さい。");
 }
 
 }  // namespace tolvan::engine

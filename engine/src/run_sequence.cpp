@@ -37,12 +37,12 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
 {
     // Checks before the work: the folder must take the new files, and no other run
     // may draw from this generator state until the new one is in place.
-    tolvan::exchange::CheckWholeFileWritable(dir / resultFileName);
+    tolvan::exchange::checkWholeFileWritable(dir / resultFileName);
     tolvan::exchange::GeneratorStateLock lock(dir / randomStateFileName);
-    if (!lock.TryTake())
+    if (!lock.tryTake())
         throw StateBusy("the generator state " + std::string(randomStateFileName) + " of the working folder " +
                         folderText(dir) +
-                        " is in use by another run (" + lock.LockFile().filename().string() +
+                        " is in use by another run (" + lock.lockFile().filename().string() +
                         " is held): nothing was read or changed");
 
     // Reading the inputs, in the order the files are named.
@@ -80,10 +80,10 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
     summary.result = postProcess(*tallies, inputs->material.density, geometry.thickness, geometry.layerCount);
     tolvan::exchange::PreparedFile result(dir / resultFileName, formatResultFile(summary.result));
     tolvan::exchange::PreparedFile state(dir / randomStateFileName, formatRandomState(rng));
-    tolvan::exchange::RemoveFileDurably(dir / resultFileName);
-    state.Commit();
-    result.Commit();
-    lock.Release();
+    tolvan::exchange::removeFileDurably(dir / resultFileName);
+    state.commit();
+    result.commit();
+    lock.release();
     summary.draws = rng.drawCount;
     summary.finalState = rng;
     return summary;

@@ -75,9 +75,9 @@ void RunTables(const Installation& setup, const TablesOptions& options) {
     CatchInterrupts();
     // The folder of the tables is checked before the first point runs, not when the
     // first table is done.
-    tolvan::exchange::CheckFolderTakesNewFiles(options.OutputDirectory);
+    tolvan::exchange::checkFolderTakesNewFiles(options.OutputDirectory);
     for (const std::string& name : options.Combinations) {
-        tolvan::exchange::CheckWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
+        tolvan::exchange::checkWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
     }
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
@@ -129,7 +129,7 @@ void RunTables(const Installation& setup, const TablesOptions& options) {
             values[p.Table][p.Thickness][p.Glandular][p.Voltage] =
                 TablePoint{outcome.Result.MaxGlandularDose, outcome.Result.AverageGlandularDose};
             if (--pointsLeft[p.Table] == 0) {
-                tolvan::exchange::WriteWholeFile(options.OutputDirectory / CombinationNamed(options.Combinations[p.Table]).FileName,
+                tolvan::exchange::writeWholeFile(options.OutputDirectory / CombinationNamed(options.Combinations[p.Table]).FileName,
                                                TableFileText(values[p.Table]));
             }
         },

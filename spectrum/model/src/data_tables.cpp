@@ -30,7 +30,7 @@ class TableReader {
         return next.value;
       case FreeFormatReader::Status::NotANumber:
         throw SpectrumError(fileName_ + ", line " + std::to_string(next.line) + ": " + where +
-                            " is not a number (" + tolvan::exchange::QuotedForMessage(next.text) + ")");
+                            " is not a number (" + tolvan::exchange::quotedForMessage(next.text) + ")");
       case FreeFormatReader::Status::EndOfText:
         break;
     }
