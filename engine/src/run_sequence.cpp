@@ -1,11 +1,11 @@
 #include "tolvan/engine/run.hpp"
 
 #include "console_report.hpp"
-#include "geometry.hpp"
 #include "post_processing.hpp"
 #include "refusal_advice.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/geometry.hpp"
 #include "tolvan/engine/input_checks.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/random_generator.hpp"
@@ -33,7 +33,7 @@ std::string folderText(const std::filesystem::path& dir)
 
 }  // namespace
 
-RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
+RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop)
 {
     // Checks before the work: the folder must take the new files, and no other run
     // may draw from this generator state until the new one is in place.
@@ -69,7 +69,7 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
     summary.lastEnergyRow = inputs->spectrum.lastEnergyRow;
 
     // Simulation.
-    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console);
+    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console, loop);
     summary.photonsStarted = counts.started;
     summary.photonsAccepted = counts.accepted;
 
