@@ -56,8 +56,12 @@ protected:
                                   "printf 'advanced\\r\\n' >> Ransu.ini\n"
                                   "read answer || echo 'Stop - Program terminated.'\n");
         WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
+                               "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
                                "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
                                "exit 2\n");
+        // Finishes, but leaves a state that the engine could not read.
+        WriteEngine("bad-state", "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
+                                 "printf '   abc\\r\\n' > Ransu.ini\n");
     }
 
     void WriteEngine(const std::string& name, const std::string& body) {
@@ -140,7 +144,7 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("mine.ini: cannot be written (the folder no-such-folder takes no new file"),
+    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"),
               std::string::npos)
         << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
@@ -162,8 +166,21 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
+}
+
+TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
+    const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
+    WriteWholeFile(Work() / "mine.ini", state);
+    const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),
+              std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), state);
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
@@ -185,8 +202,11 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
         const char* message;
     } cases[] = {
         {{"dose", "--kv", "51"}, "tolvan-batch: --kv 51: 管電圧が制限範囲を逸脱しています"},
-        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: 　被射体厚が不適切です　"},
-        {{"dose", "--glandular", "15"}, "tolvan-batch: --glandular 15: 　この乳腺割合には対応できません　"},
+        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: the thickness in mm must be a whole number from 9 to 110"},
+        {{"dose", "--glandular", "101"}, "tolvan-batch: --glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        {{"dose", "--sid", "40"}, "tolvan-batch: --sid 40: the source-to-image distance in cm must lie from 50 to 100"},
+        {{"dose", "--gap", "60"}, "tolvan-batch: --gap 60: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        {{"dose", "--shell", "11"}, "tolvan-batch: --shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         {{"dose", "--frobnicate"}, "tolvan-batch: unknown option --frobnicate"},
         {{"tables", "-j", "0"}, "tolvan-batch: -j 0: must be at least 1"},
         {{}, "tolvan-batch: a command is missing"},
