@@ -31,7 +31,10 @@ void requireRange(const char* what, double value, double low, double high, const
                                " .. " + text(high) + " " + unit);
 }
 
-std::string stepName(int step) { return "the " + std::to_string(step * 10) + " % material"; }
+std::string stepName(int step)
+{
+    return "the " + std::to_string(step * 10) + " % material";
+}
 
 void requireMaterial(const MaterialSteps& steps, int step, const char* purpose)
 {
@@ -62,8 +65,7 @@ int lastEnergyRowOf(const std::array<float, energyBins>& firstColumn)
 // The weights normalised over the columns that reach the phantom.
 std::vector<std::array<float, energyBins>> normalisedSpectrum(const CalculationInputs& in, const Geometry& g)
 {
-    std::vector<std::array<float, energyBins>> columns(in.spectrum.begin(),
-                                                       in.spectrum.begin() + g.angleBinCount);
+    std::vector<std::array<float, energyBins>> columns(in.spectrum.begin(), in.spectrum.begin() + g.angleBinCount);
     try {
         normaliseSpectrum(columns, g.angleBinCount, in.historyCount);
     } catch (const InputError& e) {
@@ -80,8 +82,8 @@ RatioTable glandularRatio(const std::array<float, energyBins>& glandular, const 
 {
     RatioTable ratio{};
     for (int i = 1; i <= energyBins; ++i)
-        ratio[static_cast<std::size_t>(i)] = static_cast<double>(glandular[static_cast<std::size_t>(i - 1)]) /
-                                             local[static_cast<std::size_t>(i - 1)];
+        ratio[static_cast<std::size_t>(i)] =
+            static_cast<double>(glandular[static_cast<std::size_t>(i - 1)]) / local[static_cast<std::size_t>(i - 1)];
     ratio[0] = ratio[1];
     ratio[energyBins + 1] = ratio[energyBins];
     return ratio;
@@ -226,8 +228,7 @@ CalculationSums simulateCalculation(const CalculationInputs& in, RandomGenerator
 
     for (int k = 1; k <= geometry.layerCount; ++k)
         for (Region r : allRegions)
-            for (Component c : allComponents)
-            {
+            for (Component c : allComponents) {
                 LayerSums& layer = sums.layers[static_cast<std::size_t>(k - 1)];
                 layer.energy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = tallies->cell(r, c, k);
                 layer.glandularEnergy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
@@ -294,7 +295,7 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
         const LayerSums& maxLayer = sums.layers[static_cast<std::size_t>(layers.maxGlandular - 1)];
         const std::size_t r = static_cast<std::size_t>(f.maxGlandularRegion);
         const double maxRatio = (maxLayer.glandularEnergy[r][0] + maxLayer.glandularEnergy[r][1]) /
-                                (maxLayer.energy[r][0] + maxLayer.energy[r][1]);
+            (maxLayer.energy[r][0] + maxLayer.energy[r][1]);
         out.averageGlandularDose = f.meanGlandularDose;
         out.maxGlandularDose = f.maxGlandularDose;
         out.maxSurfaceDose = f.maxSurfaceDose;
@@ -307,12 +308,12 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
     figuresPer(t->incidentAirKerma, doses.perIncidentAirKerma);
 
     doses.depthDose.resize(static_cast<std::size_t>(n));
-    bool finite = std::isfinite(doses.kermaScale) && std::isfinite(doses.airKerma60) &&
-                  std::isfinite(doses.incidentAirKerma);
+    bool finite =
+        std::isfinite(doses.kermaScale) && std::isfinite(doses.airKerma60) && std::isfinite(doses.incidentAirKerma);
     for (const DoseFigures* f : {&doses.per60cmAirKerma, &doses.perIncidentAirKerma})
         finite = finite && std::isfinite(f->averageGlandularDose) && std::isfinite(f->maxGlandularDose) &&
-                 std::isfinite(f->maxSurfaceDose) && std::isfinite(f->glandularTissueAverageDose) &&
-                 std::isfinite(f->glandularTissueMaxDose);
+            std::isfinite(f->maxSurfaceDose) && std::isfinite(f->glandularTissueAverageDose) &&
+            std::isfinite(f->glandularTissueMaxDose);
     for (int k = 1; k <= n; ++k)
         for (Region r : allRegions)
             for (Component c : allComponents) {
@@ -328,8 +329,7 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
     return doses;
 }
 
-CalculationResult runCalculation(const CalculationInputs& in, RandomGenerator& rng,
-                                 const CalculationProgress& progress)
+CalculationResult runCalculation(const CalculationInputs& in, RandomGenerator& rng, const CalculationProgress& progress)
 {
     CalculationResult result;
     result.sums = simulateCalculation(in, rng, progress);

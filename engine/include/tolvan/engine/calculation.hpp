@@ -65,9 +65,9 @@ struct CalculationInputs {
 void checkCalculation(const CalculationInputs& inputs);
 
 // Energy deposited by one component in one region: index with Region and Component
-// (tallies.hpp), e.g. cell(Region::central, Component::primary).
+// (tallies.hpp), e.g. cell(Region::Central, Component::Primary).
 struct LayerSums {
-    std::array<std::array<double, 2>, 3> energy{};          // keV [region][component]
+    std::array<std::array<double, 2>, 3> energy{};           // keV [region][component]
     std::array<std::array<double, 2>, 3> glandularEnergy{};  // keV x muEn(100 %) / muEn(local) per deposit
 };
 
@@ -92,11 +92,11 @@ struct CalculationSums {
 // material where the energy was left; the glandular-tissue doses weight every deposit by
 // muEn(100 % glandular) / muEn(local material) at the depositing photon's energy.
 struct DoseFigures {
-    double averageGlandularDose = 0.0;      // mean over the mixture layers (seed: layers 5 .. N - 4)
-    double maxGlandularDose = 0.0;          // largest region dose of the first mixture layer (seed: layer 5)
-    double maxSurfaceDose = 0.0;            // largest region dose of layer 1
+    double averageGlandularDose = 0.0;  // mean over the mixture layers (seed: layers 5 .. N - 4)
+    double maxGlandularDose = 0.0;      // largest region dose of the first mixture layer (seed: layer 5)
+    double maxSurfaceDose = 0.0;        // largest region dose of layer 1
     double glandularTissueAverageDose = 0.0;
-    double glandularTissueMaxDose = 0.0;    // of the region with the largest maxGlandularDose
+    double glandularTissueMaxDose = 0.0;  // of the region with the largest maxGlandularDose
 };
 
 // Depth dose of one layer: [region][component], a fraction of maxSurfaceDose (as F2B.dat).
