@@ -108,6 +108,7 @@ struct CaseResult {
     std::uint64_t histories = 0;
     double runSeconds = 0;          // the seed's runEngine (0 for a calculation-only case)
     double calculationSeconds = 0;  // runCalculation on the same inputs
+    double kermaScale = 0;          // of the calculation's doses
     long calculationPeakKb = 0;     // of a child running the calculation once (calculation-only cases)
     bench::FloorCounts counts;
     bench::FloorTimes floor;
@@ -191,6 +192,7 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
         const engine::CalculationResult calculated = engine::runCalculation(calculation, rng);
         calculationSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         result.histories = calculated.sums.photonsStarted;
+        result.kermaScale = calculated.doses.kermaScale;
     }
     result.calculationSeconds = median(calculationSeconds);
     if (!engineCase.seedCase()) {
@@ -246,8 +248,8 @@ void printCase(const CaseResult& r)
     const auto& c = r.counts.calls;
     std::printf("\n%s: %s, %llu histories\n", r.engineCase.name.c_str(), r.engineCase.description.c_str(),
                 static_cast<unsigned long long>(r.histories));
-    std::printf("  calculation    %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.calculationSeconds,
-                n / r.calculationSeconds * 1e-6, r.calculationSeconds / n * 1e9);
+    std::printf("  calculation    %8.3f s   %6.2f M histories/s   %6.1f ns/history   kermaScale %.4f\n",
+                r.calculationSeconds, n / r.calculationSeconds * 1e-6, r.calculationSeconds / n * 1e9, r.kermaScale);
     if (!r.engineCase.seedCase()) {
         std::printf("  calculation    peak resident size %.1f MB (a child process)\n",
                     static_cast<double>(r.calculationPeakKb) / 1024.0);
