@@ -1,9 +1,9 @@
 #include "tolvan/engine/result_file.hpp"
 
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/text_file.hpp"
-#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/exchange/whole_file_writer.hpp"
 
 #include <vector>
