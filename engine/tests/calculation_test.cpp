@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -186,6 +187,34 @@ TEST(MixtureRule, StepsAreTheFilesAndOtherFractionsLieBetween)
     Material shifted = steps[5];
     shifted.data.crossSection[3].energy *= 1.01f;
     EXPECT_THROW(mixMaterials(steps[4], shifted, 0.5), std::invalid_argument);
+}
+
+// The adipose column file cut short or missing is refused naming the file.
+TEST(MixtureRule, MaterialStepsNameAFileThatIsShortOrMissing)
+{
+    testing::FixtureDirectory dir;
+    for (int step = 0; step < materialStepCount; ++step) {
+        const std::string name = step == 0 ? adiposeGlandularFileName : glandularFileName(step);
+        std::filesystem::copy_file(supplied / name, dir.file(name), std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::copy_file(supplied / breastFileName, dir.file(breastFileName),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_THROW(readMaterialSteps(dir.path()), InputError);  // no Breast_Muen_0.dat
+    const std::string whole = [&] {
+        std::ifstream in(supplied / adiposeMuEnFileName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    dir.write(adiposeMuEnFileName, whole.substr(0, whole.size() / 2));
+    try {
+        readMaterialSteps(dir.path());
+        FAIL() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.fileName(), adiposeMuEnFileName);
+    }
+    dir.write(adiposeMuEnFileName, whole);
+    EXPECT_EQ(readMaterialSteps(dir.path())[0].muEn, suppliedMaterials()[0].muEn);
 }
 
 // ---- Calculations --------------------------------------------------------------------
