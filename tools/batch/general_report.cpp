@@ -93,7 +93,7 @@ std::string GeometryText(const DoseOptions& options, const DoseReport& report)
         std::to_string(options.Geometry.GapMm) + " mm, upper surface " +
         Shortest(tolvan::spectrum::sourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
         std::to_string(options.Geometry.ShellMm) + " mm; " + std::to_string(DepthDoseLayers(options, report)) +
-        " layers, " + std::to_string(AngleColumnsReaching(geometry)) + " angle columns (" +
+        " layers, " + std::to_string(AngleColumnsReaching(options)) + " angle columns (" +
         (report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine") + ")\n";
 }
 
@@ -106,7 +106,7 @@ JsonObject GeometryJson(const DoseOptions& options, const DoseReport& report)
         .Number("shell_mm", options.Geometry.ShellMm)
         .Number("source_surface_distance_cm", tolvan::spectrum::sourceSurfaceDistance(geometry))
         .Number("layers", DepthDoseLayers(options, report))
-        .Number("angle_columns", AngleColumnsReaching(geometry))
+        .Number("angle_columns", AngleColumnsReaching(options))
         .Text("engine", report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine");
     return json;
 }
