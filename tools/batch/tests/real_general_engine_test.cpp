@@ -59,6 +59,24 @@ TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerm
     EXPECT_TRUE(EntriesOf(scratch.path() / "tmp").empty());
 }
 
+// The seed's configuration keeps running sub_Tolvan_6, which scores no incident air kerma.
+TEST(RealGeneralEngine, TheSeedsConfigurationRunsSubTolvan6WithoutIncidentAirKerma) {
+    tolvan::testing::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.path() / "work");
+    std::filesystem::create_directories(scratch.path() / "tmp");
+    const auto run = RunDriver(Driver,
+                               {"dose", "--thickness", "45", "--glandular", "30", "--histories", "1e5", "--json",
+                                "--data-dir", DataFolder.string(), "--engine", TOLVAN_ENGINE_PATH, "--tolvan-engine",
+                                "/nonexistent/tolvan-engine", "--quiet"},
+                               scratch.path() / "work", scratch.path() / "tmp");
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    for (const char* expected : {"\"engine\": \"sub_Tolvan_6\"", "\"per_incident_air_kerma\": null",
+                                 "\"source_surface_distance_cm\": 60.5,", "\"layers\": 45,", "\"angle_columns\": 14,",
+                                 "\"glandular_tissue_ratios\": {"}) {
+        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+    }
+}
+
 // Shards of a tolvan-engine calculation merge by their raw sums: run here side by side or
 // planned and run one by one, the same report; the doses per incident air kerma with the
 // standard error of the shards.
