@@ -139,7 +139,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     // follows is in place. A state that cannot be written back fails now, not after the
     // whole simulation.
     const std::filesystem::path stateFile = StateFile(options.RngState);
-    tolvan::exchange::CheckWholeFileWritable(stateFile);
+    tolvan::exchange::checkWholeFileWritable(stateFile);
     auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";

@@ -121,7 +121,7 @@ std::string RunPlan(const CommandLine& line)
         PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
         // As for a calculation run here: locked from reading the state to writing the next.
         const std::filesystem::path stateFile = StateFile(line.Dose.RngState);
-        tolvan::exchange::CheckWholeFileWritable(stateFile);
+        tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
         if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
@@ -168,7 +168,7 @@ void RunShard(const CommandLine& line)
     result.Plan = plan.Fingerprint;
     result.Index = line.Plan.Shard;
     result.Shards = plan.Shards;
-    tolvan::exchange::WriteWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
+    tolvan::exchange::writeWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
 }
 
 std::string RunMerge(const CommandLine& line)

@@ -168,7 +168,7 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
     bench::prepareCaseDirectory(engineCase, options.histories, TOLVAN_DATA_DIR, dir);
     const std::filesystem::path stateFile = dir / engine::randomStateFileName;
     const std::string startState = readFile(stateFile);
-    const auto restoreState = [&] { tolvan::exchange::WriteWholeFile(stateFile, startState); };
+    const auto restoreState = [&] { tolvan::exchange::writeWholeFile(stateFile, startState); };
 
     CaseResult result;
     result.engineCase = engineCase;

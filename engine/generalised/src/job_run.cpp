@@ -104,12 +104,12 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
 {
     // Checks before the work: the folder must take the new files, and no other run may
     // draw from this generator state until the new one is in place.
-    exchange::CheckWholeFileWritable(dir / jobResultFileName);
+    exchange::checkWholeFileWritable(dir / jobResultFileName);
     exchange::GeneratorStateLock lock(dir / engine::randomStateFileName);
-    if (!lock.TryTake())
+    if (!lock.tryTake())
         throw engine::StateBusy("the generator state " + std::string(engine::randomStateFileName) +
                                 " of the working folder " + std::filesystem::absolute(dir).lexically_normal().string() +
-                                " is in use by another run (" + lock.LockFile().filename().string() +
+                                " is in use by another run (" + lock.lockFile().filename().string() +
                                 " is held): nothing was read or changed");
 
     engine::RandomGenerator rng = engine::loadRandomState(dir / engine::randomStateFileName);
@@ -130,10 +130,10 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
     // never an old result beside a new state, nor a new result beside the state that made it.
     exchange::PreparedFile resultFile(dir / jobResultFileName, formatJobResult(result));
     exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
-    exchange::RemoveFileDurably(dir / jobResultFileName);
-    state.Commit();
-    resultFile.Commit();
-    lock.Release();
+    exchange::removeFileDurably(dir / jobResultFileName);
+    state.commit();
+    resultFile.commit();
+    lock.release();
     return result;
 }
 

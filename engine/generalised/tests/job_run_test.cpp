@@ -175,7 +175,7 @@ TEST_F(JobRun, ARefusalNamesTheFileAndLeavesResultAndStateAsTheyWere)
 TEST_F(JobRun, AStateInUseByAnotherRunIsLeftAlone)
 {
     exchange::GeneratorStateLock other(path("Ransu.ini"));
-    ASSERT_TRUE(other.TryTake());
+    ASSERT_TRUE(other.tryTake());
     const std::string state = readFile(path("Ransu.ini"));
     std::string errors;
     EXPECT_EQ(run(errors), engine::exitStateBusy);
