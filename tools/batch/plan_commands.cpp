@@ -1,6 +1,7 @@
 #include "plan_commands.h"
 
 #include "dose_command.h"
+#include "general_report.h"
 #include "generator_state.h"
 #include "job_runner.h"
 #include "plan_folder.h"
@@ -189,8 +190,11 @@ std::string RunMerge(const CommandLine& line)
     PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
     if (plan.Shards == 1) {
         dose.Report.Batches.push_back(results.front().Result);
+        if (results.front().General) dose.Report.General.push_back(*results.front().General);
     } else {
         AddShardResults(dose.Report, results);
+        if (dose.Calculation.General)
+            MergeGeneralShards(dose.Report, planned.Setup.DataDirectory, *dose.Calculation.General);
     }
     return planned.Dose.Json ? DoseReportJson(planned.Dose, dose.Report) : DoseReportText(planned.Dose, dose.Report);
 }

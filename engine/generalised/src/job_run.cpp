@@ -137,6 +137,48 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
     return result;
 }
 
+JobResult mergeJobResults(const std::filesystem::path& dataDirectory, const Job& job,
+                          const std::vector<JobResult>& runs)
+{
+    if (runs.empty())
+        throw engine::InputError(jobResultFileName, 0, "no results to merge");
+    engine::CalculationSums sums;
+    sums.layers.resize(static_cast<std::size_t>(job.thicknessMm));
+    for (const JobResult& run : runs) {
+        if (run.layerCount != job.thicknessMm)
+            throw engine::InputError(jobResultFileName, 0,
+                                     "a result of " + std::to_string(run.layerCount) +
+                                         " layers cannot be merged into the job's " + std::to_string(job.thicknessMm));
+        sums.airKerma60 += run.sums.airKerma60cm;
+        sums.incidentAirKerma += run.sums.incidentAirKerma;
+        sums.surfaceKerma += run.sums.surfaceKerma;
+        sums.backscatterKerma += run.sums.backscatterKerma;
+        sums.photonsStarted += run.photonsStarted;
+        sums.photonsAccepted += run.photonsAccepted;
+        sums.draws += run.draws;
+        for (std::size_t k = 0; k < sums.layers.size(); ++k)
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 2; ++c) {
+                    sums.layers[k].energy[r][c] += run.deposits[k][r][c];
+                    sums.layers[k].glandularEnergy[r][c] += run.glandularTissueDeposits[k][r][c];
+                }
+    }
+    const auto inputs = std::make_unique<engine::CalculationInputs>(calculationInputs(dataDirectory, job));
+    engine::CalculationResult merged;
+    merged.geometry = engine::computeGeometry(inputs->geometry);
+    merged.sums = sums;
+    try {
+        merged.doses = engine::deriveDoses(*inputs, sums);
+    } catch (const engine::CalculationError& e) {
+        throw engine::InputError(jobFileName, 0, e.what());
+    }
+    JobResult result = resultOf(job, merged);
+    result.histories = 0.0;
+    for (const JobResult& run : runs)
+        result.histories += run.histories;
+    return result;
+}
+
 int runJobProgram(const std::filesystem::path& dir, std::ostream& console, std::ostream& errors)
 {
     try {
