@@ -191,11 +191,11 @@ std::string AuditUsage()
 
 void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::filesystem::path& folder)
 {
-    using tolvan::exchange::WriteWholeFile;
-    WriteWholeFile(folder / "exposures.csv", ExposuresCsv(result.Rows, options));
-    WriteWholeFile(folder / "exposures.json", ExposuresJson(result, options));
-    WriteWholeFile(folder / "summary.csv", SummaryCsv(result.Rows));
-    WriteWholeFile(folder / "accumulated.csv", AccumulatedCsv(result.Accumulated));
+    using tolvan::exchange::writeWholeFile;
+    writeWholeFile(folder / "exposures.csv", ExposuresCsv(result.Rows, options));
+    writeWholeFile(folder / "exposures.json", ExposuresJson(result, options));
+    writeWholeFile(folder / "summary.csv", SummaryCsv(result.Rows));
+    writeWholeFile(folder / "accumulated.csv", AccumulatedCsv(result.Accumulated));
     WritePlots(result.Rows, folder);
 }
 

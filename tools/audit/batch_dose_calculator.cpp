@@ -206,7 +206,7 @@ std::vector<DoseFactor> BatchDoseCalculator::Compute(const std::vector<ExposureK
         child.Folder = std::make_unique<batch::RunDirectory>(setup_.Keep);
         const std::filesystem::path folder = child.Folder->Path();
         // The exposure's own generator state, from its key: ./Ransu.ini is never touched.
-        tolvan::exchange::WriteWholeFile(
+        tolvan::exchange::writeWholeFile(
             folder / "Ransu.ini",
             batch::SeededState(SeedOfKeys, keys[k].Text() + " round " + std::to_string(round), installedState));
         // The cores shared among the exposures running at once.

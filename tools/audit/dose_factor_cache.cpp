@@ -66,7 +66,7 @@ void DoseFactorCache::Store(const ExposureKey& key, const std::string& version, 
 {
     const std::filesystem::path file = FileFor(key, version);
     std::filesystem::create_directories(file.parent_path());
-    tolvan::exchange::WriteWholeFile(file,
+    tolvan::exchange::writeWholeFile(file,
                                      std::string(Header) + "\nkey " + key.Text() + "\nversion " + version + "\n" +
                                          Number(factor.PerIncidentAirKerma) + " " + Number(factor.StandardError) + " " +
                                          Number(factor.Histories) + " " + (factor.HvlMm ? Number(*factor.HvlMm) : "-") +
