@@ -14,7 +14,8 @@
 namespace batch {
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General) {
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General),
+      seedConfiguration_(inputs.SeedConfiguration) {
     const std::filesystem::path& folder = directory_->Path();
     if (general_) {
         directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
@@ -58,7 +59,8 @@ JobOutcome EngineJob::Finish() {
                                      std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
                                      std::to_string(general_->thicknessMm) + ": not this job's result");
         }
-        outcome.Result = SeedFiguresOf(*outcome.General);
+        outcome.Result = seedConfiguration_ ? SeedResultFigures(*outcome.General, directory_->Path())
+                                            : SeedFiguresOf(*outcome.General);
     } else {
         outcome.Result = frontend::ReadResultFile(directory_->Path());
     }
