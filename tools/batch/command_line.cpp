@@ -446,12 +446,12 @@ std::string GeneralUsage() {
 }
 
 std::string DoseUsage() {
-    return "tolvan-batch dose: computes the spectrum, runs the engine in a fresh working directory\n"
+    return "tolvan-batch dose: computes the spectrum, runs tolvan-engine in a fresh working directory\n"
            "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
-           "per 1 mGy of air kerma 60 cm from the focal spot and, from tolvan-engine, per 1 mGy of\n"
-           "incident air kerma on the upper surface. Every calculation runs tolvan-engine; in the seed's\n"
-           "configuration (65 cm, no gap, no shell, up to 50 mm, 10, 20 ... 100 %) on the spectrum\n"
-           "window's spectrum, giving sub_Tolvan_6's figures per 1 mGy at 60 cm.\n"
+           "per 1 mGy of air kerma 60 cm from the focal spot and per 1 mGy of incident air kerma on the\n"
+           "upper surface. In the seed's configuration (65 cm, no gap, no shell, up to 50 mm, 10, 20\n"
+           "... 100 %) tolvan-engine runs on the spectrum window's spectrum and gives sub_Tolvan_6's\n"
+           "figures per 1 mGy at 60 cm; --sub-tolvan-6 runs sub_Tolvan_6 itself there.\n"
            "Exposure (the spectrum window's fields and defaults):\n"
            "  --target mo|w        target material                         (mo)\n"
            "  --kv KV              tube voltage, 15 to 50 kV               (30)\n"
@@ -510,7 +510,8 @@ std::string PlanUsage() {
            "tolvan-batch shard PLAN K: runs shard K (0, 1, ...) and writes PLAN/results/K.json.\n"
            "tolvan-batch merge PLAN: writes what the planned command writes when run here.\n"
            "  --partial            merge: merge the shards there are, naming the missing ones\n"
-           "  --quiet, --keep, --data-dir DIR, --engine PATH for shard and merge, as for dose\n";
+           "  --quiet, --keep, --data-dir DIR, --engine PATH, --tolvan-engine PATH for shard and merge,\n"
+           "                       as for dose\n";
 }
 
 std::string TablesUsage() {
