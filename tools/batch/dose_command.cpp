@@ -2,6 +2,7 @@
 
 #include "general_calculation.h"
 #include "general_report.h"
+#include "general_shards.h"
 #include "generator_state.h"
 #include "glandular_tissue_dose.h"
 #include "job_runner.h"
@@ -51,7 +52,13 @@ constexpr FigureField AverageGlandularDose{"average_glandular_dose", &frontend::
 MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
     const auto sums = report.Sums.find(figure.Key);
     if (sums != report.Sums.end() && sums->second.size() == report.Batches.size()) return RatioOfSums(sums->second);
-    return BatchMean(Values(report, figure.Field));
+    MeanAndError merged = BatchMean(Values(report, figure.Field));
+    // The doses of tolvan-engine's shards come from their merged sums; the air kerma of the
+    // simulated photons stays the mean of a shard's, as sub_Tolvan_6's does.
+    if (report.MergedGeneral && figure.Field != AirKerma.Field) {
+        merged.Mean = SeedFiguresOf(*report.MergedGeneral).*figure.Field;
+    }
+    return merged;
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {
@@ -114,12 +121,17 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
     return dose;
 }
 
-void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards) {
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards, const JobInputs& run,
+                     const std::filesystem::path& dataDirectory) {
     report.Sharded = true;
     for (const ShardResult& shard : shards) {
         report.Batches.push_back(shard.Result);
         if (shard.General) report.General.push_back(*shard.General);
         for (const auto& [key, sums] : shard.Sums) report.Sums[key].push_back(sums);
+    }
+    if (run.General && !report.General.empty()) {
+        if (report.General.size() != report.Batches.size()) throw std::runtime_error("a shard without tolvan-engine's result");
+        report.MergedGeneral = MergedGeneralResult(*run.General, dataDirectory, report.General);
     }
 }
 
@@ -150,7 +162,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         for (const JobOutcome& outcome : RunShards(setup, runs, options.Jobs, engine)) {
             results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
         }
-        AddShardResults(report, results);
+        AddShardResults(report, results, inputs, setup.DataDirectory);
         return std::move(report);
     }
 

@@ -42,12 +42,17 @@ constexpr NamedFigure DoseNames[] = {
     {"glandular_tissue_average_dose", "average glandular-tissue dose  ", &DoseFigures::glandularTissueAverageDose},
 };
 
+// A dose over the runs: the standard error of the runs' spread; the value their mean, or
+// for shards the dose of their merged sums.
 MeanAndError IncidentFigure(const DoseReport& report, double DoseFigures::*field)
 {
     std::vector<double> values;
     for (const JobResult& run : report.General)
         values.push_back(run.perIncidentAirKerma.*field);
-    return BatchMean(values);
+    MeanAndError figure = BatchMean(values);
+    if (report.MergedGeneral)
+        figure.Mean = report.MergedGeneral->perIncidentAirKerma.*field;
+    return figure;
 }
 
 MeanAndError Per60cmFigure(const DoseReport& report, double DoseFigures::*field)
@@ -55,7 +60,10 @@ MeanAndError Per60cmFigure(const DoseReport& report, double DoseFigures::*field)
     std::vector<double> values;
     for (const JobResult& run : report.General)
         values.push_back(run.per60cmAirKerma.*field);
-    return BatchMean(values);
+    MeanAndError figure = BatchMean(values);
+    if (report.MergedGeneral)
+        figure.Mean = report.MergedGeneral->per60cmAirKerma.*field;
+    return figure;
 }
 
 void AddFigure(JsonObject& json, const std::string& key, const MeanAndError& figure, std::size_t runs)
@@ -172,10 +180,14 @@ double MeanDepthDose(const DoseReport& report, int region, int component, int la
             values.push_back(result.DepthDose(region, component, layer));
         return BatchMean(values).Mean;
     }
-    for (const JobResult& run : report.General) {
+    const auto of = [&](const JobResult& run) {
         const auto& cell = run.depthDose[static_cast<std::size_t>(layer - 1)][static_cast<std::size_t>(region - 1)];
-        values.push_back(component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)]);
-    }
+        return component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)];
+    };
+    if (report.MergedGeneral)
+        return of(*report.MergedGeneral);
+    for (const JobResult& run : report.General)
+        values.push_back(of(run));
     return BatchMean(values).Mean;
 }
 

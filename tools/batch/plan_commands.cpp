@@ -190,7 +190,7 @@ std::string RunMerge(const CommandLine& line)
     if (plan.Shards == 1) {
         dose.Report.Batches.push_back(results.front().Result);
     } else {
-        AddShardResults(dose.Report, results);
+        AddShardResults(dose.Report, results, dose.Calculation, planned.Setup.DataDirectory);
     }
     return planned.Dose.Json ? DoseReportJson(planned.Dose, dose.Report) : DoseReportText(planned.Dose, dose.Report);
 }

@@ -35,7 +35,9 @@ std::array<float, engine::energyBins> energyAbsorptionOf(const std::filesystem::
     return engine::readBreastCoefficients(dir / job.energyAbsorptionFile)[static_cast<std::size_t>(percent / 10 - 1)];
 }
 
-engine::CalculationInputs calculationInputs(const std::filesystem::path& dir, const Job& job)
+}  // namespace
+
+engine::CalculationInputs readCalculationInputs(const std::filesystem::path& dir, const Job& job)
 {
     engine::CalculationInputs inputs;
     inputs.geometry.thicknessMm = job.thicknessMm;
@@ -55,6 +57,8 @@ engine::CalculationInputs calculationInputs(const std::filesystem::path& dir, co
     return inputs;
 }
 
+namespace {
+
 DoseFigures figuresOf(const engine::DoseFigures& doses)
 {
     DoseFigures figures;
@@ -66,7 +70,9 @@ DoseFigures figuresOf(const engine::DoseFigures& doses)
     return figures;
 }
 
-JobResult resultOf(const Job& job, const engine::CalculationResult& calculation)
+}  // namespace
+
+JobResult jobResultOf(const Job& job, const engine::CalculationResult& calculation)
 {
     const engine::CalculationSums& sums = calculation.sums;
     const engine::CalculationDoses& doses = calculation.doses;
@@ -89,6 +95,8 @@ JobResult resultOf(const Job& job, const engine::CalculationResult& calculation)
     }
     return result;
 }
+
+namespace {
 
 // The seed's progress line, "--> aa / AA  :  eee / EEE".
 void printProgress(std::ostream& console, int angleBin, int angleBinCount, int energyBin, int lastEnergyRow)
@@ -114,7 +122,7 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
 
     engine::RandomGenerator rng = engine::loadRandomState(dir / engine::randomStateFileName);
     const Job job = readJobFile(dir / jobFileName);
-    const auto inputs = std::make_unique<engine::CalculationInputs>(calculationInputs(dir, job));
+    const auto inputs = std::make_unique<engine::CalculationInputs>(readCalculationInputs(dir, job));
     engine::CalculationResult calculation;
     try {
         engine::checkCalculation(*inputs);
@@ -124,7 +132,7 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
         // The job asks for what the engine cannot compute: name the job.
         throw engine::InputError(jobFileName, 0, e.what());
     }
-    const JobResult result = resultOf(job, calculation);
+    const JobResult result = jobResultOf(job, calculation);
 
     // Result and generator state as a pair, as sub_Tolvan_6 writes F2B.dat and Ransu.ini:
     // never an old result beside a new state, nor a new result beside the state that made it.

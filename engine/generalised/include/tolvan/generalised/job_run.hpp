@@ -2,6 +2,8 @@
 // One run of tolvan-engine in its working directory: the job, the data files it names
 // and the generator state in; the result file and the next generator state out.
 
+#include "tolvan/engine/calculation.hpp"
+#include "tolvan/generalised/job_file.hpp"
 #include "tolvan/generalised/job_result_file.hpp"
 
 #include <filesystem>
@@ -20,6 +22,14 @@ namespace tolvan::generalised {
 // results; nothing written), OutputError (a file that cannot be written) or StateBusy
 // (another run holds the lock; nothing read or written).
 JobResult runJob(const std::filesystem::path& dir, std::ostream& console);
+
+// The calculation inputs of `job`, the data files it names read from `dir`. Throws
+// tolvan::engine::InputError naming a file that cannot be used.
+engine::CalculationInputs readCalculationInputs(const std::filesystem::path& dir, const Job& job);
+
+// The result file's content for a calculation of `job` (its sums and the doses derived
+// from them): what runJob writes, and what the merged sums of a job's shards give.
+JobResult jobResultOf(const Job& job, const engine::CalculationResult& calculation);
 
 // The program: runJob, then one line on console; on failure one line on errors. Returns
 // the exit status of sub_Tolvan_6 for the same failure (tolvan/engine/run.hpp).
