@@ -28,9 +28,9 @@ struct DoseReport {
     bool Sharded = false;  // Batches holds the shards of the calculation
     // Each run's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
     std::vector<tolvan::generalised::JobResult> General;
-    // Shards of tolvan-engine: their raw sums merged and the doses derived from the total
-    // (general_shards.h), the value of every dose; the spread of the shards gives the errors.
-    std::optional<tolvan::generalised::JobResult> MergedGeneral;
+    // tolvan-engine's shards merged by their raw sums (MergeGeneralShards): every figure's
+    // value is then the merged one, its standard error that of the shards' values.
+    std::optional<tolvan::generalised::JobResult> GeneralMerged;
     // Figure key -> every shard's raw sums, where the engine gives them: the figure is
     // then the ratio of the summed sums instead of the mean of the shards' ratios.
     std::map<std::string, std::vector<RatioSums>, std::less<>> Sums;
@@ -51,10 +51,8 @@ struct PreparedDose {
 // job of tolvan-engine where sub_Tolvan_6 cannot describe the calculation.
 PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options);
 
-// Takes the shards' results of `run` into `report`, in the order given; shards of
-// tolvan-engine are merged by their sums, with the data files of `dataDirectory`.
-void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards, const JobInputs& run,
-                     const std::filesystem::path& dataDirectory);
+// Takes the shards' results into `report`, in the order given.
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards);
 
 // Runs the calculation; prints the progress line on standard error.
 DoseReport RunDose(const Installation& setup, const DoseOptions& options);

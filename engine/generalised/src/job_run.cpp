@@ -35,9 +35,7 @@ std::array<float, engine::energyBins> energyAbsorptionOf(const std::filesystem::
     return engine::readBreastCoefficients(dir / job.energyAbsorptionFile)[static_cast<std::size_t>(percent / 10 - 1)];
 }
 
-}  // namespace
-
-engine::CalculationInputs readCalculationInputs(const std::filesystem::path& dir, const Job& job)
+engine::CalculationInputs calculationInputs(const std::filesystem::path& dir, const Job& job)
 {
     engine::CalculationInputs inputs;
     inputs.geometry.thicknessMm = job.thicknessMm;
@@ -57,8 +55,6 @@ engine::CalculationInputs readCalculationInputs(const std::filesystem::path& dir
     return inputs;
 }
 
-namespace {
-
 DoseFigures figuresOf(const engine::DoseFigures& doses)
 {
     DoseFigures figures;
@@ -70,9 +66,7 @@ DoseFigures figuresOf(const engine::DoseFigures& doses)
     return figures;
 }
 
-}  // namespace
-
-JobResult jobResultOf(const Job& job, const engine::CalculationResult& calculation)
+JobResult resultOf(const Job& job, const engine::CalculationResult& calculation)
 {
     const engine::CalculationSums& sums = calculation.sums;
     const engine::CalculationDoses& doses = calculation.doses;
@@ -96,8 +90,6 @@ JobResult jobResultOf(const Job& job, const engine::CalculationResult& calculati
     return result;
 }
 
-namespace {
-
 // The seed's progress line, "--> aa / AA  :  eee / EEE".
 void printProgress(std::ostream& console, int angleBin, int angleBinCount, int energyBin, int lastEnergyRow)
 {
@@ -112,17 +104,17 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
 {
     // Checks before the work: the folder must take the new files, and no other run may
     // draw from this generator state until the new one is in place.
-    exchange::CheckWholeFileWritable(dir / jobResultFileName);
+    exchange::checkWholeFileWritable(dir / jobResultFileName);
     exchange::GeneratorStateLock lock(dir / engine::randomStateFileName);
-    if (!lock.TryTake())
+    if (!lock.tryTake())
         throw engine::StateBusy("the generator state " + std::string(engine::randomStateFileName) +
                                 " of the working folder " + std::filesystem::absolute(dir).lexically_normal().string() +
-                                " is in use by another run (" + lock.LockFile().filename().string() +
+                                " is in use by another run (" + lock.lockFile().filename().string() +
                                 " is held): nothing was read or changed");
 
     engine::RandomGenerator rng = engine::loadRandomState(dir / engine::randomStateFileName);
     const Job job = readJobFile(dir / jobFileName);
-    const auto inputs = std::make_unique<engine::CalculationInputs>(readCalculationInputs(dir, job));
+    const auto inputs = std::make_unique<engine::CalculationInputs>(calculationInputs(dir, job));
     engine::CalculationResult calculation;
     try {
         engine::checkCalculation(*inputs);
@@ -132,16 +124,58 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
         // The job asks for what the engine cannot compute: name the job.
         throw engine::InputError(jobFileName, 0, e.what());
     }
-    const JobResult result = jobResultOf(job, calculation);
+    const JobResult result = resultOf(job, calculation);
 
     // Result and generator state as a pair, as sub_Tolvan_6 writes F2B.dat and Ransu.ini:
     // never an old result beside a new state, nor a new result beside the state that made it.
     exchange::PreparedFile resultFile(dir / jobResultFileName, formatJobResult(result));
     exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
-    exchange::RemoveFileDurably(dir / jobResultFileName);
-    state.Commit();
-    resultFile.Commit();
-    lock.Release();
+    exchange::removeFileDurably(dir / jobResultFileName);
+    state.commit();
+    resultFile.commit();
+    lock.release();
+    return result;
+}
+
+JobResult mergeJobResults(const std::filesystem::path& dataDirectory, const Job& job,
+                          const std::vector<JobResult>& runs)
+{
+    if (runs.empty())
+        throw engine::InputError(jobResultFileName, 0, "no results to merge");
+    engine::CalculationSums sums;
+    sums.layers.resize(static_cast<std::size_t>(job.thicknessMm));
+    for (const JobResult& run : runs) {
+        if (run.layerCount != job.thicknessMm)
+            throw engine::InputError(jobResultFileName, 0,
+                                     "a result of " + std::to_string(run.layerCount) +
+                                         " layers cannot be merged into the job's " + std::to_string(job.thicknessMm));
+        sums.airKerma60 += run.sums.airKerma60cm;
+        sums.incidentAirKerma += run.sums.incidentAirKerma;
+        sums.surfaceKerma += run.sums.surfaceKerma;
+        sums.backscatterKerma += run.sums.backscatterKerma;
+        sums.photonsStarted += run.photonsStarted;
+        sums.photonsAccepted += run.photonsAccepted;
+        sums.draws += run.draws;
+        for (std::size_t k = 0; k < sums.layers.size(); ++k)
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 2; ++c) {
+                    sums.layers[k].energy[r][c] += run.deposits[k][r][c];
+                    sums.layers[k].glandularEnergy[r][c] += run.glandularTissueDeposits[k][r][c];
+                }
+    }
+    const auto inputs = std::make_unique<engine::CalculationInputs>(calculationInputs(dataDirectory, job));
+    engine::CalculationResult merged;
+    merged.geometry = engine::computeGeometry(inputs->geometry);
+    merged.sums = sums;
+    try {
+        merged.doses = engine::deriveDoses(*inputs, sums);
+    } catch (const engine::CalculationError& e) {
+        throw engine::InputError(jobFileName, 0, e.what());
+    }
+    JobResult result = resultOf(job, merged);
+    result.histories = 0.0;
+    for (const JobResult& run : runs)
+        result.histories += run.histories;
     return result;
 }
 
