@@ -1,8 +1,8 @@
 #include "tolvan/engine/input_files.hpp"
 
+#include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/free_format.hpp"
-#include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/text_file.hpp"
 
 #include <vector>

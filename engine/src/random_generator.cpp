@@ -1,7 +1,7 @@
 #include "tolvan/engine/random_generator.hpp"
 
-#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/text_file.hpp"
 #include "tolvan/exchange/whole_file_writer.hpp"
 

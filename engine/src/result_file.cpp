@@ -1,8 +1,8 @@
 #include "tolvan/engine/result_file.hpp"
 
 #include "single_precision.hpp"
-#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/text_file.hpp"
 #include "tolvan/exchange/whole_file_writer.hpp"
 

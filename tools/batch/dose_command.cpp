@@ -8,13 +8,14 @@
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
-#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
 #include "tolvan/spectrum/half_value_layer.hpp"
+#include "tolvan/spectrum/spectrum_error.hpp"
 
 #include <chrono>
 #include <cmath>
@@ -82,7 +83,12 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     DoseReport report;
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     spectrum::SpectrumState state;
-    spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
+    try {
+        spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
+    } catch (const spectrum::SpectrumError& error) {
+        // The tables were read above: what fails here is the exposure the options give.
+        throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+    }
     report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
 
     const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);

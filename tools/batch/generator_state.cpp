@@ -1,5 +1,6 @@
 #include "generator_state.h"
 
+#include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/random_generator.hpp"
 #include "job_runner.h"
 
@@ -56,7 +57,13 @@ std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const s
 
 void WriteBackState(const std::filesystem::path& stateFile, const std::string& text) {
     tolvan::exchange::PreparedFile prepared(stateFile, text);
-    tolvan::engine::loadRandomState(prepared.Temporary());
+    try {
+        tolvan::engine::loadRandomState(prepared.Temporary());
+    } catch (const tolvan::engine::InputError& e) {
+        throw std::runtime_error("the engine's new generator state does not read back (line " +
+                                 std::to_string(e.line()) + ": " + e.problem() + "); " + stateFile.string() +
+                                 " is left as it was");
+    }
     prepared.Commit();
 }
 

@@ -13,11 +13,11 @@
 namespace batch {
 
 std::string TemporaryFolderText() {
+    const char* variable = std::getenv("TMPDIR");
+    if (variable != nullptr && *variable != '\0') return std::string("the temporary folder ") + variable + " (TMPDIR)";
     std::error_code error;
     const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
-    const char* variable = std::getenv("TMPDIR");
-    return "the temporary folder " + (error ? std::string("(none)") : folder.string()) +
-           (variable != nullptr && *variable != '\0' ? " (TMPDIR)" : " (set TMPDIR to choose another)");
+    return "the temporary folder " + (error ? std::string("/tmp") : folder.string()) + " (set TMPDIR to choose another)";
 }
 
 RunDirectory::RunDirectory(bool keep) : keep_(keep) {

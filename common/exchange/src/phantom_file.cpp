@@ -2,10 +2,10 @@
 
 #include "tolvan/exchange/free_format_numbers.h"
 
-#include "tolvan/format/number_pattern.hpp"
 #include "tolvan/exchange/whole_file_writer.hpp"
-#include "tolvan/format/whole_file.hpp"
+#include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/numeric_value.hpp"
+#include "tolvan/format/whole_file.hpp"
 
 namespace frontend {
 

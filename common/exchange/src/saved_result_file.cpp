@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "tolvan/exchange/free_format_numbers.h"
+#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/plain_number.hpp"
-#include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
 namespace frontend {

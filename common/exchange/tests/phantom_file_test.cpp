@@ -91,5 +91,35 @@ TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
     }
 }
 
+// The evaluation reads on after a blank, but a comma or letters directly after a
+// number are refused with the line, and the bytes of the item are shown escaped.
+TEST(PhantomFile, ADecimalCommaOrLettersAfterANumberAreRefusedNamingTheLine) {
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"5\r\n4,5\r\n",
+         "Phantom.dat: line 2: item 2 \"4,5\" is not a number: a comma directly after a number must be followed by a "
+         "blank (write a decimal point, not a comma)"},
+        {"5\r\n5.0junk\r\n", "Phantom.dat: line 2: item 2 \"5.0junk\" is not a number"},
+        {std::string("\xef\xbb\xbf" "5\r\n4.5\x1b[2J\r\n"),
+         "Phantom.dat: line 1: item 1 \"<byte-order mark>5\" is not a number"},
+        {std::string("5\r\n4\0" "5\r\n", 8), "Phantom.dat: line 2: item 2 \"4\\x005\" is not a number"},
+    };
+    for (const auto& c : cases) {
+        tolvan::testing::ScratchFolder folder;
+        tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", c.text);
+        try {
+            ReadPhantomFile(folder.path());
+            ADD_FAILURE() << "read: " << c.message;
+        } catch (const tolvan::format::FileError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+    tolvan::testing::ScratchFolder folder;
+    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5, \r\n 4.5\r\n");
+    EXPECT_DOUBLE_EQ(ReadPhantomFile(folder.path()).ThicknessCm, 4.5);
+}
+
 }  // namespace
 }  // namespace frontend

@@ -38,6 +38,21 @@ TEST_F(FreeFormatReaderTest, ReportsAnItemThatIsNotANumberWithItsLine) {
   }
 }
 
+TEST_F(FreeFormatReaderTest, SaysWhenACommaJoinsANumberDirectlyToTheNext) {
+  const struct {
+    const char* text;
+    const char* joined;
+  } cases[] = {{"4,5", "4,5"}, {"4,5 6", "4,5"}, {"4,5\r\n6", "4,5"}, {"4, 5", ""}, {"4,", ""}, {"4,\r\n5", ""},
+               {"4 ,5", ""}};
+  for (const auto& c : cases) {
+    FreeFormatReader reader(c.text);
+    const auto item = reader.Next();
+    EXPECT_EQ(item.status, Status::Number) << c.text;
+    EXPECT_EQ(item.value, 4.0) << c.text;
+    EXPECT_EQ(item.joinedByComma, c.joined) << c.text;
+  }
+}
+
 TEST_F(FreeFormatReaderTest, EmptyTextAndHeaderOnlyEndAtOnce) {
   FreeFormatReader empty("");
   empty.SkipLine();

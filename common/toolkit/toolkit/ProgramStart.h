@@ -3,6 +3,8 @@
 // as a separate process, without waiting for it.
 #include <QString>
 
+class QWidget;
+
 namespace toolkit {
 
 enum class ProgramKind {
@@ -12,11 +14,15 @@ enum class ProgramKind {
 
 // Starts the program `name` found in the working directory and returns at
 // once. A console program opens in a terminal window (x-terminal-emulator,
-// then xterm; an xterm is given fonts that show Japanese and the program's
-// name as its title); where no terminal can open (no display, or none
-// installed) it runs detached with its output in "<name>.log" beside it. A windowed program runs detached. Returns false,
+// then xterm; an xterm is given fonts that show Japanese, the program's name
+// as its title and, with `beside`, a place beside that window instead of over
+// it). Its output is wrapped at spaces to the terminal's width by
+// tolvan-console, where the working directory holds it. Where no terminal can
+// open (no display, or none installed) it runs detached with its output in
+// "<name>.log" beside it. A windowed program runs detached. Returns false,
 // with the reason in *error (if given), when the program is missing, not
 // executable or cannot be started; nothing is thrown.
-bool startProgram(const QString& name, ProgramKind kind, QString* error = nullptr);
+bool startProgram(const QString& name, ProgramKind kind, QString* error = nullptr,
+                  const QWidget* beside = nullptr);
 
 }  // namespace toolkit

@@ -99,7 +99,9 @@ void Form1::Command1_Click() {
   // without F2B.dat the results button reports the missing file instead.
   toolkit::deleteFileIgnoringFailure(WorkingFile(QString::fromLatin1(ResultFileName)));
   QString error;
-  if (!toolkit::startProgram(QStringLiteral("sub_Tolvan_6"), toolkit::ProgramKind::Console, &error)) {
+  // The engine's terminal opens beside the main menu, whose results button comes next.
+  if (!toolkit::startProgram(QStringLiteral("sub_Tolvan_6"), toolkit::ProgramKind::Console, &error,
+                             Form3Slot().peek())) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
                          withReport(QStringLiteral("　sub_Tolvan_6 を起動できません。作業フォルダに sub_Tolvan_6 が"
                                                    "あるか確かめて下さい　"),

@@ -254,6 +254,12 @@ void Form2::Command4_Click() {
 
 QString Form2::selectedFilePath() const { return QDir(File1->path()).filePath(File1->selectedName()); }
 
+// The window's warning, then what is wrong with the file, named by the path tried.
+void Form2::warnUnreadable(const QString& path, const tolvan::format::FileError& error) {
+  toolkit::showMessage(this, toolkit::MessageKind::Exclamation,
+                       withReport(UnreadableWarning, fileReport(path, QString::fromStdString(error.what()))));
+}
+
 void Form2::Command3_Click() {
   if (Text2->text().isEmpty()) {
     toolkit::showMessage(this, toolkit::MessageKind::Exclamation, QStringLiteral("  ファイル名を入力して下さい  "));
@@ -287,10 +293,11 @@ void Form2::File1_Click(const QString& name) {
   if (!Command1->isEnabled()) return;
   Picture2->clear();
   SavedResult saved;
+  const QString path = QDir(Dir1->path()).filePath(name);
   try {
-    saved = ReadSavedResultFile(QDir(Dir1->path()).filePath(name).toStdString());
-  } catch (const tolvan::format::FileError&) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, UnreadableWarning);
+    saved = ReadSavedResultFile(path.toStdString());
+  } catch (const tolvan::format::FileError& error) {
+    warnUnreadable(path, error);
     return;  // the settings box stays cleared
   }
   // Shown only: the record keeps its own lines (Load takes them from the file), so a
@@ -310,8 +317,8 @@ void Form2::Command1_Click() {
   SavedResult saved;
   try {
     saved = ReadSavedResultFile(selectedFilePath().toStdString());
-  } catch (const tolvan::format::FileError&) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, UnreadableWarning);
+  } catch (const tolvan::format::FileError& error) {
+    warnUnreadable(selectedFilePath(), error);
     return;
   }
   Module1().Record = saved.Record;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tolvan/exchange/result_record.h"
+#include "tolvan/format/whole_file.hpp"
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/FileBrowsing.h"
@@ -70,6 +71,7 @@ class Form2 : public toolkit::Window {
   void clearResultDisplay();
   void clearReadOut();
   QString selectedFilePath() const;
+  void warnUnreadable(const QString& path, const tolvan::format::FileError& error);
 };
 
 }  // namespace frontend

@@ -130,9 +130,14 @@ wait_for 120 exists F2B.dat || fail "the engine wrote no F2B.dat"
 wait_for 10 changed Ransu.ini state-before-walk.ini || fail "the engine did not write Ransu.ini"
 terminal=$(window_named '^sub_Tolvan_6$')
 shot 05-engine-terminal.png
+# The terminal opens beside the main menu, whose results button comes next.
+inner_area "$menu"; menu_x=$X; menu_y=$Y; menu_width=$WIDTH; menu_height=$HEIGHT
+inner_area "$terminal"
+(( X >= menu_x + menu_width || X + WIDTH <= menu_x || Y >= menu_y + menu_height || Y + HEIGHT <= menu_y )) ||
+  fail "the engine's terminal ($WIDTH x $HEIGHT at $X, $Y) covers the main menu"
 xdotool windowfocus --sync "$terminal" key Return
 wait_for 10 window_closed "$terminal" || fail "the engine's terminal stayed open after Enter"
-echo "ok 3 - step 3 wrote HIST.dat; the engine wrote F2B.dat and Ransu.ini and ended on Enter"
+echo "ok 3 - step 3 wrote HIST.dat; the engine, in a terminal beside the main menu, wrote F2B.dat and Ransu.ini and ended on Enter"
 
 # The results, saved as e2e.tv6.
 click_twips "$menu" $((360 + 2400)) $((4920 + 300))

@@ -184,18 +184,24 @@ class ResultFilesTest : public QObject {
     QCOMPARE(form2->Picture2->image(), run1Preview);
   }
 
+  // The warning, then the cause, naming the file by its path from the working folder.
   void fileThatIsNotAResultFileCannotBeReadAndKeepsTheRecord() {
     WindowSession session;
     Form2* form2 = savedAs(session, QStringLiteral("run1"));
-    session.write(QStringLiteral("junk.tv6"), "not\r\na result\r\nfile\r\n");
-    form2->File1->refresh();
+    QVERIFY(QDir().mkdir(session.path(QStringLiteral("sub"))));
+    session.write(QStringLiteral("sub/junk.tv6"), "not\r\na result\r\nfile\r\n");
+    form2->Dir1->setPath(session.path(QStringLiteral("sub")));
     clickName(form2->File1, QStringLiteral("junk.tv6"));
-    QCOMPARE(session.lastMessage(), Unreadable);
+    QStringList text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), Unreadable);
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("sub/junk.tv6: ")), qPrintable(session.lastMessage()));
     QVERIFY(allOneColour(form2->Picture2->image()));
     session.clearMessages();
     const double before = Module1().Record.ReferenceDose;
     click(form2->Command1);
-    QCOMPARE(session.lastMessage(), Unreadable);
+    text = session.lastMessage().split(QLatin1Char('\n'));
+    QCOMPARE(text.value(0), Unreadable);
+    QVERIFY2(text.value(1).startsWith(QStringLiteral("sub/junk.tv6: ")), qPrintable(session.lastMessage()));
     QCOMPARE(Module1().Record.ReferenceDose, before);
   }
 

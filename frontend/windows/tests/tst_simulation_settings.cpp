@@ -53,14 +53,18 @@ class SimulationSettingsTest : public QObject {
                  QDir(session.path(QString())).canonicalPath().toLocal8Bit());
   }
 
-  // A count read as less than one starts no photon: refused before anything is written,
-  // deleted or started.
-  void aCountBelowOneWarnsAndStartsNothing_data() {
+  // A count read as less than one starts no photon, and one beyond the range of numbers
+  // has no place in HIST.dat: refused before anything is written, deleted or started.
+  void aCountTheEngineCannotRunWarnsAndStartsNothing_data() {
     QTest::addColumn<QString>("count");
-    for (const char* count : {"abc", "", "0", "0.5", "-1000"}) QTest::newRow(*count ? count : "empty") << count;
+    QTest::addColumn<QString>("warning");
+    const QString belowOne = QStringLiteral("　入射光子数は 1 個以上にして下さい　");
+    for (const char* count : {"abc", "", "0", "0.5", "-1000"}) QTest::newRow(*count ? count : "empty") << count << belowOne;
+    QTest::newRow("1e400") << "1e400" << QStringLiteral("　ヒストリー数が大きすぎます　");
   }
-  void aCountBelowOneWarnsAndStartsNothing() {
+  void aCountTheEngineCannotRunWarnsAndStartsNothing() {
     QFETCH(QString, count);
+    QFETCH(QString, warning);
     WindowSession session;
     session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");
     session.write(QStringLiteral("HIST.dat"), "2.000E+04\r\n");
@@ -69,7 +73,7 @@ class SimulationSettingsTest : public QObject {
     type(form1->Text1, count);
     click(form1->Command1);
     QCOMPARE(session.messages().size(), size_t(1));
-    QCOMPARE(session.lastMessage(), QStringLiteral("　入射光子数は 1 個以上にして下さい　"));
+    QCOMPARE(session.lastMessage(), warning);
     QCOMPARE(session.messages().back().kind, toolkit::MessageKind::Exclamation);
     QVERIFY(form1->isVisible());
     QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("2.000E+04\r\n"));
@@ -112,21 +116,6 @@ class SimulationSettingsTest : public QObject {
     QVERIFY2(text.value(1).startsWith(QStringLiteral("sub_Tolvan_6 ")), qPrintable(session.lastMessage()));
     QVERIFY(form1->isVisible());
     QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("1.000E+08\r\n"));
-  }
-
-  void aCountBeyondTheRangeOfNumbersWarnsAndStartsNothing() {
-    WindowSession session;
-    session.standIn(QStringLiteral("sub_Tolvan_6"), "pwd > engine-started\n");
-    session.write(QStringLiteral("HIST.dat"), "2.000E+04\r\n");
-    Form1* form1 = openSimulationSettings(session);
-    type(form1->Text1, QStringLiteral("1e400"));
-    click(form1->Command1);
-    QCOMPARE(session.lastMessage(), QStringLiteral("　ヒストリー数が大きすぎます　"));
-    QVERIFY(form1->isVisible());
-    QCOMPARE(session.read(QStringLiteral("HIST.dat")), QByteArray("2.000E+04\r\n"));
-    QCOMPARE(Module1().NewResultPending, 0);
-    QTest::qWait(200);
-    QVERIFY(!session.exists(QStringLiteral("engine-started")));
   }
 
   void historyFileThatCannotBeWrittenWarnsAndStartsNothing() {

@@ -349,7 +349,7 @@ void Form2::Command1_Click() {
   graph_->DrawGraphFrame();
   const double V = tolvan::format::NumericValue(Text1->text().toStdString());
   if (!tolvan::spectrum::TubeVoltageAccepted(V)) {
-    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::VoltageRefused);
+    toolkit::showMessage(this, toolkit::MessageKind::Exclamation, warnings::voltageRefused);
     return;
   }
   // Angles for which the exit path through the target is undefined are

@@ -9,7 +9,7 @@
 namespace pelrin::warnings {
 
 // The refused tube voltage, in the window's own words.
-inline const QString VoltageRefused = QStringLiteral("管電圧が制限範囲を逸脱しています");
+inline const QString voltageRefused = QStringLiteral("管電圧が制限範囲を逸脱しています");
 
 // OK while the fields or the target differ from what B_SPCTL.dat was computed from.
 QString conditionsChanged();

@@ -35,6 +35,12 @@ void typeInto(QComboBox* combo, const QString& text) {
 
 void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
+// The text field of the exposure field `name`: a text box, or the edit of a list.
+QLineEdit* exposureEntry(Form2* form, const QString& name) {
+  auto* combo = form->findChild<QComboBox*>(name);
+  return combo ? combo->lineEdit() : form->findChild<QLineEdit*>(name);
+}
+
 QList<QByteArray> lines(const QByteArray& text) {
   QList<QByteArray> result = text.split('\n');
   if (!result.isEmpty() && result.last().isEmpty()) result.removeLast();
@@ -273,12 +279,7 @@ class Form2ActionsTest : public QObject {
     if (edit == QStringLiteral("tungsten")) {
       click(form->Option2);
     } else if (!edit.isEmpty()) {
-      const QString name = edit.section(QLatin1Char('='), 0, 0);
-      const QString text = edit.section(QLatin1Char('='), 1);
-      if (auto* combo = form->findChild<QComboBox*>(name))
-        typeInto(combo, text);
-      else
-        typeInto(form->findChild<QLineEdit*>(name), text);
+      typeInto(exposureEntry(form, edit.section(QLatin1Char('='), 0, 0)), edit.section(QLatin1Char('='), 1));
     }
     if (runAgain) click(form->Command1);
     const QByteArray spectrum = session.read(SpectrumFile);
@@ -310,8 +311,7 @@ class Form2ActionsTest : public QObject {
     Session session;
     Form2* form = session.open();
     typeInto(form->Text1, "45");
-    auto* combo = form->findChild<QComboBox*>(field);
-    QLineEdit* box = combo ? combo->lineEdit() : form->findChild<QLineEdit*>(field);
+    QLineEdit* box = exposureEntry(form, field);
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(session.messages().empty());

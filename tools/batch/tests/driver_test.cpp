@@ -56,8 +56,12 @@ protected:
                                   "printf 'advanced\\r\\n' >> Ransu.ini\n"
                                   "read answer || echo 'Stop - Program terminated.'\n");
         WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
+                               "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
                                "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
                                "exit 2\n");
+        // Finishes, but leaves a state that the engine could not read.
+        WriteEngine("bad-state", "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
+                                 "printf '   abc\\r\\n' > Ransu.ini\n");
     }
 
     void WriteEngine(const std::string& name, const std::string& body) {
@@ -140,7 +144,7 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("mine.ini: cannot be written (the folder no-such-folder takes no new file"),
+    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"),
               std::string::npos)
         << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
@@ -162,8 +166,21 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
+    EXPECT_EQ(run.Errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
+}
+
+TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
+    const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
+    WriteWholeFile(Work() / "mine.ini", state);
+    const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
+    EXPECT_EQ(run.ExitStatus, 1);
+    EXPECT_NE(run.Errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),
+              std::string::npos)
+        << run.Errors;
+    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), state);
+    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {

@@ -67,6 +67,10 @@ std::string EscapedForMessage(std::string_view bytes) {
   return out;
 }
 
-std::string QuotedForMessage(std::string_view bytes) { return "\"" + EscapedForMessage(bytes) + "\""; }
+std::string QuotedForMessage(std::string_view bytes) {
+  std::string quoted(1, '"');
+  quoted.append(EscapedForMessage(bytes)).append(1, '"');
+  return quoted;
+}
 
 }  // namespace tolvan::exchange

@@ -22,6 +22,14 @@ std::string Reason(int error) { return std::strerror(error); }
 
 fs::path FolderOf(const fs::path& file) { return file.has_parent_path() ? file.parent_path() : fs::path("."); }
 
+// The folder as messages name it: absolute, so that "." says which folder.
+std::string FolderText(const fs::path& folder) {
+  std::error_code ignored;
+  std::string text = fs::absolute(folder, ignored).lexically_normal().string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 // Twelve random letters and digits (about 71 bits): a name that no other process can
 // foresee, unlike the process id.
 std::string RandomSuffix() {
@@ -38,18 +46,20 @@ std::string RandomSuffix() {
 // that stands already. Returns its descriptor; `temporary` gets its path.
 int CreateTemporary(const fs::path& target, fs::path& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = FolderOf(target) / ("." + NameOf(target) + "." + RandomSuffix() + ".tmp");
+    std::string name(1, '.');
+    name.append(NameOf(target)).append(1, '.').append(RandomSuffix()).append(".tmp");
+    temporary = FolderOf(target) / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
     if (errno != EEXIST) {
       const int error = errno;
       temporary.clear();
-      throw FileError(NameOf(target) + ": cannot be written (the folder " + FolderOf(target).string() +
+      throw FileError(NameOf(target) + ": cannot be written (the folder " + FolderText(FolderOf(target)) +
                       " takes no new file: " + Reason(error) + ")");
     }
   }
   temporary.clear();
-  throw FileError(NameOf(target) + ": cannot be written (no free temporary name in " + FolderOf(target).string() +
+  throw FileError(NameOf(target) + ": cannot be written (no free temporary name in " + FolderText(FolderOf(target)) +
                   ")");
 }
 
@@ -111,7 +121,7 @@ void PreparedFile::Commit() {
   }
   temporary_.clear();
   if (!SyncFolder(FolderOf(target_))) {
-    throw FileError(NameOf(target_) + ": the folder " + FolderOf(target_).string() + " cannot be synced (" +
+    throw FileError(NameOf(target_) + ": the folder " + FolderText(FolderOf(target_)) + " cannot be synced (" +
                     Reason(errno) + ")");
   }
 }
@@ -124,7 +134,7 @@ void RemoveFileDurably(const fs::path& path) {
     throw FileError(NameOf(path) + ": cannot be removed (" + Reason(errno) + ")");
   }
   if (!SyncFolder(FolderOf(path))) {
-    throw FileError(NameOf(path) + ": the folder " + FolderOf(path).string() + " cannot be synced (" +
+    throw FileError(NameOf(path) + ": the folder " + FolderText(FolderOf(path)) + " cannot be synced (" +
                     Reason(errno) + ")");
   }
 }
@@ -143,9 +153,9 @@ void CheckWholeFileWritable(const fs::path& path) {
 void CheckFolderTakesNewFiles(const fs::path& folder) {
   struct stat standing {};
   if (::stat(folder.c_str(), &standing) != 0) {
-    throw FileError("the folder " + folder.string() + " cannot be used (" + Reason(errno) + ")");
+    throw FileError("the folder " + FolderText(folder) + " cannot be used (" + Reason(errno) + ")");
   }
-  if (!S_ISDIR(standing.st_mode)) throw FileError(folder.string() + " is not a folder");
+  if (!S_ISDIR(standing.st_mode)) throw FileError(FolderText(folder) + " is not a folder");
   fs::path temporary;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = folder / (".write-check." + RandomSuffix() + ".tmp");
@@ -156,10 +166,10 @@ void CheckFolderTakesNewFiles(const fs::path& folder) {
       return;
     }
     if (errno != EEXIST) {
-      throw FileError("the folder " + folder.string() + " takes no new file (" + Reason(errno) + ")");
+      throw FileError("the folder " + FolderText(folder) + " takes no new file (" + Reason(errno) + ")");
     }
   }
-  throw FileError("the folder " + folder.string() + " takes no new file (no free temporary name)");
+  throw FileError("the folder " + FolderText(folder) + " takes no new file (no free temporary name)");
 }
 
 }  // namespace tolvan::exchange

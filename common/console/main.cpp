@@ -1,0 +1,114 @@
+// tolvan-console PROGRAM [ARGUMENT...]: runs a console program of the system in the
+// terminal window it was started in, with its output (standard output and error)
+// wrapped at spaces to the terminal's width, so that the terminal never breaks a word
+// at its edge. The program reads the terminal as its input; its exit status is passed on
+// (128 + the signal for a program ended by a signal). "--columns N" before the program
+// wraps at N columns whatever the terminal, for a test; without a terminal and without
+// it, the output is passed on unchanged.
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "space_wrapping.hpp"
+
+namespace {
+
+// The terminal's width now (the user may resize the window), 0 without a terminal.
+int terminalColumns()
+{
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+        return 0;
+    return size.ws_col;
+}
+
+void writeAll(std::string_view text)
+{
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return;  // the terminal is gone: the program still runs to its end
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+int exitStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int first = 1;
+    int fixedColumns = 0;
+    if (argc > 2 && std::string_view(argv[1]) == "--columns") {
+        fixedColumns = std::atoi(argv[2]);
+        first = 3;
+    }
+    if (first >= argc || fixedColumns < 0) {
+        std::fprintf(stderr, "Usage: tolvan-console [--columns N] PROGRAM [ARGUMENT...]\n");
+        return 2;
+    }
+    int output[2];
+    if (::pipe(output) != 0) {
+        std::fprintf(stderr, "tolvan-console: no pipe for %s: %s\n", argv[first], std::strerror(errno));
+        return 126;
+    }
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::fprintf(stderr, "tolvan-console: cannot start %s: %s\n", argv[first], std::strerror(errno));
+        return 126;
+    }
+    if (child == 0) {
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(output[1], STDERR_FILENO);
+        ::close(output[0]);
+        ::close(output[1]);
+        ::execv(argv[first], argv + first);
+        std::fprintf(stderr, "tolvan-console: cannot start %s: %s\n", argv[first], std::strerror(errno));
+        std::_Exit(127);
+    }
+    ::close(output[1]);
+
+    const auto columns = [&] { return fixedColumns > 0 ? fixedColumns : terminalColumns(); };
+    tolvan::console::SpaceWrapper wrapper(columns());
+    char buffer[4096];
+    for (;;) {
+        pollfd ready{output[0], POLLIN, 0};
+        const int events = ::poll(&ready, 1, 100);
+        if (events < 0 && errno == EINTR)
+            continue;
+        if (events == 0) {  // the program waits (for Enter, say): show what it wrote so far
+            writeAll(wrapper.flush());
+            continue;
+        }
+        const ssize_t got = ::read(output[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        wrapper.setColumns(columns());
+        writeAll(wrapper.feed(std::string_view(buffer, static_cast<std::size_t>(got))));
+    }
+    writeAll(wrapper.flush());
+    ::close(output[0]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    return exitStatus(status);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// Wrapping a console program's output at spaces for a terminal of a given width, so
+// that the terminal never breaks a word at its edge. Text is UTF-8; a full-width
+// (East Asian wide) character takes two cells, and a line may break before or after
+// one, as Japanese text breaks between characters (not before closing punctuation,
+// not after an opening bracket). A word longer than a line
+// is broken at the edge. Line ends (LF, CR) are kept; spaces at a wrap are dropped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tolvan::console {
+
+// The cells a character takes on a terminal: 2 for East Asian wide and full-width
+// characters, 0 for control characters, 1 otherwise.
+int cellWidth(char32_t character);
+
+class SpaceWrapper {
+public:
+    // A width of 0 or less passes the text on unchanged (no terminal to fit).
+    explicit SpaceWrapper(int columns) : columns_(columns) { }
+
+    // The terminal's width for the text fed from now on.
+    void setColumns(int columns) { columns_ = columns; }
+
+    // The output for the next bytes of the program; a word is held until the character
+    // after it shows where it ends.
+    std::string feed(std::string_view bytes);
+
+    // The held word as it stands, for a program that waits (a prompt without a line end).
+    std::string flush();
+
+private:
+    void take(char32_t character, std::string_view bytes, std::string& out);
+    void emitWord(std::string& out);
+
+    int columns_;
+    int column_ = 0;         // cells already on the current line
+    int pendingSpaces_ = 0;  // spaces between the last word on the line and the held one
+    std::string word_;
+    std::vector<int> characterSizes_, characterWidths_;  // of the held word, in bytes and cells
+    int wordWidth_ = 0;
+    bool heldEndsWide_ = false;     // the held word's last character is full-width
+    bool heldEndsOpening_ = false;  // and an opening bracket
+    std::string partial_;           // the first bytes of a character split between two feeds
+};
+
+}  // namespace tolvan::console

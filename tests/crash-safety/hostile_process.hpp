@@ -1,0 +1,61 @@
+#pragma once
+// The real programs run as a hostile or unlucky user would run them: from a shell
+// line, in a folder, with what they print and their exit status kept, side by side
+// with other runs; and the fingerprint (sha256) of every entry of a folder, to show
+// what a run changed.
+
+#include "tolvan/testing/scratch_folder.hpp"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace crash_safety {
+
+// One /bin/sh -c line running in `folder`, started at construction. The environment
+// is the test's, plus ENGINE, BATCH and DATA (the programs and the supplied data)
+// and `environment`. Standard input is /dev/null unless `input` names a file (a FIFO
+// that the test holds open, say); standard output and error go to files of its own.
+class ShellRun {
+public:
+    ShellRun(const std::string& line, const std::filesystem::path& folder,
+             const std::vector<std::string>& environment = {}, const std::string& input = "/dev/null");
+    ~ShellRun();  // waits for the run if nobody did
+    ShellRun(const ShellRun&) = delete;
+    ShellRun& operator=(const ShellRun&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();                // still going
+    int wait();                    // its exit status (128 + signal when killed)
+    std::string out() const;       // what it printed so far
+    std::string err() const;
+    // Waits up to `seconds` until `text` appears in standard output or error, or the run ends.
+    bool waitFor(const std::string& text, double seconds = 20);
+
+private:
+    tolvan::testing::ScratchFolder logs_;
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+// Runs a line to its end.
+struct Finished {
+    int status;
+    std::string out, err;
+};
+Finished runLine(const std::string& line, const std::filesystem::path& folder,
+                 const std::vector<std::string>& environment = {});
+
+// name -> sha256 of a regular file, "link to <target>" or "folder" for every entry.
+std::map<std::string, std::string> fingerprints(const std::filesystem::path& folder);
+
+std::string sha256(const std::string& bytes);
+
+// Whether this process may mount a small tmpfs in a private mount namespace
+// (unshare -rm); when not, the tests that need a full disk are skipped with this reason.
+bool mayMountTmpfs(std::string& reasonNot);
+
+}  // namespace crash_safety
