@@ -34,11 +34,11 @@ void writeResultFile(const std::filesystem::path& path, const ResultFile& result
 
 ResultFile readResultFile(const std::filesystem::path& path)
 {
-    static const FieldList header("(E11.4)");
-    static const FieldList layer("(I3,9E12.4)");
+    static const FieldList header(tolvan::exchange::resultHeaderFields);
+    static const FieldList layer(tolvan::exchange::resultLayerFields);
     const std::string name = reportName(path);
     const std::vector<std::string> lines = readTextLines(path);
-    constexpr int needed = 4 + resultLayers;
+    constexpr int needed = tolvan::exchange::resultHeaderLines + resultLayers;
     if (static_cast<int>(lines.size()) < needed)
         throw InputError(name, static_cast<int>(lines.size()) + 1,
                          "the file ends here; it needs 54 lines and has " + std::to_string(lines.size()));

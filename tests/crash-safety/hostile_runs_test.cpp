@@ -439,10 +439,10 @@ TEST(HostileRuns, CommandLineValuesAreRefusedAsTheProgramWouldUseThem)
         const char* arguments;
         const char* message;
     } cases[] = {
-        {"dose --thickness 45.4", "--thickness 45.4: Phantom.dat holds the thickness in whole millimetres; give 45 or 46"},
-        {"dose --thickness 8", "--thickness 8: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
-        {"dose --thickness 8.7", "--thickness 8.7: the engine runs phantoms from 9 to 50 mm"},
-        {"dose --thickness 51", "--thickness 51: 　被射体厚が不適切です　"},
+        {"dose --thickness 45.4", "--thickness 45.4: the thickness in mm must be a whole number from 9 to 110"},
+        {"dose --thickness 8", "--thickness 8: the thickness in mm must be a whole number from 9 to 110"},
+        {"dose --thickness 8.7", "--thickness 8.7: the thickness in mm must be a whole number from 9 to 110"},
+        {"dose --thickness 111", "--thickness 111: the thickness in mm must be a whole number from 9 to 110"},
         {"dose --histories 2e18", "--histories: more than 1e18 histories per batch"},
         {"tables --thicknesses 8,20", "--thicknesses 8: must be at least 9"},
         {"dose --target-angle 0", "the exposure given cannot be computed: angle column"},
@@ -460,7 +460,7 @@ TEST(HostileRuns, CommandLineValuesAreRefusedAsTheProgramWouldUseThem)
     Scene scene;
     const Finished help = runLine("exec \"$BATCH\" dose --help", scene.work);
     EXPECT_EQ(help.status, 0);
-    for (const char* range : {"whole mm, 9 to 50", "15 to 50 kV", "1 to 1e18 per", "4 the generator state is in use"})
+    for (const char* range : {"whole mm, 9 to 110", "15 to 50 kV", "1 to 1e18 per", "4 the generator state is in use"})
         EXPECT_NE(help.out.find(range), std::string::npos) << range << " in\n" << help.out;
 }
 

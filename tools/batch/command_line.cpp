@@ -3,6 +3,7 @@
 #include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
+#include "tolvan/generalised/job_file.hpp"
 #include "tolvan/format/numeric_value.hpp"
 
 #include <charconv>
@@ -15,6 +16,8 @@
 
 namespace batch {
 namespace {
+
+using tolvan::generalised::Range;
 
 const char* const TubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
 
@@ -112,6 +115,7 @@ using Handler = std::function<void(ArgumentCursor&, const std::string& name)>;
 void AddInstallationOptions(std::map<std::string, Handler>& handlers, Installation& setup) {
     handlers["--data-dir"] = [&](ArgumentCursor& a, const std::string& n) { setup.DataDirectory = a.Value(n); };
     handlers["--engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.Engine = a.Value(n); };
+    handlers["--tolvan-engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.GeneralEngine = a.Value(n); };
     handlers["--keep"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Keep = true; };
     handlers["--quiet"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Quiet = true; };
 }
@@ -128,41 +132,49 @@ bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& 
     return true;
 }
 
+// A value outside what a calculation can describe: the option, the value and the range.
+[[noreturn]] void OutOfRange(const std::string& option, const std::string& text, const std::string& range) {
+    throw UsageError(option + " " + text + ": " + range);
+}
+
+// The value of a text that must be a whole number in `range` ("45" or "45.0").
+int WholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what) {
+    const double value = IsNumberText(text) ? tolvan::format::NumericValue(text) : std::nan("");
+    if (!(value >= range.lowest && value <= range.highest) || value != std::floor(value)) {
+        OutOfRange(option, text,
+                   what + " must be a whole number from " + std::to_string(range.lowest) + " to " +
+                       std::to_string(range.highest));
+    }
+    return static_cast<int>(value);
+}
+
+std::string ShortestText(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+double NumberIn(const std::string& option, const std::string& text, Range<double> range, const std::string& what) {
+    const double value = NumberOf(option, text);
+    if (value < range.lowest || value > range.highest) {
+        OutOfRange(option, text,
+                   what + " must lie from " + ShortestText(range.lowest) + " to " + ShortestText(range.highest));
+    }
+    return value;
+}
+
 void CheckDose(const DoseOptions& dose) {
+    using Limits = tolvan::generalised::JobLimits;
     if (!tolvan::spectrum::TubeVoltageAccepted(tolvan::format::NumericValue(dose.Exposure.tubeVoltage))) {
         throw UsageError("--kv " + dose.Exposure.tubeVoltage + ": " + TubeVoltageRefusal +
                          " (the tube voltage must lie from 15 to 50 kV)");
     }
-    const frontend::PhantomEntryCheck phantom =
-        frontend::CheckPhantomEntries(dose.Phantom.ThicknessMm, dose.Phantom.GlandularPercent);
-    const std::string warning = frontend::PhantomEntryWarning(phantom.Status);
-    switch (phantom.Status) {
-        case frontend::PhantomEntryStatus::Accepted: break;
-        case frontend::PhantomEntryStatus::ThicknessMissing:
-        case frontend::PhantomEntryStatus::ThicknessUnsuitable:
-            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning +
-                             " (the thickness must be a whole number of mm from " + std::to_string(ThinnestPhantomMm) +
-                             " to 50 mm)");
-        case frontend::PhantomEntryStatus::ThicknessTooThin:
-            throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": " + warning + " (the engine runs phantoms from " +
-                             std::to_string(ThinnestPhantomMm) + " to 50 mm)");
-        case frontend::PhantomEntryStatus::GlandularUnsupported:
-            throw UsageError("--glandular " + dose.Phantom.GlandularPercent + ": " + warning +
-                             " (the glandular fraction must be 10, 20, ... or 100 %)");
-    }
-    // Phantom.dat holds the thickness in whole millimetres (cm to one decimal): a
-    // thickness between two is refused, not rounded; the engine runs none of 8 mm or
-    // less (no layer would lie between the four next to each surface).
-    const double thicknessMm = tolvan::format::NumericValue(dose.Phantom.ThicknessMm);
-    if (thicknessMm < ThinnestPhantomMm) {
-        throw UsageError("--thickness " + dose.Phantom.ThicknessMm + ": the engine runs phantoms from " +
-                         std::to_string(ThinnestPhantomMm) + " to 50 mm");
-    }
-    if (thicknessMm != std::floor(thicknessMm)) {
-        throw UsageError("--thickness " + dose.Phantom.ThicknessMm +
-                         ": Phantom.dat holds the thickness in whole millimetres; give " +
-                         std::to_string(static_cast<int>(std::floor(thicknessMm))) + " or " +
-                         std::to_string(static_cast<int>(std::floor(thicknessMm)) + 1));
+    const GeometryOptions& g = dose.Geometry;
+    const int thickness = std::stoi(dose.Phantom.ThicknessMm);
+    const int mixture = thickness - 2 * g.ShellMm;
+    if (g.ShellMm > 0 && mixture < Limits::leastMixtureMm) {
+        throw UsageError("--shell " + std::to_string(g.ShellMm) + ": two shells of " + std::to_string(g.ShellMm) +
+                         " mm leave " + std::to_string(mixture) + " mm of mixture in the " + std::to_string(thickness) +
+                         " mm phantom; at least " + std::to_string(Limits::leastMixtureMm) + " mm are needed");
     }
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
@@ -201,8 +213,27 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--plate"] = thickness(e.compressionPlate);
     h["--mo"] = [&](ArgumentCursor& a, const std::string& n) { molybdenum = NonNegativeNumberText(n, a.Value(n)); };
     h["--rh"] = [&](ArgumentCursor& a, const std::string& n) { rhodium = NonNegativeNumberText(n, a.Value(n)); };
-    h["--thickness"] = number(dose.Phantom.ThicknessMm);
-    h["--glandular"] = number(dose.Phantom.GlandularPercent);
+    // Kept as the whole numbers' texts, which Phantom.dat and the report show.
+    h["--thickness"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Phantom.ThicknessMm = std::to_string(
+            WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::thicknessMm, "the thickness in mm"));
+    };
+    h["--glandular"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Phantom.GlandularPercent = std::to_string(WholeNumberIn(
+            n, a.Value(n), tolvan::generalised::JobLimits::glandularPercent, "the glandular fraction in per cent"));
+    };
+    h["--sid"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Geometry.SourceImageDistanceCm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::sourceImageDistanceCm,
+                                                       "the source-to-image distance in cm");
+    };
+    h["--gap"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Geometry.GapMm = WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::gapMm,
+                                            "the gap between the phantom and the image plane in mm");
+    };
+    h["--shell"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Geometry.ShellMm =
+            WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::shellMm, "the adipose shell in mm");
+    };
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) { dose.Histories = NumberOf(n, a.Value(n)); };
     h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Batches = static_cast<int>(IntegerOf(n, a.Value(n), 1));
@@ -290,6 +321,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     CommandLine line;
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
+    line.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     line.HelpText = GeneralUsage();
     if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
     const std::string& command = arguments.front();
@@ -310,9 +342,11 @@ std::string GeneralUsage() {
 }
 
 std::string DoseUsage() {
-    return "tolvan-batch dose: computes the spectrum, runs sub_Tolvan_6 in a fresh working directory\n"
+    return "tolvan-batch dose: computes the spectrum, runs the engine in a fresh working directory\n"
            "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
-           "per 1 mGy of air kerma (60 cm from the focal spot).\n"
+           "per 1 mGy of air kerma 60 cm from the focal spot and, from tolvan-engine, per 1 mGy of\n"
+           "incident air kerma on the upper surface. The seed's configuration (65 cm, no gap, no shell,\n"
+           "up to 50 mm, 10, 20 ... 100 %) runs sub_Tolvan_6, everything else tolvan-engine.\n"
            "Exposure (the spectrum window's fields and defaults):\n"
            "  --target mo|w        target material                         (mo)\n"
            "  --kv KV              tube voltage, 15 to 50 kV               (30)\n"
@@ -327,8 +361,10 @@ std::string DoseUsage() {
            "  The angles and filters must leave a spectrum that can be computed; one that cannot\n"
            "  is a usage error with the spectrum calculation's reason.\n"
            "Phantom and run:\n"
-           "  --thickness MM       phantom thickness, whole mm, 9 to 50    (50)\n"
-           "  --glandular PCT      glandular fraction, 10, 20, ... 100 %   (50)\n"
+           "  --thickness MM       phantom thickness, whole mm, 9 to 110   (50)\n"
+           "  --glandular PCT      glandular fraction, whole %, 0 to 100   (50)\n"
+           "  --shell MM           adipose shell under both surfaces, whole mm, 0 to 10,\n"
+           "                       leaving at least 10 mm of mixture       (0)\n"
            "  --histories N        photon histories in all, 1 to 1e18 per  (1e8)\n"
            "                       batch (HIST.dat keeps four significant digits)\n"
            "  --batches K          K engine runs of N/K histories each, 1 or more; reports\n"
@@ -337,14 +373,19 @@ std::string DoseUsage() {
            "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
            "  --no-wait            refuse at once (exit status 4) when another run is using the\n"
            "                       generator state, instead of waiting for it\n"
+           "Geometry of the unit:\n"
+           "  --sid CM             source-to-image distance, 50 to 100 cm  (65)\n"
+           "  --gap MM             phantom's lower surface to the image plane, whole mm,\n"
+           "                       0 to 50                                 (0)\n"
            "Output:\n"
-           "  --pdd                also print the depth-dose table\n"
+           "  --pdd                also print the depth-dose table of every layer\n"
            "  --json               print everything as one JSON object\n"
            "  --quiet              no progress line\n"
            "  --keep               keep the temporary working directories\n"
            "Installation:\n"
            "  --data-dir DIR       the supplied data files                 (the folder of tolvan-batch)\n"
            "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
+           "  --tolvan-engine PATH the generalised engine                  (tolvan-engine beside tolvan-batch)\n"
            "Exit status: 0 done, 1 a file or a result could not be used or the report could not\n"
            "be written, 2 a usage error, 3 the engine failed, 4 the generator state is in use by\n"
            "another run (--no-wait), 130 interrupted.\n";

@@ -29,8 +29,17 @@ struct PhantomTexts {
 struct Installation {
     std::filesystem::path DataDirectory;  // MUs3.dat, Mo-STP.dat, Glandular_NN.dat, Ransu.ini ...
     std::filesystem::path Engine;         // sub_Tolvan_6
+    std::filesystem::path GeneralEngine;  // tolvan-engine, for what sub_Tolvan_6 cannot describe
     bool Keep = false;                    // keep the temporary working directories
     bool Quiet = false;                   // no progress line
+};
+
+// Where the phantom lies in the unit; the defaults are the seed's: 65 cm, the phantom on
+// the image plane, no adipose shell.
+struct GeometryOptions {
+    double SourceImageDistanceCm = 65.0;
+    int GapMm = 0;  // the phantom's lower surface to the image plane
+    int ShellMm = 0;     // adipose tissue under the upper and above the lower surface
 };
 
 struct DoseOptions {
@@ -38,7 +47,8 @@ struct DoseOptions {
     // option's text (checked to be a number), so the files come out as the window's.
     tolvan::spectrum::TargetMaterial Target = tolvan::spectrum::TargetMaterial::Molybdenum;
     tolvan::spectrum::ExposureFields Exposure;
-    PhantomTexts Phantom;
+    PhantomTexts Phantom;  // whole mm 9 ... 110, whole per cent 0 ... 100
+    GeometryOptions Geometry;
     double Histories = 1e8;
     int Batches = 1;
     bool Pdd = false;

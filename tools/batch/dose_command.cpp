@@ -1,5 +1,7 @@
 #include "dose_command.h"
 
+#include "general_calculation.h"
+#include "general_report.h"
 #include "generator_state.h"
 #include "glandular_tissue_dose.h"
 #include "job_runner.h"
@@ -47,19 +49,6 @@ std::vector<double> Values(const DoseReport& report, double frontend::EngineResu
     return values;
 }
 
-int LayerCount(const DoseOptions& options) {
-    const auto check = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
-    // The engine's layers: the thickness in whole millimetres as Phantom.dat gives it.
-    const double written = tolvan::format::NumericValue(FormatNumber(check.ThicknessCm, " 0.0"));
-    const int layers = static_cast<int>(std::lround(written * 10));
-    return layers < frontend::DepthBinCount ? layers : frontend::DepthBinCount;
-}
-
-// Region r = 1 ... 3, component 1 primary, 2 scatter, 0 total: the mean PDD of `layer`.
-double MeanDepthDose(const DoseReport& report, int region, int component, int layer) {
-    return Figure(report, [&](const frontend::EngineResult& r) { return r.DepthDose(region, component, layer); }).Mean;
-}
-
 std::string RightAligned(const std::string& text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), ' ') + text : " " + text;
 }
@@ -83,17 +72,38 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     DoseReport report;
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     spectrum::SpectrumState state;
-    try {
-        spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
-    } catch (const spectrum::SpectrumError& error) {
-        // The tables were read above: what fails here is the exposure the options give.
-        throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+    JobInputs inputs;
+    inputs.Histories = options.Histories / options.Batches;
+    if (SeedEngineDescribes(options)) {
+        try {
+            spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
+        } catch (const spectrum::SpectrumError& error) {
+            // The tables were read above: what fails here is the exposure the options give.
+            throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+        }
+        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
+        const auto phantom =
+            frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
+        report.GlandularTissue =
+            LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
+        inputs.Target = options.Target;
+        inputs.Exposure = options.Exposure;
+        inputs.Spectrum = &state;
+        inputs.GlandIndex = phantom.GlandIndex;
+        inputs.ThicknessCm = phantom.ThicknessCm;
+        // The engine runs the count as HIST.dat carries it, to four significant digits.
+        report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
+    } else {
+        spectrum::GeometrySpectrum fluence;
+        try {
+            fluence = GeneralSpectrum(tables, options);
+        } catch (const spectrum::SpectrumError& error) {
+            throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+        }
+        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(fluence, tables);
+        inputs.General = std::make_shared<tolvan::generalised::Job>(GeneralJob(options, fluence, inputs.Histories));
+        report.HistoriesPerBatch = inputs.General->histories;
     }
-    report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
-
-    const auto phantom = frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
-    report.GlandularTissue =
-        LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
     // One sequence per run: the state is locked before it is read, until the last
     // batch's state is in place. A state that cannot be written back fails now, not
     // after the whole simulation.
@@ -103,16 +113,6 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
 
-    JobInputs inputs;
-    inputs.Target = options.Target;
-    inputs.Exposure = options.Exposure;
-    inputs.Spectrum = &state;
-    inputs.GlandIndex = phantom.GlandIndex;
-    inputs.ThicknessCm = phantom.ThicknessCm;
-    inputs.Histories = options.Histories / options.Batches;
-    // The engine runs the count as HIST.dat carries it, to four significant digits.
-    report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
-
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
         inputs.GeneratorState = source.Text;
@@ -121,7 +121,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
             options.Batches > 1 ? "batch " + std::to_string(batch) + "/" + std::to_string(options.Batches) + ": " : "";
         const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            progress.Show("sub_Tolvan_6 " + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
+            progress.Show((inputs.General ? "tolvan-engine " : "sub_Tolvan_6 ") + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
                               Rate(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
                           now);
         };
@@ -131,6 +131,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         source.Text = outcome.GeneratorState;
         WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
+        if (outcome.General) report.General.push_back(*outcome.General);
     }
     progress.End();
     return report;
@@ -147,6 +148,7 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             e.compressionPlate + " cm\n";
     text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
             " % glandular\n";
+    text += GeometryText(options, report);
     text += "Histories: " + FormatNumber(report.HistoriesPerBatch * static_cast<double>(batches), "0.000E+00");
     if (batches > 1) {
         text += " in " + std::to_string(batches) + " batches of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
@@ -164,9 +166,14 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     text += "  average glandular dose  " +
             WithError(Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), "0.0000", batches) +
             " mGy\n";
-    text += GlandularTissueText(report.GlandularTissue,
-                                Figure(report, [](const auto& r) { return r.MaxGlandularDose; }),
-                                Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), batches);
+    if (report.General.empty()) {
+        text += GlandularTissueText(report.GlandularTissue,
+                                    Figure(report, [](const auto& r) { return r.MaxGlandularDose; }),
+                                    Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), batches);
+    } else {
+        text += GeneralGlandularTissueText(report);
+    }
+    text += IncidentAirKermaText(report);
     if (options.Pdd) {
         text += "\nDepth dose, % of the maximum surface dose (primary, scatter, total):\n";
         text += "     ";
@@ -180,7 +187,7 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             text += RightAligned("prim.", 7) + RightAligned("scat.", 7) + RightAligned("total", 7);
         }
         text += "\n";
-        for (int layer = 1; layer <= LayerCount(options); ++layer) {
+        for (int layer = 1; layer <= DepthDoseLayers(options, report); ++layer) {
             char number[16];
             std::snprintf(number, sizeof number, "%5d", layer);
             text += number;
@@ -215,6 +222,7 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     const std::size_t batches = report.Batches.size();
     JsonObject json;
     json.Object("conditions", conditions)
+        .Object("geometry", GeometryJson(options, report))
         .Number("histories", report.HistoriesPerBatch * static_cast<double>(batches))
         .Number("batches", static_cast<double>(batches))
         .Number("histories_per_batch", report.HistoriesPerBatch)
@@ -231,9 +239,14 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         json.Number(figure.key, value.Mean);
         if (batches > 1) json.Number(std::string(figure.key) + "_stderr", value.StandardError);
     }
-    AddGlandularTissueJson(json, report.GlandularTissue,
-                           BatchMean(Values(report, &frontend::EngineResult::MaxGlandularDose)),
-                           BatchMean(Values(report, &frontend::EngineResult::AverageGlandularDose)), batches);
+    if (report.General.empty()) {
+        AddGlandularTissueJson(json, report.GlandularTissue,
+                               BatchMean(Values(report, &frontend::EngineResult::MaxGlandularDose)),
+                               BatchMean(Values(report, &frontend::EngineResult::AverageGlandularDose)), batches);
+    } else {
+        AddGeneralGlandularTissueJson(json, report);
+    }
+    AddIncidentAirKermaJson(json, report);
     if (batches > 1) {
         JsonObject values;
         for (const auto& figure : figures) values.Numbers(figure.key, Values(report, figure.field));
@@ -241,7 +254,7 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     }
     if (options.Pdd) {
         std::vector<std::vector<double>> rows;
-        for (int layer = 1; layer <= LayerCount(options); ++layer) {
+        for (int layer = 1; layer <= DepthDoseLayers(options, report); ++layer) {
             std::vector<double> row{static_cast<double>(layer)};
             for (int region = 1; region <= frontend::RegionCount; ++region) {
                 for (int component : {1, 2, 0}) row.push_back(MeanDepthDose(report, region, component, layer));

@@ -6,6 +6,7 @@
 #include "glandular_tissue_ratio.h"
 
 #include "tolvan/exchange/result_file.h"
+#include "tolvan/generalised/job_result_file.hpp"
 
 #include <optional>
 #include <string>
@@ -18,7 +19,10 @@ struct DoseReport {
     std::optional<double> HalfValueLayerMm;
     double HistoriesPerBatch = 0.0;  // as the engine read it from HIST.dat
     std::vector<frontend::EngineResult> Batches;
-    // mu_en(100 % glandular) / mu_en(mixture) over the spectrum, for the protocols' dose.
+    // Each batch's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
+    std::vector<tolvan::generalised::JobResult> General;
+    // mu_en(100 % glandular) / mu_en(mixture) over the spectrum, for the protocols' dose
+    // where sub_Tolvan_6 ran (tolvan-engine weights each deposit instead).
     GlandularTissueRatios GlandularTissue;
 };
 

@@ -1,5 +1,6 @@
 #include "engine_job.h"
 
+#include "general_calculation.h"
 #include "generator_state.h"
 
 #include "tolvan/exchange/history_file.h"
@@ -13,34 +14,54 @@
 namespace batch {
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum) {
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General) {
     const std::filesystem::path& folder = directory_->Path();
-    directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
+    if (general_) {
+        directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
+    } else {
+        directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
+    }
     // A failure here is most often the temporary folder's (full, or closed): say where.
     try {
-        tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
-        tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
-        frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
-        frontend::WriteHistoryFile(folder, inputs.Histories);
+        if (general_) {
+            tolvan::generalised::writeJobFile(folder / tolvan::generalised::jobFileName, *general_);
+        } else {
+            tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
+            tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
+            frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
+            frontend::WriteHistoryFile(folder, inputs.Histories);
+        }
         tolvan::exchange::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
                                  TemporaryFolderText());
     }
-    process_ = std::make_unique<EngineProcess>(setup.Engine, folder);
+    process_ = std::make_unique<EngineProcess>(general_ ? setup.GeneralEngine : setup.Engine, folder);
 }
 
 double EngineJob::FractionDone() const {
     const auto& progress = process_->Progress();
     if (!progress) return 0.0;
+    if (general_) return batch::FractionDone(*progress, general_->spectrum);
     return batch::FractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
 }
 
 JobOutcome EngineJob::Finish() {
     const std::string failure = process_->Finish();
-    if (!failure.empty()) throw EngineFailure("sub_Tolvan_6 failed: " + failure);
+    if (!failure.empty()) throw EngineFailure((general_ ? "tolvan-engine" : "sub_Tolvan_6") + std::string(" failed: ") + failure);
     JobOutcome outcome;
-    outcome.Result = frontend::ReadResultFile(directory_->Path());
+    if (general_) {
+        outcome.General =
+            tolvan::generalised::readJobResultFile(directory_->Path() / tolvan::generalised::jobResultFileName);
+        if (outcome.General->layerCount != general_->thicknessMm) {
+            throw std::runtime_error(std::string(tolvan::generalised::jobResultFileName) + " holds " +
+                                     std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
+                                     std::to_string(general_->thicknessMm) + ": not this job's result");
+        }
+        outcome.Result = SeedFiguresOf(*outcome.General);
+    } else {
+        outcome.Result = frontend::ReadResultFile(directory_->Path());
+    }
     outcome.GeneratorState = tolvan::format::ReadWholeFile(directory_->Path() / GeneratorStateFileName);
     return outcome;
 }

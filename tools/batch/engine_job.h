@@ -7,10 +7,13 @@
 #include "run_directory.h"
 
 #include "tolvan/exchange/result_file.h"
+#include "tolvan/generalised/job_file.hpp"
+#include "tolvan/generalised/job_result_file.hpp"
 #include "tolvan/spectrum/exposure_conditions.hpp"
 #include "tolvan/spectrum/spectrum_state.hpp"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -30,10 +33,14 @@ struct JobInputs {
     double ThicknessCm = 5.0;
     double Histories = 0.0;
     std::string GeneratorState;  // the Ransu.ini the run starts from
+    // Set for a calculation sub_Tolvan_6 cannot describe: tolvan-engine runs this job
+    // (its own spectrum and files) instead, and the fields above but the state are unused.
+    std::shared_ptr<const tolvan::generalised::Job> General;
 };
 
 struct JobOutcome {
-    frontend::EngineResult Result;
+    frontend::EngineResult Result;  // of tolvan-engine: its figures per 1 mGy at 60 cm
+    std::optional<tolvan::generalised::JobResult> General;  // tolvan-engine's whole result
     std::string GeneratorState;  // the Ransu.ini the engine saved
 };
 
@@ -48,13 +55,15 @@ public:
     // The share of the run's photons started so far, 0 ... 1.
     double FractionDone() const;
     // Waits for the engine; the results, or EngineFailure. F2B.dat is read as the
-    // front-end reads it (tolvan::format::FileError when it is missing or malformed).
+    // front-end reads it (tolvan::format::FileError when it is missing or malformed),
+    // tolvan-engine's result file by its reader (tolvan::engine::InputError).
     JobOutcome Finish();
 
 private:
     std::unique_ptr<RunDirectory> directory_;
     std::unique_ptr<EngineProcess> process_;
     const tolvan::spectrum::SpectrumState* spectrum_;
+    std::shared_ptr<const tolvan::generalised::Job> general_;
 };
 
 }  // namespace batch

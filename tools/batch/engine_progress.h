@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace batch {
 
@@ -25,5 +26,7 @@ using SpectrumWeights = std::array<std::array<double, 251>, 16>;  // the spectru
 // The share of the run's photons that belong to the pairs before the one `progress`
 // names. Without weights (nullptr) every pair counts the same.
 double FractionDone(const EngineProgress& progress, const SpectrumWeights* weights);
+// The same with the weights of a tolvan-engine job, columns[c - 1][i - 1], any column count.
+double FractionDone(const EngineProgress& progress, const std::vector<std::array<float, 250>>& columns);
 
 }  // namespace batch

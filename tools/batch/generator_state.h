@@ -2,6 +2,7 @@
 // The engine's random-generator state (Ransu.ini text) that the driver hands to each run:
 // carried on from the state file for dose calculations, derived from a seed for tables.
 
+#include "tolvan/exchange/file_names.hpp"
 #include "tolvan/exchange/generator_state_lock.hpp"
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 namespace batch {
 
-inline constexpr const char* GeneratorStateFileName = "Ransu.ini";
+inline constexpr const char* GeneratorStateFileName = tolvan::exchange::generatorStateFileName;
 
 struct StateSource {
     std::string Text;                    // the Ransu.ini to start from

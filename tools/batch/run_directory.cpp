@@ -44,7 +44,11 @@ RunDirectory::~RunDirectory() {
 std::string GlandularFileName(int glandIndex) { return "Glandular_" + std::to_string(10 * glandIndex) + ".dat"; }
 
 void RunDirectory::StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const {
-    for (const std::string& name : {std::string("MUs3.dat"), std::string("Breast_Muen.dat"), GlandularFileName(glandIndex)}) {
+    StageFiles(dataDirectory, {"MUs3.dat", "Breast_Muen.dat", GlandularFileName(glandIndex)});
+}
+
+void RunDirectory::StageFiles(const std::filesystem::path& dataDirectory, const std::vector<std::string>& names) const {
+    for (const std::string& name : names) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(dataDirectory / name, error) ||
             ::access((dataDirectory / name).c_str(), R_OK) != 0) {

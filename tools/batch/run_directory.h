@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace batch {
 
@@ -22,6 +23,8 @@ public:
     // `dataDirectory`: MUs3.dat, Breast_Muen.dat and Glandular_NN.dat. Throws
     // std::runtime_error naming a missing file.
     void StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const;
+    // Copies the named files of `dataDirectory`; throws as above.
+    void StageFiles(const std::filesystem::path& dataDirectory, const std::vector<std::string>& names) const;
 
 private:
     std::filesystem::path path_;

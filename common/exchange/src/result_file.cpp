@@ -4,8 +4,8 @@
 
 namespace frontend {
 namespace {
-constexpr std::size_t HeaderCount = 4;
-constexpr std::size_t RowLength = 10;
+constexpr std::size_t HeaderCount = tolvan::exchange::resultHeaderLines;
+constexpr std::size_t RowLength = tolvan::exchange::resultFieldsPerLayer;
 }  // namespace
 
 double EngineResult::DepthDose(int region, int component, int bin) const {

@@ -56,14 +56,30 @@ TEST(CommandLine, OptionTextsReachTheFieldsAsTyped) {
     EXPECT_EQ(line.Setup.Engine, "e");
 }
 
-TEST(CommandLine, TheWindowsLimitsAreAcceptedAtBothEnds) {
+TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds) {
     for (const char* kv : {"15", "50"}) EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
-    for (const char* mm : {"9", "50", "45.0"}) {
-        EXPECT_EQ(Parse({"dose", "--thickness", mm}).Kind, CommandLine::Command::Dose) << mm;
+    const std::vector<std::vector<std::string>> accepted = {
+        {"--thickness", "9"}, {"--thickness", "110"}, {"--glandular", "0"}, {"--glandular", "100"},
+        {"--glandular", "37"}, {"--glandular", "50.0"}, {"--thickness", "45.0"}, {"--sid", "50"}, {"--sid", "100"}, {"--sid", "67.5"}, {"--gap", "0"},
+        {"--gap", "50"}, {"--shell", "0"}, {"--shell", "10"}, {"--thickness", "20", "--shell", "5"}};
+    for (std::vector<std::string> options : accepted) {
+        options.insert(options.begin(), "dose");
+        EXPECT_EQ(Parse(options).Kind, CommandLine::Command::Dose) << options[1] << " " << options[2];
     }
-    for (const char* percent : {"10", "100", "50.0"}) {
-        EXPECT_EQ(Parse({"dose", "--glandular", percent}).Kind, CommandLine::Command::Dose) << percent;
-    }
+}
+
+TEST(CommandLine, TheGeometryDefaultsAreTheSeedsAndTheOptionsReachIt) {
+    const CommandLine defaults = Parse({"dose"});
+    EXPECT_EQ(defaults.Dose.Geometry.SourceImageDistanceCm, 65.0);
+    EXPECT_EQ(defaults.Dose.Geometry.GapMm, 0);
+    EXPECT_EQ(defaults.Dose.Geometry.ShellMm, 0);
+    EXPECT_EQ(defaults.Setup.GeneralEngine, "/opt/tolvan/tolvan-engine");
+    const CommandLine line =
+        Parse({"dose", "--sid", "70", "--gap=17", "--shell", "5", "--thickness", "110", "--tolvan-engine", "t"});
+    EXPECT_EQ(line.Dose.Geometry.SourceImageDistanceCm, 70.0);
+    EXPECT_EQ(line.Dose.Geometry.GapMm, 17);
+    EXPECT_EQ(line.Dose.Geometry.ShellMm, 5);
+    EXPECT_EQ(line.Setup.GeneralEngine, "t");
 }
 
 struct RefusedCase {
@@ -91,21 +107,26 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--kv", "50.1"}, "--kv 50.1: 管電圧が制限範囲を逸脱しています"},
         RefusedCase{{"dose", "--kv", "30kV"}, "--kv 30kV: not a number"},
         RefusedCase{{"dose", "--kv"}, "--kv: a value is missing"},
-        RefusedCase{{"dose", "--thickness", "0"}, "--thickness 0: 　被射体厚が不適切です　"},
-        RefusedCase{{"dose", "--thickness", "51"}, "--thickness 51: 　被射体厚が不適切です　"},
-        RefusedCase{{"dose", "--thickness", "-5"}, "--thickness -5: 　被射体厚が不適切です　"},
-        RefusedCase{{"dose", "--thickness", "0.4"}, "--thickness 0.4: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
-        RefusedCase{{"dose", "--thickness", "8"}, "--thickness 8: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　 (the engine runs phantoms from 9 to 50 mm)"},
-        RefusedCase{{"dose", "--thickness", "45.4"},
-                    "--thickness 45.4: Phantom.dat holds the thickness in whole millimetres; give 45 or 46"},
+        RefusedCase{{"dose", "--thickness", "8"}, "--thickness 8: the thickness in mm must be a whole number from 9 to 110"},
+        RefusedCase{{"dose", "--thickness", "111"}, "--thickness 111: the thickness in mm must be a whole number from 9"},
+        RefusedCase{{"dose", "--thickness", "45.5"}, "--thickness 45.5: the thickness in mm must be a whole number"},
+        RefusedCase{{"dose", "--thickness", "-5"}, "--thickness -5: the thickness in mm must be a whole number"},
+        RefusedCase{{"dose", "--glandular", "101"}, "--glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        RefusedCase{{"dose", "--glandular", "-1"}, "--glandular -1: the glandular fraction in per cent must be"},
+        RefusedCase{{"dose", "--glandular", "50.5"}, "--glandular 50.5: the glandular fraction in per cent must be"},
+        RefusedCase{{"dose", "--thickness", "45.4"}, "--thickness 45.4: the thickness in mm must be a whole number"},
+        RefusedCase{{"dose", "--sid", "49.9"}, "--sid 49.9: the source-to-image distance in cm must lie from 50 to 100"},
+        RefusedCase{{"dose", "--sid", "101"}, "--sid 101: the source-to-image distance in cm must lie from 50 to 100"},
+        RefusedCase{{"dose", "--sid", "65cm"}, "--sid 65cm: not a number"},
+        RefusedCase{{"dose", "--gap", "-1"}, "--gap -1: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        RefusedCase{{"dose", "--gap", "50.5"}, "--gap 50.5: the gap between the phantom and the image plane in mm must be"},
+        RefusedCase{{"dose", "--shell", "11"}, "--shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
+        RefusedCase{{"dose", "--shell", "2.5"}, "--shell 2.5: the adipose shell in mm must be a whole number"},
+        RefusedCase{{"dose", "--thickness", "19", "--shell", "5"},
+                    "--shell 5: two shells of 5 mm leave 9 mm of mixture in the 19 mm phantom; at least 10 mm are needed"},
         RefusedCase{{"dose", "--histories", "2e18"}, "--histories: more than 1e18 histories per batch"},
         RefusedCase{{"tables", "--thicknesses", "20,8"}, "--thicknesses 8: must be at least 9"},
         RefusedCase{{"tables", "--histories", "1e19"}, "--histories: more than 1e18 histories per point"},
-        RefusedCase{{"dose", "--thickness", "8.5"}, "--thickness 8.5: the engine runs phantoms from 9 to 50 mm"},
-        RefusedCase{{"dose", "--thickness", "8.4"}, "--thickness 8.4: 　被射体厚が薄すぎます（9 mm 以上にして下さい）　"},
-        RefusedCase{{"dose", "--glandular", "15"}, "--glandular 15: 　この乳腺割合には対応できません　"},
-        RefusedCase{{"dose", "--glandular", "110"}, "--glandular 110: 　この乳腺割合には対応できません　"},
-        RefusedCase{{"dose", "--glandular", "0"}, "--glandular 0: 　この乳腺割合には対応できません　"},
         RefusedCase{{"dose", "--target", "rh"}, "--target rh: must be mo or w"},
         RefusedCase{{"dose", "--be", "-0.1"}, "--be -0.1: a thickness cannot be negative"},
         RefusedCase{{"dose", "--tilt", "nan"}, "--tilt nan: not a number"},

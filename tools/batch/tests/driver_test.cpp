@@ -202,8 +202,11 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
         const char* message;
     } cases[] = {
         {{"dose", "--kv", "51"}, "tolvan-batch: --kv 51: 管電圧が制限範囲を逸脱しています"},
-        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: 　被射体厚が不適切です　"},
-        {{"dose", "--glandular", "15"}, "tolvan-batch: --glandular 15: 　この乳腺割合には対応できません　"},
+        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: the thickness in mm must be a whole number from 9 to 110"},
+        {{"dose", "--glandular", "101"}, "tolvan-batch: --glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        {{"dose", "--sid", "40"}, "tolvan-batch: --sid 40: the source-to-image distance in cm must lie from 50 to 100"},
+        {{"dose", "--gap", "60"}, "tolvan-batch: --gap 60: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        {{"dose", "--shell", "11"}, "tolvan-batch: --shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         {{"dose", "--frobnicate"}, "tolvan-batch: unknown option --frobnicate"},
         {{"tables", "-j", "0"}, "tolvan-batch: -j 0: must be at least 1"},
         {{}, "tolvan-batch: a command is missing"},

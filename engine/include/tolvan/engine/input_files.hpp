@@ -4,6 +4,8 @@
 // InputError naming the file, the line and the field. Indices in the structs are
 // 0-based: data line i (energy bin i, 0.2*i keV) is element i-1.
 
+#include "tolvan/exchange/file_names.hpp"
+
 #include <array>
 #include <filesystem>
 #include <string>
@@ -88,10 +90,10 @@ GlandularData readGlandularData(const std::filesystem::path& path);
 float readHistoryCount(const std::filesystem::path& path);
 
 // File names in the working directory.
-inline constexpr const char* airFileName = "MUs3.dat";
-inline constexpr const char* spectrumFileName = "B_SPCTL.dat";
-inline constexpr const char* phantomFileName = "Phantom.dat";
-inline constexpr const char* breastFileName = "Breast_Muen.dat";
-inline constexpr const char* historyFileName = "HIST.dat";
+inline constexpr const char* airFileName = tolvan::exchange::attenuationFileName;
+inline constexpr const char* spectrumFileName = tolvan::exchange::spectrumFileName;
+inline constexpr const char* phantomFileName = tolvan::exchange::phantomFileName;
+inline constexpr const char* breastFileName = tolvan::exchange::energyAbsorptionFileName;
+inline constexpr const char* historyFileName = tolvan::exchange::historyFileName;
 
 }  // namespace tolvan::engine

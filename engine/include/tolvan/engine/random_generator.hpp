@@ -3,6 +3,8 @@
 // generator with 55 words and modulus 16384, whose state lives between runs in
 // Ransu.ini.
 
+#include "tolvan/exchange/file_names.hpp"
+
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +16,7 @@ inline constexpr int rngWords = 55;
 inline constexpr std::int32_t rngModulus = 16384;
 // 16384.1 rounded to single precision: 16384.099609375 (bit pattern 0x46800033).
 inline constexpr float rngDivisor = 16384.1f;
-inline constexpr const char* randomStateFileName = "Ransu.ini";
+inline constexpr const char* randomStateFileName = tolvan::exchange::generatorStateFileName;
 
 struct RandomGenerator {
     std::array<std::int32_t, rngWords + 1> rngTable{};  // rngTable[1..55]; [0] unused

@@ -5,14 +5,17 @@
 //   lines 5-54 "(I3,9E12.4)": layer k = 1..50, then for regions 1, 2, 3 in turn the
 //             primary, scattered and total dose as fractions of the maximum surface dose.
 
+#include "tolvan/exchange/file_names.hpp"
+#include "tolvan/exchange/result_layout.hpp"
+
 #include <array>
 #include <filesystem>
 #include <string>
 
 namespace tolvan::engine {
 
-inline constexpr int resultLayers = 50;
-inline constexpr const char* resultFileName = "F2B.dat";
+inline constexpr int resultLayers = tolvan::exchange::resultLayers;
+inline constexpr const char* resultFileName = tolvan::exchange::resultFileName;
 
 struct ResultFile {
     float airKerma = 0.0f;

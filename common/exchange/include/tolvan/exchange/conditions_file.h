@@ -2,11 +2,13 @@
 // AGD-temp.txt as the evaluation reads it: the exposure conditions of the accepted
 // spectrum, ten numbers in free format (the spectrum generator writes the file).
 
+#include "tolvan/exchange/file_names.hpp"
+
 #include <filesystem>
 
 namespace frontend {
 
-inline constexpr const char* ConditionsFileName = "AGD-temp.txt";
+inline constexpr const char* ConditionsFileName = tolvan::exchange::conditionsFileName;
 
 struct ExposureConditions {
     double TargetCode = 0.0;        // 0 molybdenum, any other value tungsten

@@ -2,12 +2,14 @@
 // HIST.dat: the number of photon histories of an engine run, written by the simulation
 // settings and read by the engine and the evaluation.
 
+#include "tolvan/exchange/file_names.hpp"
+
 #include <filesystem>
 #include <string>
 
 namespace frontend {
 
-inline constexpr const char* HistoryFileName = "HIST.dat";
+inline constexpr const char* HistoryFileName = tolvan::exchange::historyFileName;
 
 // The bytes of HIST.dat: the count in "0.000E+00" and CR LF. The engine reads the count
 // rounded to these four significant digits.

@@ -2,13 +2,15 @@
 // Phantom.dat: the glandularity index and the phantom thickness, written by the phantom
 // settings and read by the engine and the evaluation. Also the checks of the two entries.
 
+#include "tolvan/exchange/file_names.hpp"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 
 namespace frontend {
 
-inline constexpr const char* PhantomFileName = "Phantom.dat";
+inline constexpr const char* PhantomFileName = tolvan::exchange::phantomFileName;
 
 enum class PhantomEntryStatus {
     Accepted,

@@ -2,14 +2,17 @@
 // F2B.dat as the evaluation reads it: the engine's air kerma, the three dose figures
 // per 1 mGy of air kerma and the depth-dose table, 504 numbers in free format.
 
+#include "tolvan/exchange/file_names.hpp"
+#include "tolvan/exchange/result_layout.hpp"
+
 #include <array>
 #include <filesystem>
 
 namespace frontend {
 
-inline constexpr const char* ResultFileName = "F2B.dat";
-inline constexpr int DepthBinCount = 50;
-inline constexpr int RegionCount = 3;
+inline constexpr const char* ResultFileName = tolvan::exchange::resultFileName;
+inline constexpr int DepthBinCount = tolvan::exchange::resultLayers;
+inline constexpr int RegionCount = tolvan::exchange::resultRegions;
 
 struct EngineResult {
     double AirKerma = 0.0;              // mGy at 60 cm from the focal spot, of the simulated photons

@@ -1,0 +1,137 @@
+#include "general_calculation.h"
+
+#include "tolvan/format/number_pattern.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <set>
+#include <string>
+
+namespace batch {
+namespace {
+
+namespace generalised = tolvan::generalised;
+namespace spectrum = tolvan::spectrum;
+
+int ThicknessMm(const DoseOptions& options)
+{
+    return std::stoi(options.Phantom.ThicknessMm);
+}
+int GlandularPercent(const DoseOptions& options)
+{
+    return std::stoi(options.Phantom.GlandularPercent);
+}
+
+// The relative fluence as B_SPCTL.dat writes it ("0.00000E+00", zero below 1e-100), then
+// rounded once to single precision as the engine reads it: both engines start the same
+// photons from the same spectrum.
+float StoredFluence(double relative)
+{
+    if (!(relative > 1e-100))
+        return 0.0f;
+    const std::string text = tolvan::format::FormatNumber(relative, "0.00000E+00");
+    if (text.size() != 11 && relative < 1.0)
+        return 0.0f;  // an exponent below -99
+    return std::strtof(text.c_str(), nullptr);
+}
+
+std::string MaterialFileName(int percent)
+{
+    return "Glandular_" + std::to_string(percent) + ".dat";
+}
+
+}  // namespace
+
+bool SeedEngineDescribes(const DoseOptions& options)
+{
+    const GeometryOptions& g = options.Geometry;
+    const int percent = GlandularPercent(options);
+    return g.SourceImageDistanceCm == 65.0 && g.GapMm == 0 && g.ShellMm == 0 && ThicknessMm(options) <= 50 &&
+        percent >= 10 && percent % 10 == 0;
+}
+
+spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options)
+{
+    spectrum::BeamGeometry geometry;
+    geometry.sourceImageDistance = options.Geometry.SourceImageDistanceCm;
+    geometry.gap = options.Geometry.GapMm / 10.0;
+    geometry.thickness = ThicknessMm(options) / 10.0;
+    return geometry;
+}
+
+int AngleColumnsReaching(const spectrum::BeamGeometry& geometry)
+{
+    // As the engine finds its angle bins: the distance in single precision.
+    const double sourceSurfaceDistance = static_cast<float>(spectrum::sourceSurfaceDistance(geometry));
+    const double maxAngle = std::atan(15.0 / sourceSurfaceDistance) * 180.0 / std::numbers::pi;
+    return static_cast<int>(maxAngle) + 1;
+}
+
+spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, const DoseOptions& options)
+{
+    const spectrum::BeamGeometry geometry = BeamGeometryOf(options);
+    return spectrum::computeGeometrySpectrum(tables, options.Target, spectrum::ReadExposureConditions(options.Exposure),
+                                             geometry, AngleColumnsReaching(geometry));
+}
+
+generalised::Job GeneralJob(const DoseOptions& options, const spectrum::GeometrySpectrum& fluence, double histories)
+{
+    generalised::Job job;
+    job.thicknessMm = ThicknessMm(options);
+    job.sourceImageDistanceCm = options.Geometry.SourceImageDistanceCm;
+    job.gapMm = options.Geometry.GapMm;
+    job.glandularPercent = GlandularPercent(options);
+    job.shellMm = options.Geometry.ShellMm;
+    job.histories = std::max(1.0, std::round(histories));
+    // The mixture lies between the two supplied tissues of the neighbouring 10 % steps, the
+    // glandular-tissue dose needs the 100 % tissue, and the shell is the 0 % tissue.
+    std::set<int> percents = {job.glandularPercent / 10 * 10, (job.glandularPercent + 9) / 10 * 10, 100};
+    if (job.shellMm > 0)
+        percents.insert(0);
+    for (int percent : percents)
+        job.materials.push_back({percent, MaterialFileName(percent)});
+    job.spectrum.assign(static_cast<std::size_t>(fluence.columnCount()), {});
+    for (int c = 1; c <= fluence.columnCount(); ++c) {
+        for (int i = 1; i <= generalised::jobEnergyBins; ++i) {
+            job.spectrum[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] =
+                StoredFluence(fluence.relativeFluence(c, i));
+        }
+    }
+    return job;
+}
+
+std::vector<std::string> DataFilesOf(const generalised::Job& job)
+{
+    std::vector<std::string> files = {job.airCoefficientsFile, job.energyAbsorptionFile};
+    const bool adipose = job.materials.front().glandularPercent == 0;
+    if (adipose)
+        files.push_back(job.adiposeEnergyAbsorptionFile);
+    for (const auto& material : job.materials)
+        files.push_back(material.fileName);
+    return files;
+}
+
+frontend::EngineResult SeedFiguresOf(const generalised::JobResult& result)
+{
+    frontend::EngineResult figures;
+    figures.AirKerma = result.airKerma60cmMGy;
+    figures.ReferenceDose = result.per60cmAirKerma.maxSurfaceDose;
+    figures.MaxGlandularDose = result.per60cmAirKerma.maxGlandularDose;
+    figures.AverageGlandularDose = result.per60cmAirKerma.averageGlandularDose;
+    const int layers = std::min(result.layerCount, frontend::DepthBinCount);
+    for (int k = 1; k <= layers; ++k) {
+        auto& row = figures.Rows[static_cast<std::size_t>(k - 1)];
+        row[0] = k;
+        const auto& cells = result.depthDose[static_cast<std::size_t>(k - 1)];
+        for (std::size_t r = 0; r < 3; ++r) {
+            row[1 + 3 * r] = cells[r][0];
+            row[2 + 3 * r] = cells[r][1];
+            row[3 + 3 * r] = cells[r][0] + cells[r][1];
+        }
+    }
+    return figures;
+}
+
+}  // namespace batch

@@ -1,0 +1,35 @@
+#pragma once
+// The parts of the dose report that tolvan-engine's results add: the geometry used, the
+// doses per 1 mGy of incident air kerma, the glandular-tissue doses weighted per deposit
+// and the depth dose of any layer count.
+
+#include "batch_statistics.h"
+#include "dose_command.h"
+#include "json_object.h"
+
+#include <string>
+
+namespace batch {
+
+// A figure of tolvan-engine's result over the runs: mean and standard error.
+MeanAndError GeneralFigure(const DoseReport& report, double (*of)(const tolvan::generalised::JobResult&));
+
+// "Geometry: ..." and the JSON object `geometry`.
+std::string GeometryText(const DoseOptions& options, const DoseReport& report);
+JsonObject GeometryJson(const DoseOptions& options, const DoseReport& report);
+
+// The doses per 1 mGy of incident air kerma; where sub_Tolvan_6 ran, a line saying that
+// it scores no incident air kerma. JSON: the object, or null.
+std::string IncidentAirKermaText(const DoseReport& report);
+void AddIncidentAirKermaJson(JsonObject& json, const DoseReport& report);
+
+// The protocols' glandular-tissue doses as tolvan-engine gives them (per 1 mGy at 60 cm).
+std::string GeneralGlandularTissueText(const DoseReport& report);
+void AddGeneralGlandularTissueJson(JsonObject& json, const DoseReport& report);
+
+// The layers of the depth-dose table and the mean depth dose of region 1 ... 3,
+// component 1 primary, 2 scattered, 0 total, layer 1 ... LayerCount, of either engine.
+int DepthDoseLayers(const DoseOptions& options, const DoseReport& report);
+double MeanDepthDose(const DoseReport& report, int region, int component, int layer);
+
+}  // namespace batch
