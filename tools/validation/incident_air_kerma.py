@@ -224,8 +224,8 @@ def write_comparison_table(w, items, kind, label):
     w("")
     w(notes.line())
     w("<sup>K</sup> the seed's configuration (no shell, up to 50 mm, a 10 % step), which tolvan-batch runs with "
-      "sub_Tolvan_6: per 60-cm air kerma, converted with K_incident / K_60cm of the shell run of the same beam and "
-      "thickness.\n")
+      "sub_Tolvan_6 on the spectrum window's B_SPCTL.dat (its air path fixed at 60 cm): per 60-cm air kerma, "
+      "converted with K_incident / K_60cm of the shell run of the same beam and thickness.\n")
     w("</details>\n")
 
 
@@ -290,31 +290,49 @@ unset multiplot
        band), work)
 
 
+def point_text(c):
+    p = c.point
+    return "%s %d mm %d %% %d kV %s (HVL %.3f)" % (p.combo, p.thickness, p.glandular, p.kv,
+                                                  "%d-mm shell" % p.shell if p.shell else "no shell", c.figure.hvl)
+
+
 def write_beyond(w, items):
-    """Every point with a reference whose difference exceeds the goal, with what it rests on."""
+    """Every point outside the tables' HVL range, and every point with a reference whose
+    difference exceeds the goal, with what its reference rests on."""
     beyond = [c for c in items if c.difference is not None and abs(c.difference) > GOAL_PCT]
     outside = [c for c in items if c.difference is None]
     w("### Points beyond ±%g %% and outside the tables\n" % GOAL_PCT)
     if outside:
-        w("Outside the tables' HVL range (0.30 … 0.60 mm Al; no comparison): %s.\n"
-          % ", ".join("%s %d mm %d %% %d kV (HVL %.3f)%s" % (c.point.combo, c.point.thickness, c.point.glandular,
-                                                            c.point.kv, c.figure.hvl,
-                                                            ", shell" if c.point.shell else "")
-                      for c in outside))
+        w("Outside the tables' HVL range (0.30 … 0.60 mm Al; no comparison, g is not extrapolated): %s. The HVL "
+          "`tolvan-batch` reports is that of the spectrum over the angle columns the geometry needs, so it moves "
+          "with the thickness by a few thousandths of a millimetre.\n" % "; ".join(point_text(c) for c in outside))
     else:
         w("No point lies outside the tables' HVL range (0.30 … 0.60 mm Al).\n")
     if not beyond:
         w("No point differs by more than ±%g %%.\n" % GOAL_PCT)
         return
-    w("| reference | beam | t (mm) | glandular | kV | shell | HVL | difference | standard error | flagged cell |")
-    w("|---|---|---|---|---|---|---|---|---|---|")
-    for c in beyond:
-        p = c.point
-        flagged = "yes" if c.reference.note and "flagged" in c.reference.note else ""
-        w("| %s | %s | %d | %d %% | %d | %d mm | %.3f | %+.1f %% | %.1f %% | %s |"
-          % ("g·s" if p.kind == "g" else "g·c·s", p.combo, p.thickness, p.glandular, p.kv, p.shell, c.figure.hvl,
-             c.difference, 100 * c.figure.error / c.figure.dose, flagged))
+    w("| reference | shell | beam | beyond ±%g %% | of | above / below | using a flagged cell of g |" % GOAL_PCT)
+    w("|---|---|---|---|---|---|---|")
+    for kind in ("g", "gc"):
+        for shell in SHELLS:
+            for combo in COMBINATIONS:
+                mine = [c for c in items if c.point.kind == kind and c.point.shell == shell
+                        and c.point.combo == combo and c.difference is not None]
+                out = [c for c in mine if abs(c.difference) > GOAL_PCT]
+                flagged = [c for c in out if c.reference.note and "flagged" in c.reference.note]
+                w("| %s | %s | %s | %d | %d | %d / %d | %d |"
+                  % ("g·s" if kind == "g" else "g·c·s", "%d mm" % shell if shell else "none", combo, len(out),
+                     len(mine), sum(1 for c in out if c.difference > 0), sum(1 for c in out if c.difference < 0),
+                     len(flagged)))
     w("")
+    w("<details><summary>the %d points beyond ±%g %%</summary>\n" % (len(beyond), GOAL_PCT))
+    w("| reference | point | difference | standard error | the reference rests on |")
+    w("|---|---|---|---|---|")
+    for c in beyond:
+        w("| %s | %s | %+.1f %% | %.1f %% | %s |"
+          % ("g·s" if c.point.kind == "g" else "g·c·s", point_text(c), c.difference,
+             100 * c.figure.error / c.figure.dose, c.reference.note or ""))
+    w("\n</details>\n")
 
 
 def write_normalisation(w, items):
@@ -325,7 +343,7 @@ def write_normalisation(w, items):
       "tissue kerma (primary plus backscatter) in the 1-cm window 6 cm from the chest wall; the factor is "
       "`kerma_scale` of the tolvan-engine result file (read here from the kept run directories, "
       "`tolvan-batch --keep`). With a shell, layer 1 is adipose tissue, and the engine takes the kerma of the "
-      "surface material, adipose tissue (μen/ρ of the 0 %% tissue): the step applies unchanged, comparing the dose "
+      "surface material, adipose tissue (μen/ρ of the 0 % tissue): the step applies unchanged, comparing the dose "
       "and the kerma of the same tissue, and does not bring the mixture's μen into the shell. Its effect is the "
       "factor itself: the doses without the step are the doses divided by it. The table gives it by thickness "
       "(mean over the beams, voltages and, for the standard breasts, their glandularities; sub_Tolvan_6's runs "
@@ -384,6 +402,70 @@ def write_kerma_check(w, runs):
           "rays).\n" % (stats(d for _, d in diffs), len(diffs)))
 
 
+def mean(values):
+    values = list(values)
+    return sum(values) / len(values) if values else float("nan")
+
+
+def write_reasons(w, items, normalisation):
+    """What the differences rest on, in figures: the trend with thickness, the beams at the
+    same HVL, the normalisation's share."""
+    shelled = [c for c in items if c.point.kind == "g" and c.point.shell == SHELL_MM and c.difference is not None]
+    w("### What the differences rest on\n")
+    trend = []
+    for combo in COMBINATIONS:
+        thin = mean(c.difference for c in shelled if c.point.combo == combo and c.point.thickness <= 30)
+        thick = mean(c.difference for c in shelled if c.point.combo == combo and c.point.thickness >= 90)
+        trend.append("%s %+.1f → %+.1f %%" % (combo, thin, thick))
+    w("- Thickness (50 %%, %d-mm shell, mean over the voltages, 20–30 mm → 90–110 mm): %s. Dance's breast is "
+      "semi-circular, and its mean glandular dose takes in the whole breast out to the edge, where less tissue "
+      "around a point scatters into it; this system's phantom is a 15 cm × 15 cm slab, with the dose "
+      "averaged over three 4 cm × 8 cm regions inside it. The scattered share of "
+      "the dose grows with the thickness, and so does what the slab's wider surroundings add to it.\n"
+      % (SHELL_MM, "; ".join(trend)))
+    same_hvl = []
+    for a, b in (("MoRh", "W-Rh"),):
+        pa = {(c.point.thickness, c.point.kv): c for c in shelled if c.point.combo == a}
+        pb = {(c.point.thickness, c.point.kv): c for c in shelled if c.point.combo == b}
+        for key in sorted(set(pa) & set(pb)):
+            if abs(pa[key].figure.hvl - pb[key].figure.hvl) < 0.012:
+                same_hvl.append((key, pa[key], pb[key]))
+    if same_hvl:
+        gaps = [pb.difference - pa.difference for _, pa, pb in same_hvl]
+        w("- The spectra are linked to Dance's only through the HVL. MoRh and W-Rh at the same voltage have HVLs "
+          "within 0.012 mm of each other (%d points), so g is nearly the same for both; W-Rh's difference is "
+          "nevertheless %+.1f … %+.1f %% (mean %+.1f %%) from MoRh's, more in the thicker breasts: the tungsten "
+          "beam through 0.025 mm Rh carries more photons above the Rh K edge (23.2 keV) than a molybdenum beam of "
+          "the same HVL, and those penetrate a thick breast. Dance's s (1.042 for W/Rh against 1.017 for Mo/Rh) was "
+          "derived for clinical W/Rh beams, whose 0.050 mm Rh removes most of them; section 2 shows how much softer "
+          "the system's beams are than clinical ones of the same voltage.\n"
+          % (len(same_hvl), min(gaps), max(gaps), mean(gaps)))
+    if normalisation and SHELL_MM in normalisation:
+        scales, with_step, without, _ = normalisation[SHELL_MM]
+        w("- The entrance-surface normalisation raises every dose by its factor, %.3f … %.3f with the shell (mean "
+          "%.3f): without it the differences are %s instead of %s (all references, with the shell). The factor is "
+          "the surface kerma in the 1-cm window over the mean dose of layer 1 of the central region; layer 1's dose "
+          "is lower than the kerma at the surface by the attenuation in its first millimetre and by the fall of the "
+          "field across the 4 cm × 8 cm region (the heel effect and the inverse square), so the step lifts the "
+          "depth doses by that much. Dance's conversion factors have no such step.\n"
+          % (min(scales), max(scales), mean(scales), stats(without), stats(with_step)))
+    flagged = [c for c in items if c.reference and c.reference.note and "flagged" in c.reference.note]
+    if flagged:
+        beyond = [c for c in flagged if abs(c.difference) > GOAL_PCT]
+        w("- The flagged cells of g (uneven steps along the HVL: %s) enter %d comparisons, %d of them beyond ±%g %%; "
+          "their differences from the neighbouring points of the same beam and thickness show whether a cell is "
+          "off (full tables above).\n"
+          % (", ".join("%g cm / %.2f" % cell for cell in sorted(ref.DANCE_G_FLAGGED)), len(flagged), len(beyond),
+             GOAL_PCT))
+    bare = [c for c in items if c.point.shell == 0 and c.difference is not None]
+    w("- Without the shell the phantom is the seed's: the mixture reaches the surface, and the average leaves out "
+      "its four layers under each surface; the differences are %s (%s within ±%g %%) against %s with the shell "
+      "(%s within).\n"
+      % (stats(c.difference for c in bare), within(c.difference for c in bare), GOAL_PCT,
+         stats(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None),
+         within(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None)))
+
+
 def write_section(w, runs, work, out):
     items = comparisons(runs)
     w("## 5. Glandular-tissue dose per incident air kerma, with the protocols' adipose shell\n")
@@ -420,6 +502,7 @@ def write_section(w, runs, work, out):
     w("Solid: with the %d-mm shell; dashed: without. Dotted: the ±%g %% goal.\n" % (SHELL_MM, GOAL_PCT))
     write_beyond(w, items)
     normalisation = write_normalisation(w, items)
+    write_reasons(w, items, normalisation)
 
     summary = []
     for kind, label in (("g", "Dance's g·s, 50 %, 20 … 110 mm"), ("gc", "g·c·s of the standard breasts")):
