@@ -14,8 +14,9 @@ for option in "$@"; do
   case "$option" in
     # The check that the committed physics data equals what its generator writes,
     # the tests that drive the real windows from outside under Xvfb, and the check of
-    # the installed desktop entry.
-    --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils) ;;
+    # the installed desktop entry; GNU parallel, Slurm and munge for the tests that run
+    # tolvan-batch's planned shards through them.
+    --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils parallel slurm-wlm munge) ;;
     # libclang-rt-14-dev is only a Recommends of clang.
     --clang) packages+=(clang libclang-rt-14-dev) ;;
     --report) packages+=(gnuplot-nox) ;;

@@ -1,7 +1,7 @@
 #include "tolvan/engine/input_checks.hpp"
 
-#include "maths.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/maths.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 
 #include <cmath>
@@ -72,7 +72,7 @@ void checkScatterTable(const GlandularData& data, const std::string& file)
 
 float largestMomentumTransfer()
 {
-    return f32(maths::sin(static_cast<double>(pi) * 0.5) * 50.0 / 12.4);
+    return f32(LibraryMaths::sin(static_cast<double>(pi) * 0.5) * 50.0 / 12.4);
 }
 
 void checkSpectrumSum(const Spectrum& spectrum, int angleBinCount)

@@ -1,6 +1,6 @@
 #include "tolvan/engine/result_file.hpp"
 
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/text_file.hpp"

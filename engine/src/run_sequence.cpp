@@ -2,10 +2,10 @@
 
 #include "console_report.hpp"
 #include "refusal_advice.hpp"
-#include "geometry.hpp"
 #include "post_processing.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
+#include "tolvan/engine/geometry.hpp"
 #include "tolvan/engine/input_checks.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/random_generator.hpp"
@@ -20,7 +20,7 @@
 
 namespace tolvan::engine {
 
-RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
+RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop)
 {
     // Checks before the work: the folder must take the new files, and no other run
     // may draw from this generator state until the new one is in place.
@@ -56,7 +56,7 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console)
     summary.lastEnergyRow = inputs->spectrum.lastEnergyRow;
 
     // Simulation.
-    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console);
+    const PhotonCounts counts = runPhotonLoops(*inputs, geometry, rng, *tallies, console, loop);
     summary.photonsStarted = counts.started;
     summary.photonsAccepted = counts.accepted;
 

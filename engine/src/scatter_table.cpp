@@ -1,4 +1,4 @@
-#include "scatter_table.hpp"
+#include "tolvan/engine/transport/scatter_table.hpp"
 
 namespace tolvan::engine {
 

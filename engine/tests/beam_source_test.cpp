@@ -1,4 +1,4 @@
-#include "beam_source.hpp"
+#include "tolvan/engine/transport/beam_source.hpp"
 #include "scripted_generator.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "cross_sections.hpp"
+#include "tolvan/engine/transport/cross_sections.hpp"
 #include "fixture_files.hpp"
 #include "tolvan/engine/input_files.hpp"
 

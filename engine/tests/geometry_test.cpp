@@ -1,6 +1,6 @@
 #include "console_report.hpp"
-#include "geometry.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/geometry.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 
 #include <gtest/gtest.h>
 

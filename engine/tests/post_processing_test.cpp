@@ -1,6 +1,6 @@
 #include "post_processing.hpp"
 #include "simulation.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/errors.hpp"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@ namespace {
 std::unique_ptr<Tallies> uniformTallies(int layerCount, float cellEnergy)
 {
     auto t = std::make_unique<Tallies>();
-    for (int r = 1; r <= 3; ++r)
-        for (int c = 1; c <= 2; ++c)
+    for (Region r : allRegions)
+        for (Component c : allComponents)
             for (int k = 1; k <= layerCount; ++k)
-                t->doseTally(r, c, k) = cellEnergy;
+                t->cell(r, c, k) = cellEnergy;
     t->airKerma = 1000.0f;
     t->surfaceKerma = 400.0f;
     t->backscatterKerma = 100.0f;
@@ -46,8 +46,8 @@ TEST(PostProcessing, HandCalculationForFourPointFiveCentimetres)
 TEST(PostProcessing, MaximumsTakeTheLargestRegion)
 {
     auto t = uniformTallies(50, 8.0f);
-    t->doseTally(3, 2, 1) = 24.0f;  // nipple side, layer 1
-    t->doseTally(1, 1, 5) = 40.0f;  // chest-wall side, layer 5
+    t->cell(Region::nipple, Component::scattered, 1) = 24.0f;  // nipple side, layer 1
+    t->cell(Region::chestWall, Component::primary, 5) = 40.0f;  // chest-wall side, layer 5
     const ResultFile r = postProcess(*t, 1.0f, 5.0f, 50);
     EXPECT_FLOAT_EQ(r.depthDose[0][2][0] + r.depthDose[0][2][1], 1.0f);
     EXPECT_FLOAT_EQ(r.maxGlandularDose / r.maxSurfaceDose, (40.0f + 8.0f) / (8.0f + 24.0f));
@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
     Divisors, UndefinedResult,
     ::testing::Values(DivisorCase{"NoAirKerma", [](Tallies& t) { t.airKerma = 0.0f; }, "air-kerma reference window"},
                       DivisorCase{"NoCentralSurfaceDose",
-                                  [](Tallies& t) { t.doseTally(2, 1, 1) = t.doseTally(2, 2, 1) = 0.0f; },
+                                  [](Tallies& t) { t.cell(Region::central, Component::primary, 1) = t.cell(Region::central, Component::scattered, 1) = 0.0f; },
                                   "layer 1 of the central region"},
                       DivisorCase{"NoSurfaceKerma",
                                   [](Tallies& t) { t.surfaceKerma = t.backscatterKerma = 0.0f; },

@@ -1,7 +1,7 @@
 // The functions of one generator word that the photon loops take from tables or
 // multiply out, against their definitions, for every one of the 16384 words.
-#include "random_tables.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/random_tables.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "cross_sections.hpp"
+#include "tolvan/engine/transport/cross_sections.hpp"
 #include "fixture_files.hpp"
-#include "scoring.hpp"
+#include "tolvan/engine/transport/scoring.hpp"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,17 @@ TEST_P(DepositCells, RegionAndLayerBoundaries)
 {
     const DepositCase& c = GetParam();
     auto tallies = std::make_unique<Tallies>();
-    scoreDeposit(*tallies, 2.5f, c.x, c.y, c.z, 2);
+    scoreDeposit(*tallies, 2.5f, c.x, c.y, c.z, Component::scattered);
     float total = 0.0f;
-    for (int r = 1; r <= 3; ++r)
-        for (int cc = 1; cc <= 2; ++cc)
+    for (Region r : allRegions)
+        for (Component cc : allComponents)
             for (int k = 1; k <= tallyLayers; ++k)
-                total += tallies->doseTally(r, cc, k);
+                total += tallies->cell(r, cc, k);
     if (c.region == 0) {
         EXPECT_EQ(total, 0.0f);
         return;
     }
-    EXPECT_EQ(tallies->doseTally(c.region, 2, c.layer), 2.5f);
+    EXPECT_EQ(tallies->cell(static_cast<Region>(c.region - 1), Component::scattered, c.layer), 2.5f);
     EXPECT_EQ(total, 2.5f);
 }
 
@@ -57,14 +57,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Deposit, ComponentsAddInSinglePrecision)
 {
     auto tallies = std::make_unique<Tallies>();
-    scoreDeposit(*tallies, 1.0f, 1.0f, 7.0f, 0.25f, 1);
-    scoreDeposit(*tallies, 0.5f, 1.0f, 7.0f, 0.25f, 1);
-    scoreDeposit(*tallies, 0.25f, 1.0f, 7.0f, 0.25f, 2);
-    EXPECT_EQ(tallies->doseTally(2, 1, 3), 1.5f);
-    EXPECT_EQ(tallies->doseTally(2, 2, 3), 0.25f);
+    scoreDeposit(*tallies, 1.0f, 1.0f, 7.0f, 0.25f, Component::primary);
+    scoreDeposit(*tallies, 0.5f, 1.0f, 7.0f, 0.25f, Component::primary);
+    scoreDeposit(*tallies, 0.25f, 1.0f, 7.0f, 0.25f, Component::scattered);
+    EXPECT_EQ(tallies->cell(Region::central, Component::primary, 3), 1.5f);
+    EXPECT_EQ(tallies->cell(Region::central, Component::scattered, 3), 0.25f);
     // Storage order: r fastest, then c, then k.
-    EXPECT_EQ(&tallies->doseTally(2, 1, 3) + 1, &tallies->doseTally(3, 1, 3));
-    EXPECT_EQ(&tallies->doseTally(1, 2, 3), &tallies->doseTally(1, 1, 3) + 3);
+    EXPECT_EQ(&tallies->cell(Region::central, Component::primary, 3) + 1, &tallies->cell(Region::nipple, Component::primary, 3));
+    EXPECT_EQ(&tallies->cell(Region::chestWall, Component::scattered, 3), &tallies->cell(Region::chestWall, Component::primary, 3) + 3);
 }
 
 struct WindowCase {

@@ -1,8 +1,8 @@
 // Glandular_NN.dat as the engine reads and checks it. A file that passes the
 // start-up checks must give lookups that stay inside their tables and give
 // finite, positive coefficients over the whole photon energy range 1..50 keV.
-#include "cross_sections.hpp"
-#include "scatter_table.hpp"
+#include "tolvan/engine/transport/cross_sections.hpp"
+#include "tolvan/engine/transport/scatter_table.hpp"
 #include "scratch_file.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/input_checks.hpp"

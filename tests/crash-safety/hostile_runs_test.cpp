@@ -241,7 +241,8 @@ TEST(HostileRuns, AFullDiskNeverLeavesANewResultBesideTheOldState)
 TEST(HostileRuns, TwoRunsNeverDrawFromOneGeneratorState)
 {
     const std::string longEngine = "exec \"$ENGINE\"";  // HIST.dat 1e7: about a second
-    const std::string longBatch = "exec \"$BATCH\" dose --histories 1e7";
+    // One shard: a sharded calculation holds the state only until its shards start.
+    const std::string longBatch = "exec \"$BATCH\" dose --histories 1e7 --shards 1";
     const struct Case {
         const char* name;
         std::string holder, holding;  // the first run, and the text that shows it holds the state

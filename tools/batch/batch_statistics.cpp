@@ -27,4 +27,25 @@ MeanAndError BatchMean(const std::vector<double>& values) {
     return result;
 }
 
+MeanAndError RatioOfSums(const std::vector<RatioSums>& runs) {
+    MeanAndError result;
+    result.Mean = result.StandardError = std::numeric_limits<double>::quiet_NaN();
+    if (runs.empty()) return result;
+    double numerator = 0.0, denominator = 0.0;
+    for (const RatioSums& run : runs) {
+        numerator += run.Numerator;
+        denominator += run.Denominator;
+    }
+    result.Mean = numerator / denominator;
+    if (runs.size() < 2) return result;
+    const double count = static_cast<double>(runs.size());
+    double squares = 0.0;
+    for (const RatioSums& run : runs) {
+        const double residual = run.Numerator - result.Mean * run.Denominator;
+        squares += residual * residual;
+    }
+    result.StandardError = std::sqrt(squares / (count * (count - 1.0))) / (denominator / count);
+    return result;
+}
+
 }  // namespace batch

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "shard_runner.h"
+
 #include "tolvan/exchange/phantom_file.h"
 
 #include "tolvan/format/free_format_reader.hpp"
@@ -182,6 +184,13 @@ void CheckDose(const DoseOptions& dose) {
     if (dose.Histories / dose.Batches > MostHistoriesPerRun) {
         throw UsageError("--histories: more than 1e18 histories per batch (the engine counts photons in 64 bits)");
     }
+    if (dose.Batches > 1 && dose.Shards > 0) {
+        throw UsageError("--batches and --shards exclude each other (batches carry one random sequence, "
+                         "shards have sequences of their own)");
+    }
+    if (dose.Histories / static_cast<double>(ShardCount(dose)) < 1.0) {
+        throw UsageError("--histories: fewer than one history per shard");
+    }
 }
 
 CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
@@ -238,6 +247,12 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--batches"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Batches = static_cast<int>(IntegerOf(n, a.Value(n), 1));
     };
+    h["--shards"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Shards = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
+    h["-j"] = h["--jobs"] = [&](ArgumentCursor& a, const std::string& n) {
+        dose.Jobs = static_cast<int>(IntegerOf(n, a.Value(n), 1));
+    };
     h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
     h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
     h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
@@ -268,6 +283,9 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
         if (t.HistoriesPerPoint > MostHistoriesPerRun) throw UsageError(n + ": more than 1e18 histories per point");
+    };
+    h["--shards"] = [&](ArgumentCursor& a, const std::string& n) {
+        t.ShardsPerPoint = static_cast<int>(IntegerOf(n, a.Value(n), 1));
     };
     h["--seed"] = [&](ArgumentCursor& a, const std::string& n) {
         t.Seed = static_cast<std::uint64_t>(IntegerOf(n, a.Value(n), 0, std::numeric_limits<long long>::max()));
@@ -310,35 +328,108 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     if (t.GlandularPercents.empty()) t.GlandularPercents = {10, 30, 50, 70};
     if (t.TubeVoltages.empty()) t.TubeVoltages = {24, 26, 28, 30, 32, 34};
     if (t.TubeVoltages.size() > 6) throw UsageError("--kvs: the table has room for six tube voltages");
+    if (t.HistoriesPerPoint > 0 && t.HistoriesPerPoint / t.ShardsPerPoint < 1.0) {
+        throw UsageError("--histories: fewer than one history per shard");
+    }
     line.Kind = CommandLine::Command::Tables;
+    return line;
+}
+
+CommandLine PlanHelp(CommandLine line) {
+    line.Kind = CommandLine::Command::Help;
+    line.HelpText = PlanUsage();
+    return line;
+}
+
+// plan PLAN dose|tables [...]: the planned command is checked as if it were run now.
+CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
+    if (rest.empty() || rest.front() == "--help" || rest.front() == "-h") return PlanHelp(line);
+    if (rest.size() < 2) throw UsageError("plan " + rest.front() + ": the command to plan is missing (dose or tables)");
+    const std::vector<std::string> calculation(rest.begin() + 1, rest.end());
+    if (calculation.front() != "dose" && calculation.front() != "tables") {
+        throw UsageError("plan: " + calculation.front() + " cannot be planned (dose or tables)");
+    }
+    for (const std::string& argument : calculation) {
+        if (argument.find_first_of("\n\r") != std::string::npos) {
+            throw UsageError("plan: an argument holds a line break");
+        }
+    }
+    CommandLine planned = ParseCommandLine(calculation, line.ExecutableFolder);
+    if (planned.Kind == CommandLine::Command::Help) return planned;
+    if (planned.Kind == CommandLine::Command::Dose && planned.Dose.Batches > 1) {
+        throw UsageError("plan: --batches cannot be planned (batches run one after another on one sequence); "
+                         "use --shards");
+    }
+    planned.Plan.Folder = rest.front();
+    planned.Plan.Calculation = calculation;
+    planned.Plan.Tables = planned.Kind == CommandLine::Command::Tables;
+    planned.Kind = CommandLine::Command::Plan;
+    return planned;
+}
+
+// shard PLAN K and merge PLAN [--partial], with the installation options.
+CommandLine ParsePlanStep(const std::string& command, const std::vector<std::string>& rest, CommandLine line) {
+    const bool shard = command == "shard";
+    const std::size_t positional = shard ? 2 : 1;
+    if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) return PlanHelp(line);
+    if (rest.size() < positional) {
+        throw UsageError(command + (shard ? ": the plan folder and the shard index are missing" : ": the plan folder is missing"));
+    }
+    line.Plan.Folder = rest[0];
+    if (shard) line.Plan.Shard = static_cast<std::size_t>(IntegerOf("shard", rest[1], 0));
+    const std::vector<std::string> options(rest.begin() + static_cast<std::ptrdiff_t>(positional), rest.end());
+    ArgumentCursor cursor(options);
+    std::map<std::string, Handler> h;
+    AddInstallationOptions(h, line.Setup);
+    if (!shard) {
+        h["--partial"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); line.Plan.Partial = true; };
+    }
+    if (!ParseOptions(cursor, h)) return PlanHelp(line);
+    // Kept as text: they apply after the options that the plan records.
+    for (const std::string& option : options) {
+        if (option != "--partial") line.Plan.InstallationArguments.push_back(option);
+    }
+    line.Kind = shard ? CommandLine::Command::Shard : CommandLine::Command::Merge;
     return line;
 }
 
 }  // namespace
 
+std::size_t ShardCount(const DoseOptions& dose) {
+    if (dose.Batches > 1) return 1;
+    if (dose.Shards > 0) return static_cast<std::size_t>(dose.Shards);
+    return DefaultShardCount(dose.Histories);
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
                              const std::filesystem::path& executableFolder) {
     CommandLine line;
+    line.ExecutableFolder = executableFolder;
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
     line.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     line.HelpText = GeneralUsage();
-    if (arguments.empty()) throw UsageError("a command is missing (dose or tables)");
+    if (arguments.empty()) throw UsageError("a command is missing (dose, tables, plan, shard or merge)");
     const std::string& command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return line;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     ArgumentCursor cursor(rest);
     if (command == "dose") return ParseDose(cursor, line);
     if (command == "tables") return ParseTables(cursor, line);
-    throw UsageError("unknown command " + command + " (dose or tables)");
+    if (command == "plan") return ParsePlan(rest, line);
+    if (command == "shard" || command == "merge") return ParsePlanStep(command, rest, line);
+    throw UsageError("unknown command " + command + " (dose, tables, plan, shard or merge)");
 }
 
 std::string GeneralUsage() {
     return "Usage: tolvan-batch dose [options]     one dose calculation\n"
            "       tolvan-batch tables [options]   the precomputed AGD tables\n"
+           "       tolvan-batch plan PLAN dose|tables [options]\n"
+           "       tolvan-batch shard PLAN K       the shards of a calculation on many machines\n"
+           "       tolvan-batch merge PLAN\n"
            "       tolvan-batch COMMAND --help     the options of COMMAND\n"
            "\n" +
-           DoseUsage() + "\n" + TablesUsage();
+           DoseUsage() + "\n" + TablesUsage() + "\n" + PlanUsage();
 }
 
 std::string DoseUsage() {
@@ -366,9 +457,13 @@ std::string DoseUsage() {
            "  --shell MM           adipose shell under both surfaces, whole mm, 0 to 10,\n"
            "                       leaving at least 10 mm of mixture       (0)\n"
            "  --histories N        photon histories in all, 1 to 1e18 per  (1e8)\n"
-           "                       batch (HIST.dat keeps four significant digits)\n"
-           "  --batches K          K engine runs of N/K histories each, 1 or more; reports\n"
-           "                       the mean and its standard error         (1)\n"
+           "                       run (HIST.dat keeps four significant digits)\n"
+           "  --shards K           K independent engine runs of N/K histories each, every one on a\n"
+           "                       generator state of its own; reports the mean and its standard\n"
+           "                       error   (the largest divisor of 120 leaving 1e6 histories each)\n"
+           "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
+           "  --batches K          instead of shards: K engine runs of N/K histories one after\n"
+           "                       another on one random sequence; the mean and its error\n"
            "  --rng-state FILE     generator state, read and written back  (./Ransu.ini if there\n"
            "                       is one, else the installed initial state; written to ./Ransu.ini)\n"
            "  --no-wait            refuse at once (exit status 4) when another run is using the\n"
@@ -391,6 +486,17 @@ std::string DoseUsage() {
            "another run (--no-wait), 130 interrupted.\n";
 }
 
+std::string PlanUsage() {
+    return "tolvan-batch plan PLAN dose|tables [options]: writes the folder PLAN for running the shards of\n"
+           "the calculation elsewhere: PLAN/commands (one line per shard, for GNU parallel) and\n"
+           "PLAN/array.sbatch and PLAN/merge.sbatch (a Slurm job array and its merge). Advances\n"
+           "./Ransu.ini (or --rng-state) as the calculation run here would.\n"
+           "tolvan-batch shard PLAN K: runs shard K (0, 1, ...) and writes PLAN/results/K.json.\n"
+           "tolvan-batch merge PLAN: writes what the planned command writes when run here.\n"
+           "  --partial            merge: merge the shards there are, naming the missing ones\n"
+           "  --quiet, --keep, --data-dir DIR, --engine PATH for shard and merge, as for dose\n";
+}
+
 std::string TablesUsage() {
     return "tolvan-batch tables: writes MoMo.data, MoRh.data, W-Rh.data and W-Al.data, the maximum\n"
            "glandular dose and AGD per 1 mGy of air kerma for 20 to 50 mm, 10 to 70 % and 24 to 34 kV\n"
@@ -398,6 +504,8 @@ std::string TablesUsage() {
            "  --out DIR            folder of the four files                (.)\n"
            "  -j N, --jobs N       engines run at once                     (the number of cores)\n"
            "  --histories N        histories per table point, 1 to 1e18    (2e8)\n"
+           "  --shards K           K engine runs per point of N/K histories each, the point their\n"
+           "                       mean                                    (1)\n"
            "  --seed S             seed of every point's generator state   (20240601)\n"
            "  --combinations LIST  a part of MoMo,MoRh,W-Rh,W-Al\n"
            "  --thicknesses LIST   mm, 9 to 50, instead of 20,30,40,50\n"

@@ -51,6 +51,8 @@ struct DoseOptions {
     GeometryOptions Geometry;
     double Histories = 1e8;
     int Batches = 1;
+    int Shards = 0;  // 0: DefaultShardCount of the histories (1 with --batches)
+    int Jobs = 0;    // engines run at once; 0: the number of cores
     bool Pdd = false;
     bool Json = false;
     std::optional<std::filesystem::path> RngState;  // none: ./Ransu.ini or the installed state
@@ -61,6 +63,7 @@ struct TablesOptions {
     std::filesystem::path OutputDirectory = ".";
     int Jobs = 0;                          // 0: the number of cores
     double HistoriesPerPoint = 0;          // 0: the measured default
+    int ShardsPerPoint = 1;                // engine runs a point is split into
     std::uint64_t Seed = 20240601;
     // The grid; the defaults are the grid of the supplied tables.
     std::vector<std::string> Combinations;  // "MoMo", "MoRh", "W-Rh", "W-Al"
@@ -69,13 +72,31 @@ struct TablesOptions {
     std::vector<int> TubeVoltages;
 };
 
+// plan PLAN dose|tables [...], shard PLAN K, merge PLAN.
+struct PlanOptions {
+    std::filesystem::path Folder;
+    // plan: the planned command line ("dose" or "tables" and its options), as given.
+    std::vector<std::string> Calculation;
+    bool Tables = false;  // plan: the planned command is tables
+    std::size_t Shard = 0;  // shard: the index
+    bool Partial = false;   // merge: merge the shards there are
+    // shard and merge: installation options given on their own line (--data-dir,
+    // --engine, --quiet, --keep), applied after the plan's own.
+    std::vector<std::string> InstallationArguments;
+};
+
 struct CommandLine {
-    enum class Command { Help, Dose, Tables } Kind = Command::Help;
+    enum class Command { Help, Dose, Tables, Plan, Shard, Merge } Kind = Command::Help;
     std::string HelpText;  // for Help: the text to print
+    std::filesystem::path ExecutableFolder;
     Installation Setup;
     DoseOptions Dose;
     TablesOptions Tables;
+    PlanOptions Plan;
 };
+
+// The number of shards a dose calculation runs (1 for --batches: one sequence).
+std::size_t ShardCount(const DoseOptions& dose);
 
 // Parses argv[1...]. `executableFolder` gives the default data folder and engine.
 // Throws UsageError for anything malformed or refused, before anything is written.
@@ -85,5 +106,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
 std::string GeneralUsage();
 std::string DoseUsage();
 std::string TablesUsage();
+std::string PlanUsage();
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include "job_runner.h"
 #include "json_object.h"
 #include "progress_line.h"
+#include "shard_runner.h"
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
@@ -22,7 +23,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iostream>
 
 namespace batch {
@@ -30,23 +30,28 @@ namespace {
 
 using tolvan::format::FormatNumber;
 
-std::string Rate(double perSecond) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3g", perSecond);
-    return text;
-}
-
-// Mean and standard error of one figure over the batches.
-MeanAndError Figure(const DoseReport& report, const std::function<double(const frontend::EngineResult&)>& of) {
-    std::vector<double> values;
-    for (const auto& result : report.Batches) values.push_back(of(result));
-    return BatchMean(values);
-}
-
 std::vector<double> Values(const DoseReport& report, double frontend::EngineResult::*field) {
     std::vector<double> values;
     for (const auto& result : report.Batches) values.push_back(result.*field);
     return values;
+}
+
+struct FigureField {
+    const char* Key;
+    double frontend::EngineResult::*Field;
+};
+
+constexpr FigureField AirKerma{"simulated_air_kerma_mGy", &frontend::EngineResult::AirKerma};
+constexpr FigureField SurfaceDose{"max_surface_dose", &frontend::EngineResult::ReferenceDose};
+constexpr FigureField MaxGlandularDose{"max_glandular_dose", &frontend::EngineResult::MaxGlandularDose};
+constexpr FigureField AverageGlandularDose{"average_glandular_dose", &frontend::EngineResult::AverageGlandularDose};
+
+// A figure over the runs: the ratio of the sums where every run gives its sums, else the
+// mean of the runs' figures.
+MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
+    const auto sums = report.Sums.find(figure.Key);
+    if (sums != report.Sums.end() && sums->second.size() == report.Batches.size()) return RatioOfSums(sums->second);
+    return BatchMean(Values(report, figure.Field));
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {
@@ -66,29 +71,31 @@ std::string WithError(const MeanAndError& figure, const char* pattern, std::size
 
 }  // namespace
 
-DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
+PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) {
     namespace spectrum = tolvan::spectrum;
-    CatchInterrupts();
-    DoseReport report;
+    PreparedDose dose;
+    DoseReport& report = dose.Report;
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
-    spectrum::SpectrumState state;
-    JobInputs inputs;
-    inputs.Histories = options.Histories / options.Batches;
+    JobInputs& inputs = dose.Calculation;
+    const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
+    inputs.Histories = options.Histories / runs;
     if (SeedEngineDescribes(options)) {
+        dose.Spectrum = std::make_unique<spectrum::SpectrumState>();
         try {
-            spectrum::ComputeSpectrum(state, tables, options.Target, spectrum::ReadExposureConditions(options.Exposure));
+            spectrum::ComputeSpectrum(*dose.Spectrum, tables, options.Target,
+                                      spectrum::ReadExposureConditions(options.Exposure));
         } catch (const spectrum::SpectrumError& error) {
             // The tables were read above: what fails here is the exposure the options give.
             throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
         }
-        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(state, tables);
+        report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(*dose.Spectrum, tables);
         const auto phantom =
             frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
         report.GlandularTissue =
-            LoadGlandularTissueRatios(setup.DataDirectory, state, phantom.GlandIndex, phantom.ThicknessCm);
+            LoadGlandularTissueRatios(setup.DataDirectory, *dose.Spectrum, phantom.GlandIndex, phantom.ThicknessCm);
         inputs.Target = options.Target;
         inputs.Exposure = options.Exposure;
-        inputs.Spectrum = &state;
+        inputs.Spectrum = dose.Spectrum.get();
         inputs.GlandIndex = phantom.GlandIndex;
         inputs.ThicknessCm = phantom.ThicknessCm;
         // The engine runs the count as HIST.dat carries it, to four significant digits.
@@ -104,28 +111,65 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         inputs.General = std::make_shared<tolvan::generalised::Job>(GeneralJob(options, fluence, inputs.Histories));
         report.HistoriesPerBatch = inputs.General->histories;
     }
-    // One sequence per run: the state is locked before it is read, until the last
-    // batch's state is in place. A state that cannot be written back fails now, not
-    // after the whole simulation.
+    return dose;
+}
+
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards) {
+    report.Sharded = true;
+    for (const ShardResult& shard : shards) {
+        report.Batches.push_back(shard.Result);
+        if (shard.General) report.General.push_back(*shard.General);
+        for (const auto& [key, sums] : shard.Sums) report.Sums[key].push_back(sums);
+    }
+}
+
+DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
+    CatchInterrupts();
+    PreparedDose dose = PrepareDose(setup, options);
+    DoseReport& report = dose.Report;
+    const JobInputs& inputs = dose.Calculation;
+    const char* const engine = inputs.General ? "tolvan-engine" : "sub_Tolvan_6";
+    // One sequence per run: the state is locked before it is read, until the state that
+    // follows is in place. A state that cannot be written back fails now, not after the
+    // whole simulation.
     const std::filesystem::path stateFile = StateFile(options.RngState);
     tolvan::exchange::CheckWholeFileWritable(stateFile);
-    const auto lock = LockGeneratorState(stateFile, !options.NoWait);
+    auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
 
+    const std::size_t shards = ShardCount(options);
+    if (shards > 1) {
+        std::vector<JobInputs> runs;
+        for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(inputs, source.ReadFrom, k, shards));
+        // The next calculation starts from a state of its own, written and unlocked before
+        // the shards run: it need not wait for them, and it never repeats one of them.
+        WriteBackState(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
+        lock.reset();
+        std::vector<ShardResult> results;
+        for (const JobOutcome& outcome : RunShards(setup, runs, options.Jobs, engine)) {
+            results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
+        }
+        AddShardResults(report, results);
+        return std::move(report);
+    }
+
+    JobInputs run = inputs;
     ProgressLine progress(setup.Quiet);
     for (int batch = 1; batch <= options.Batches; ++batch) {
-        inputs.GeneratorState = source.Text;
+        run.GeneratorState = source.Text;
         const auto start = std::chrono::steady_clock::now();
         const std::string label =
             options.Batches > 1 ? "batch " + std::to_string(batch) + "/" + std::to_string(options.Batches) + ": " : "";
         const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            progress.Show((inputs.General ? "tolvan-engine " : "sub_Tolvan_6 ") + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
-                              Rate(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
+            progress.Show(std::string(engine) + " " + label + std::to_string(static_cast<int>(fraction * 100)) +
+                              " % done, " +
+                              RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) +
+                              " histories/s",
                           now);
         };
-        const JobOutcome outcome = RunJob(setup, inputs, [&](double fraction) { show(fraction, false); });
+        const JobOutcome outcome = RunJob(setup, run, [&](double fraction) { show(fraction, false); });
         show(1.0, true);
         // Like the system's own runs, the next run continues the sequence of this one.
         source.Text = outcome.GeneratorState;
@@ -134,7 +178,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         if (outcome.General) report.General.push_back(*outcome.General);
     }
     progress.End();
-    return report;
+    return std::move(report);
 }
 
 std::string DoseReportText(const DoseOptions& options, const DoseReport& report) {
@@ -149,27 +193,24 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
             " % glandular\n";
     text += GeometryText(options, report);
+    const std::string runs = report.Sharded ? " shards" : " batches";
     text += "Histories: " + FormatNumber(report.HistoriesPerBatch * static_cast<double>(batches), "0.000E+00");
     if (batches > 1) {
-        text += " in " + std::to_string(batches) + " batches of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
+        text += " in " + std::to_string(batches) + runs + " of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
     }
     text += "\n";
     text += "HVL = " + (report.HalfValueLayerMm ? FormatNumber(*report.HalfValueLayerMm, "0.000") : "(no value)") +
             " mm Al\n";
     text += "Simulated air kerma (60 cm from the focal spot): " +
-            FormatNumber(Figure(report, [](const auto& r) { return r.AirKerma; }).Mean, "0.000E+00") + " mGy\n";
-    text += "Per 1 mGy of air kerma" + std::string(batches > 1 ? " (mean +- standard error of the batches)" : "") + ":\n";
-    text += "  maximum surface dose    " +
-            WithError(Figure(report, [](const auto& r) { return r.ReferenceDose; }), "0.0000", batches) + " mGy\n";
-    text += "  maximum glandular dose  " +
-            WithError(Figure(report, [](const auto& r) { return r.MaxGlandularDose; }), "0.0000", batches) + " mGy\n";
-    text += "  average glandular dose  " +
-            WithError(Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), "0.0000", batches) +
+            FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy\n";
+    text += "Per 1 mGy of air kerma" + (batches > 1 ? " (mean +- standard error of the" + runs + ")" : "") + ":\n";
+    text += "  maximum surface dose    " + WithError(Merged(report, SurfaceDose), "0.0000", batches) + " mGy\n";
+    text += "  maximum glandular dose  " + WithError(Merged(report, MaxGlandularDose), "0.0000", batches) + " mGy\n";
+    text += "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) +
             " mGy\n";
     if (report.General.empty()) {
-        text += GlandularTissueText(report.GlandularTissue,
-                                    Figure(report, [](const auto& r) { return r.MaxGlandularDose; }),
-                                    Figure(report, [](const auto& r) { return r.AverageGlandularDose; }), batches);
+        text += GlandularTissueText(report.GlandularTissue, Merged(report, MaxGlandularDose),
+                                    Merged(report, AverageGlandularDose), batches);
     } else {
         text += GeneralGlandularTissueText(report);
     }
@@ -220,37 +261,33 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         .Number("glandular_percent", number(options.Phantom.GlandularPercent));
 
     const std::size_t batches = report.Batches.size();
+    const double histories = report.HistoriesPerBatch * static_cast<double>(batches);
     JsonObject json;
     json.Object("conditions", conditions)
         .Object("geometry", GeometryJson(options, report))
-        .Number("histories", report.HistoriesPerBatch * static_cast<double>(batches))
-        .Number("batches", static_cast<double>(batches))
-        .Number("histories_per_batch", report.HistoriesPerBatch)
-        .Number("hvl_mm_al", report.HalfValueLayerMm.value_or(std::nan("")));
-    const struct {
-        const char* key;
-        double frontend::EngineResult::*field;
-    } figures[] = {{"simulated_air_kerma_mGy", &frontend::EngineResult::AirKerma},
-                   {"max_surface_dose", &frontend::EngineResult::ReferenceDose},
-                   {"max_glandular_dose", &frontend::EngineResult::MaxGlandularDose},
-                   {"average_glandular_dose", &frontend::EngineResult::AverageGlandularDose}};
+        .Number("histories", histories)
+        .Number("batches", report.Sharded ? 1.0 : static_cast<double>(batches))
+        .Number("shards", report.Sharded ? static_cast<double>(batches) : 1.0)
+        .Number("histories_per_batch", report.Sharded ? histories : report.HistoriesPerBatch);
+    if (report.Sharded) json.Number("histories_per_shard", report.HistoriesPerBatch);
+    json.Number("hvl_mm_al", report.HalfValueLayerMm.value_or(std::nan("")));
+    const FigureField figures[] = {AirKerma, SurfaceDose, MaxGlandularDose, AverageGlandularDose};
     for (const auto& figure : figures) {
-        const MeanAndError value = BatchMean(Values(report, figure.field));
-        json.Number(figure.key, value.Mean);
-        if (batches > 1) json.Number(std::string(figure.key) + "_stderr", value.StandardError);
+        const MeanAndError value = Merged(report, figure);
+        json.Number(figure.Key, value.Mean);
+        if (batches > 1) json.Number(std::string(figure.Key) + "_stderr", value.StandardError);
     }
     if (report.General.empty()) {
-        AddGlandularTissueJson(json, report.GlandularTissue,
-                               BatchMean(Values(report, &frontend::EngineResult::MaxGlandularDose)),
-                               BatchMean(Values(report, &frontend::EngineResult::AverageGlandularDose)), batches);
+        AddGlandularTissueJson(json, report.GlandularTissue, Merged(report, MaxGlandularDose),
+                               Merged(report, AverageGlandularDose), batches);
     } else {
         AddGeneralGlandularTissueJson(json, report);
     }
     AddIncidentAirKermaJson(json, report);
     if (batches > 1) {
         JsonObject values;
-        for (const auto& figure : figures) values.Numbers(figure.key, Values(report, figure.field));
-        json.Object("batch_values", values);
+        for (const auto& figure : figures) values.Numbers(figure.Key, Values(report, figure.Field));
+        json.Object(report.Sharded ? "shard_values" : "batch_values", values);
     }
     if (options.Pdd) {
         std::vector<std::vector<double>> rows;

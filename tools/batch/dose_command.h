@@ -3,28 +3,53 @@
 
 #include "batch_statistics.h"
 #include "command_line.h"
+#include "engine_job.h"
 #include "glandular_tissue_ratio.h"
+#include "shard_result.h"
 
 #include "tolvan/exchange/result_file.h"
 #include "tolvan/generalised/job_result_file.hpp"
+#include "tolvan/spectrum/spectrum_state.hpp"
 
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace batch {
 
-// What a dose calculation found: the spectrum's half-value layer and each batch's result.
+// What a dose calculation found: the spectrum's half-value layer and each run's result.
 struct DoseReport {
     std::optional<double> HalfValueLayerMm;
-    double HistoriesPerBatch = 0.0;  // as the engine read it from HIST.dat
-    std::vector<frontend::EngineResult> Batches;
-    // Each batch's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
+    double HistoriesPerBatch = 0.0;  // of each engine run, as the engine read it from HIST.dat
+    std::vector<frontend::EngineResult> Batches;  // each batch's, or each shard's result
+    bool Sharded = false;  // Batches holds the shards of the calculation
+    // Each run's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
     std::vector<tolvan::generalised::JobResult> General;
+    // Figure key -> every shard's raw sums, where the engine gives them: the figure is
+    // then the ratio of the summed sums instead of the mean of the shards' ratios.
+    std::map<std::string, std::vector<RatioSums>, std::less<>> Sums;
     // mu_en(100 % glandular) / mu_en(mixture) over the spectrum, for the protocols' dose
     // where sub_Tolvan_6 ran (tolvan-engine weights each deposit instead).
     GlandularTissueRatios GlandularTissue;
 };
+
+// A calculation before its engines run: the report's spectrum figures and the inputs of
+// each engine run but its generator state (Histories: each batch's or shard's share).
+struct PreparedDose {
+    DoseReport Report;
+    std::unique_ptr<tolvan::spectrum::SpectrumState> Spectrum;  // Calculation points to it (sub_Tolvan_6)
+    JobInputs Calculation;
+};
+
+// Computes the spectrum, its half-value layer and the glandular-tissue ratios, or the
+// job of tolvan-engine where sub_Tolvan_6 cannot describe the calculation.
+PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options);
+
+// Takes the shards' results into `report`, in the order given.
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards);
 
 // Runs the calculation; prints the progress line on standard error.
 DoseReport RunDose(const Installation& setup, const DoseOptions& options);

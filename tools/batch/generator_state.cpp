@@ -16,15 +16,6 @@ namespace {
 
 constexpr int WordBits = 14;  // words 0 ... 16383
 
-std::uint64_t Fnv1a(std::string_view text) {
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (unsigned char c : text) {
-        hash ^= c;
-        hash *= 0x100000001b3ull;
-    }
-    return hash;
-}
-
 // SplitMix64 (Steele, Lea and Flood, "Fast splittable pseudorandom number generators").
 std::uint64_t SplitMix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
@@ -33,7 +24,42 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
     return z ^ (z >> 31);
 }
 
+// `generator` with words 1 ... 55 from SplitMix64 started at `x`; the indices stay.
+tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x) {
+    bool anyOdd = false;
+    for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
+        generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(x) >> (64 - WordBits));
+        anyOdd = anyOdd || (generator.rngTable[i] & 1) != 0;
+    }
+    // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
+    // to reach its full period.
+    if (!anyOdd) generator.rngTable[1] |= 1;
+    return generator;
+}
+
+// The state of a table point: the installed indices, the words seeded from the point.
+tolvan::engine::RandomGenerator PointGenerator(std::uint64_t seed, std::string_view pointName,
+                                               const std::filesystem::path& installedState) {
+    return WithSeededWords(tolvan::engine::loadRandomState(installedState), seed ^ Fnv1a(pointName));
+}
+
+std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag) {
+    std::string inputs = tolvan::engine::formatRandomState(start);
+    inputs += "shard ";
+    inputs += tag;
+    return tolvan::engine::formatRandomState(WithSeededWords(start, Fnv1a(inputs)));
+}
+
 }  // namespace
+
+std::uint64_t Fnv1a(std::string_view text) {
+    std::uint64_t hash = 0xcbf29ce484222325ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 0x100000001b3ull;
+    }
+    return hash;
+}
 
 std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState) {
     return rngState.value_or(GeneratorStateFileName);
@@ -74,28 +100,28 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
     std::error_code error;
     if (std::filesystem::exists(source.WriteBackTo, error)) {
         source.Text = tolvan::format::ReadWholeFile(source.WriteBackTo);
+        source.ReadFrom = source.WriteBackTo;
         return source;
     }
-    source.Text = tolvan::format::ReadWholeFile(dataDirectory / GeneratorStateFileName);
+    source.ReadFrom = dataDirectory / GeneratorStateFileName;
+    source.Text = tolvan::format::ReadWholeFile(source.ReadFrom);
     if (rngState) {
         source.Note = rngState->string() + " does not exist yet: starting from the installed generator state";
     }
     return source;
 }
 
-std::string SeededState(std::uint64_t seed, std::string_view pointName,
-                        const std::filesystem::path& installedState) {
-    tolvan::engine::RandomGenerator generator = tolvan::engine::loadRandomState(installedState);
-    std::uint64_t state = seed ^ Fnv1a(pointName);
-    bool anyOdd = false;
-    for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
-        generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(state) >> (64 - WordBits));
-        anyOdd = anyOdd || (generator.rngTable[i] & 1) != 0;
-    }
-    // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
-    // to reach its full period.
-    if (!anyOdd) generator.rngTable[1] |= 1;
-    return tolvan::engine::formatRandomState(generator);
+std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::filesystem::path& installedState) {
+    return tolvan::engine::formatRandomState(PointGenerator(seed, pointName, installedState));
+}
+
+std::string SeededShardState(std::uint64_t seed, std::string_view pointName,
+                             const std::filesystem::path& installedState, std::string_view tag) {
+    return ShardStateOf(PointGenerator(seed, pointName, installedState), tag);
+}
+
+std::string ShardState(const std::filesystem::path& startingState, std::string_view tag) {
+    return ShardStateOf(tolvan::engine::loadRandomState(startingState), tag);
 }
 
 }  // namespace batch

@@ -16,8 +16,12 @@ namespace batch {
 
 inline constexpr const char* GeneratorStateFileName = tolvan::exchange::generatorStateFileName;
 
+// 64-bit FNV-1a of `text`.
+std::uint64_t Fnv1a(std::string_view text);
+
 struct StateSource {
     std::string Text;                    // the Ransu.ini to start from
+    std::filesystem::path ReadFrom;      // the file Text was read from
     std::filesystem::path WriteBackTo;   // where the engine's new state goes
     std::string Note;                    // for the user when the state does not come from that file
 };
@@ -50,5 +54,19 @@ void WriteBackState(const std::filesystem::path& stateFile, const std::string& t
 // See README.md. Throws tolvan::engine::InputError when that file is not a valid state.
 std::string SeededState(std::uint64_t seed, std::string_view pointName,
                         const std::filesystem::path& installedState);
+
+// The state of one shard of a calculation, by the same scheme: 55 words drawn by
+// SplitMix64 from the FNV-1a hash of the starting state (its words and its index pair, in
+// the engine's format) and `tag`, and the starting state's own index pair. Shards take
+// the tags "0", "1", ...; the state written back after a sharded calculation takes
+// NextStateTag, which no shard takes. Throws tolvan::engine::InputError when
+// `startingState` is not a valid state.
+inline constexpr const char* NextStateTag = "next";
+std::string ShardState(const std::filesystem::path& startingState, std::string_view tag);
+
+// The state of shard `tag` of a table point computed in several shards: ShardState
+// with the point's SeededState as the starting state.
+std::string SeededShardState(std::uint64_t seed, std::string_view pointName,
+                             const std::filesystem::path& installedState, std::string_view tag);
 
 }  // namespace batch

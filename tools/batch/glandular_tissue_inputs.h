@@ -1,26 +1,22 @@
 #pragma once
 // The inputs of the glandular-tissue ratio from the supplied tables, read with the
-// engine's own readers. Header-only, so that a program built on a verification variant
-// of the engine library reads them with that library's (identical) readers.
+// engine's own readers, over the angle bins of the engine's own geometry.
 
 #include "glandular_tissue_ratio.h"
 
+#include "tolvan/engine/geometry.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/spectrum/spectrum_state.hpp"
 
-#include <cmath>
 #include <filesystem>
-#include <numbers>
 #include <string>
 
 namespace batch {
 
-// The engine's photons run in the angle bins 1 ... this count: the whole degrees of the
-// 15-cm field toward the nipple seen from the focal spot (65 cm from the image plane), plus one.
+// The engine's photons run in the angle bins 1 ... this count (the engine's geometry of the
+// seed's 65 cm source-to-image distance), at most the spectrum's columns.
 inline int AngleBinsReachingPhantom(double thicknessCm) {
-    const double sourceSurfaceDistance = 65.0 - static_cast<float>(thicknessCm);
-    const double maxAngle = std::atan(15.0 / sourceSurfaceDistance) * 180.0 / std::numbers::pi;
-    const int bins = static_cast<int>(maxAngle) + 1;
+    const int bins = tolvan::engine::computeGeometry(static_cast<float>(thicknessCm)).angleBinCount;
     return bins < tolvan::spectrum::kAngleColumnCount ? bins : tolvan::spectrum::kAngleColumnCount;
 }
 

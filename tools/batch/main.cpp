@@ -5,6 +5,7 @@
 #include "dose_command.h"
 #include "engine_job.h"
 #include "job_runner.h"
+#include "plan_commands.h"
 #include "tables_command.h"
 
 #include "tolvan/exchange/generator_state_lock.hpp"
@@ -63,6 +64,15 @@ int Run(int argc, char** argv) {
             }
             case batch::CommandLine::Command::Tables:
                 batch::RunTables(line.Setup, line.Tables);
+                return Done;
+            case batch::CommandLine::Command::Plan:
+                std::cout << batch::RunPlan(line);
+                return Done;
+            case batch::CommandLine::Command::Shard:
+                batch::RunShard(line);
+                return Done;
+            case batch::CommandLine::Command::Merge:
+                std::cout << batch::RunMerge(line);
                 return Done;
         }
     } catch (const batch::UsageError& error) {

@@ -36,6 +36,12 @@ void ProgressLine::End() {
     width_ = 0;
 }
 
+std::string RateText(double perSecond) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3g", perSecond);
+    return text;
+}
+
 std::string DurationText(double seconds) {
     if (!std::isfinite(seconds) || seconds < 0) return "?";
     const long total = std::lround(seconds);

@@ -26,6 +26,9 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// "2.35e+06": a rate for the user, three significant digits.
+std::string RateText(double perSecond);
+
 // "1 h 02 min", "12 min 05 s", "40 s": a duration for the user.
 std::string DurationText(double seconds);
 

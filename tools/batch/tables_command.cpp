@@ -1,8 +1,10 @@
 #include "tables_command.h"
 
+#include "batch_statistics.h"
 #include "generator_state.h"
 #include "job_runner.h"
 #include "progress_line.h"
+#include "shard_runner.h"
 #include "table_layout.h"
 
 #include "tolvan/exchange/whole_file_writer.hpp"
@@ -14,7 +16,6 @@
 #include <deque>
 #include <map>
 #include <stdexcept>
-#include <thread>
 
 namespace batch {
 namespace {
@@ -59,11 +60,6 @@ spectrum::ExposureFields TableExposure(const Combination& c, int tubeVoltage) {
     return fields;
 }
 
-// Where a job's result goes.
-struct PointPlace {
-    std::size_t Table, Thickness, Glandular, Voltage;
-};
-
 }  // namespace
 
 std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage) {
@@ -71,72 +67,92 @@ std::string TablePointName(const std::string& combination, int thicknessMm, int 
            std::to_string(tubeVoltage) + " kV";
 }
 
-void RunTables(const Installation& setup, const TablesOptions& options) {
-    CatchInterrupts();
-    // The folder of the tables is checked before the first point runs, not when the
-    // first table is done.
+void CheckTablesFolder(const TablesOptions& options) {
     tolvan::exchange::CheckFolderTakesNewFiles(options.OutputDirectory);
     for (const std::string& name : options.Combinations) {
         tolvan::exchange::CheckWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
     }
+}
+
+TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : options_(options) {
     const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
     const double histories = options.HistoriesPerPoint > 0 ? options.HistoriesPerPoint : DefaultHistoriesPerPoint;
 
-    std::deque<spectrum::SpectrumState> spectra;  // stable addresses for the jobs
-    std::vector<JobInputs> jobs;
-    std::vector<PointPlace> places;
-    std::vector<TableValues> values(options.Combinations.size());
-    std::vector<std::size_t> pointsLeft(options.Combinations.size(), 0);
+    values_.resize(options.Combinations.size());
+    pointsLeft_.assign(options.Combinations.size(), 0);
     for (std::size_t t = 0; t < options.Combinations.size(); ++t) {
         const Combination& combination = CombinationNamed(options.Combinations[t]);
-        values[t].assign(options.ThicknessesMm.size(),
-                         std::vector<std::vector<TablePoint>>(options.GlandularPercents.size(),
-                                                              std::vector<TablePoint>(options.TubeVoltages.size())));
+        values_[t].assign(options.ThicknessesMm.size(),
+                          std::vector<std::vector<TablePoint>>(options.GlandularPercents.size(),
+                                                               std::vector<TablePoint>(options.TubeVoltages.size())));
         for (std::size_t v = 0; v < options.TubeVoltages.size(); ++v) {
             JobInputs inputs;
             inputs.Target = combination.Target;
             inputs.Exposure = TableExposure(combination, options.TubeVoltages[v]);
-            spectra.emplace_back();
-            spectrum::ComputeSpectrum(spectra.back(), tables, inputs.Target,
+            spectra_.emplace_back();
+            spectrum::ComputeSpectrum(spectra_.back(), tables, inputs.Target,
                                       spectrum::ReadExposureConditions(inputs.Exposure));
-            inputs.Spectrum = &spectra.back();
-            inputs.Histories = histories;
+            inputs.Spectrum = &spectra_.back();
             for (std::size_t k = 0; k < options.ThicknessesMm.size(); ++k) {
                 for (std::size_t g = 0; g < options.GlandularPercents.size(); ++g) {
                     inputs.ThicknessCm = 0.1 * options.ThicknessesMm[k];
                     inputs.GlandIndex = options.GlandularPercents[g] / 10;
-                    inputs.GeneratorState = SeededState(
-                        options.Seed,
-                        TablePointName(combination.Name, options.ThicknessesMm[k], options.GlandularPercents[g],
-                                       options.TubeVoltages[v]),
-                        installedState);
-                    jobs.push_back(inputs);
-                    places.push_back({t, k, g, v});
-                    ++pointsLeft[t];
+                    const std::string name = TablePointName(combination.Name, options.ThicknessesMm[k],
+                                                            options.GlandularPercents[g], options.TubeVoltages[v]);
+                    // One shard: the point's own state, so that the committed tables stay.
+                    const auto shards = static_cast<std::size_t>(options.ShardsPerPoint);
+                    inputs.Histories = histories / static_cast<double>(shards);
+                    for (std::size_t shard = 0; shard < shards; ++shard) {
+                        inputs.GeneratorState =
+                            shards == 1 ? SeededState(options.Seed, name, installedState)
+                                        : SeededShardState(options.Seed, name, installedState, std::to_string(shard));
+                        runs_.push_back(inputs);
+                        places_.push_back({t, k, g, v, shardsLeft_.size(), shard});
+                    }
+                    shardResults_.emplace_back(shards);
+                    shardsLeft_.push_back(shards);
+                    ++pointsLeft_[t];
                 }
             }
         }
     }
+}
 
-    const int parallel = options.Jobs > 0 ? options.Jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
+    const PointPlace& p = places_[index];
+    shardResults_[p.Point][p.Shard] = result;
+    if (--shardsLeft_[p.Point] > 0) return;
+    std::vector<double> maxDoses, averageDoses;
+    for (const frontend::EngineResult& shard : shardResults_[p.Point]) {
+        maxDoses.push_back(shard.MaxGlandularDose);
+        averageDoses.push_back(shard.AverageGlandularDose);
+    }
+    values_[p.Table][p.Thickness][p.Glandular][p.Voltage] =
+        TablePoint{BatchMean(maxDoses).Mean, BatchMean(averageDoses).Mean};
+    if (--pointsLeft_[p.Table] == 0) {
+        tolvan::exchange::WriteWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
+                                       TableFileText(values_[p.Table]));
+    }
+}
+
+void RunTables(const Installation& setup, const TablesOptions& options) {
+    CatchInterrupts();
+    // The folder of the tables is checked before the first point runs, not when the
+    // first table is done.
+    CheckTablesFolder(options);
+    TableGrid grid(setup, options);
+    const std::size_t points = grid.Runs().size();
+    const int parallel = options.Jobs > 0 ? options.Jobs : DefaultJobCount();
     ProgressLine progress(setup.Quiet);
     const auto start = std::chrono::steady_clock::now();
     RunJobs(
-        setup, jobs, parallel,
-        [&](std::size_t index, const JobOutcome& outcome) {
-            const PointPlace& p = places[index];
-            values[p.Table][p.Thickness][p.Glandular][p.Voltage] =
-                TablePoint{outcome.Result.MaxGlandularDose, outcome.Result.AverageGlandularDose};
-            if (--pointsLeft[p.Table] == 0) {
-                tolvan::exchange::WriteWholeFile(options.OutputDirectory / CombinationNamed(options.Combinations[p.Table]).FileName,
-                                               TableFileText(values[p.Table]));
-            }
-        },
+        setup, grid.Runs(), parallel,
+        [&](std::size_t index, const JobOutcome& outcome) { grid.Take(index, outcome.Result); },
         [&](double fraction, std::size_t finished, std::size_t running) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             const double left = fraction > 0 ? seconds * (1 - fraction) / fraction : -1;
-            progress.Show("tables: " + std::to_string(finished) + "/" + std::to_string(jobs.size()) + " runs done, " +
+            progress.Show("tables: " + std::to_string(finished) + "/" + std::to_string(points) + " runs done, " +
                           std::to_string(running) + " running, " +
                           (fraction > 0.01 ? "about " + DurationText(left) + " left" : "estimating the time left"));
         });

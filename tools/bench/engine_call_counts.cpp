@@ -1,7 +1,10 @@
-// One complete engine run in the working directory given as the argument, by
-// the counting build of the engine library; prints the random draws and the
-// calls of each transcendental function the run made, one "name count" per line.
-#include "tolvan/engine/call_counts.hpp"
+// One complete engine run in the working directory given as the argument, with the
+// photon loops instantiated with the counting maths policy; prints the random draws
+// and the calls of each transcendental function the run made, one "name count" per
+// line. (The two arc tangents of the geometry, taken before the loops, are not counted.)
+#include "counting_maths.hpp"
+
+#include "tolvan/engine/photon_loops.hpp"
 #include "tolvan/engine/run.hpp"
 
 #include <cstdio>
@@ -16,15 +19,16 @@ int main(int argc, char** argv)
         return 2;
     }
     using namespace tolvan::engine;
-    if (!countsCalls()) {
-        std::fprintf(stderr, "engine_call_counts: linked with an engine library that does not count\n");
-        return 2;
-    }
+    using bench::CountingMaths;
     try {
         std::ostream console(nullptr);
-        resetCallCounts();
-        const RunSummary summary = runEngine(argv[1], console);
-        const CallCounts c = callCounts();
+        const PhotonLoop counting = [](const PhotonLoopInputs& in, RandomGenerator& rng, Tallies& tallies,
+                                       const PairProgress& progress) {
+            return simulatePhotons<CountingMaths>(in, rng, tallies, progress);
+        };
+        CountingMaths::counts = {};
+        const RunSummary summary = runEngine(argv[1], console, counting);
+        const bench::CallCounts c = CountingMaths::counts;
         std::printf("histories %llu\naccepted %llu\ndraws %llu\n", static_cast<unsigned long long>(summary.photonsStarted),
                     static_cast<unsigned long long>(summary.photonsAccepted),
                     static_cast<unsigned long long>(summary.draws));

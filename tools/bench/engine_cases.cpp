@@ -17,6 +17,8 @@ std::vector<EngineCase> engineCases()
         {"default", "Mo/Mo 30 kV, 50 mm, 50 %", TargetMaterial::Molybdenum, "30", 50, 50},
         {"hard", "W/Rh 34 kV, 20 mm, 10 %", TargetMaterial::Tungsten, "34", 20, 10},
         {"soft", "Mo/Mo 24 kV, 50 mm, 70 %", TargetMaterial::Molybdenum, "24", 50, 70},
+        {"thick", "Mo/Mo 30 kV, 110 mm at 70 cm, 5 mm shell, 50 %", TargetMaterial::Molybdenum, "30", 110, 50, 70.0,
+         5},
     };
 }
 
@@ -37,7 +39,8 @@ void prepareCaseDirectory(const EngineCase& engineCase, double histories, const 
     spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(dataDir), engineCase.target,
                               spectrum::ReadExposureConditions(fields));
     spectrum::WriteSpectrumFile(state, dir / "B_SPCTL.dat");
-    frontend::WritePhantomFile(dir, glandIndex, engineCase.thicknessMm * 0.1);
+    if (engineCase.seedCase())
+        frontend::WritePhantomFile(dir, glandIndex, engineCase.thicknessMm * 0.1);
     frontend::WriteHistoryFile(dir, histories);
 }
 

@@ -6,13 +6,20 @@
 // calls of log, exp, sqrt, sin, cos, tan and atan of the same run, counted by the
 // counting build of the engine (engine_call_counts); the floor, the time of
 // exactly that many draws and calls in tight loops (median of as many timings);
-// and the peak resident size of the real sub_Tolvan_6 on the same inputs.
+// and the peak resident size of the real sub_Tolvan_6 on the same inputs. Beside
+// every seed run, in turn with it, the same inputs as a generalised calculation
+// (runCalculation: the same transport with the glandular-tissue weighting of the
+// deposits); a case the seed cannot describe (thick) is run as a calculation only,
+// its peak resident size measured in a child process of this program.
 //
-//   engine_speed [--histories N] [--runs K] [--case default|hard|soft]...
+//   engine_speed [--histories N] [--runs K] [--case default|hard|soft|thick]...
 #include "child_process.hpp"
 #include "engine_cases.hpp"
 #include "floor_timing.hpp"
 
+#include "tolvan/engine/calculation.hpp"
+#include "tolvan/engine/input_files.hpp"
+#include "tolvan/engine/material_mixture.hpp"
 #include "tolvan/engine/random_generator.hpp"
 #include "tolvan/engine/run.hpp"
 #include "tolvan/engine/text_file.hpp"
@@ -43,7 +50,8 @@ struct Options {
     std::vector<std::string> cases;
 };
 
-constexpr const char* usage = "usage: engine_speed [--histories N] [--runs K] [--case default|hard|soft]...\n";
+constexpr const char* usage =
+    "usage: engine_speed [--histories N] [--runs K] [--case default|hard|soft|thick]...\n";
 
 Options parseOptions(int argc, char** argv)
 {
@@ -99,7 +107,9 @@ std::map<std::string, std::uint64_t> parseCounts(const std::string& text)
 struct CaseResult {
     EngineCase engineCase;
     std::uint64_t histories = 0;
-    double runSeconds = 0;
+    double runSeconds = 0;          // the seed's runEngine (0 for a calculation-only case)
+    double calculationSeconds = 0;  // runCalculation on the same inputs
+    long calculationPeakKb = 0;     // of a child running the calculation once (calculation-only cases)
     bench::FloorCounts counts;
     bench::FloorTimes floor;
     bench::FloorTimes chainedFloor;
@@ -127,6 +137,31 @@ private:
     std::filesystem::path path_;
 };
 
+// The case's inputs as a generalised calculation: the directory's spectrum and history
+// count, the supplied materials.
+tolvan::engine::CalculationInputs calculationInputs(const EngineCase& c, const std::filesystem::path& dir)
+{
+    namespace engine = tolvan::engine;
+    engine::CalculationInputs in;
+    in.geometry = engine::GeometryInputs{c.thicknessMm, c.sourceImageDistanceCm, 0, c.shellMm};
+    in.glandularPercent = c.glandularPercent;
+    in.materials = engine::readMaterialSteps(TOLVAN_DATA_DIR);
+    in.muEnAir = engine::readAirCoefficients(dir / engine::airFileName);
+    const engine::Spectrum spectrum = engine::readSpectrum(dir / engine::spectrumFileName);
+    in.spectrum.assign(spectrum.weight.begin(), spectrum.weight.end());
+    in.historyCount = engine::readHistoryCount(dir / engine::historyFileName);
+    return in;
+}
+
+const EngineCase& caseNamed(const std::string& name)
+{
+    static const std::vector<EngineCase> cases = bench::engineCases();
+    for (const EngineCase& c : cases)
+        if (c.name == name)
+            return c;
+    throw std::invalid_argument("no such case " + name);
+}
+
 CaseResult measureCase(const EngineCase& engineCase, const Options& options, const std::filesystem::path& dir)
 {
     namespace engine = tolvan::engine;
@@ -137,18 +172,36 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
 
     CaseResult result;
     result.engineCase = engineCase;
-    std::vector<double> seconds;
+    const tolvan::engine::CalculationInputs calculation = calculationInputs(engineCase, dir);
+    std::vector<double> seconds, calculationSeconds;
     std::string resultFile;
     std::uint64_t draws = 0;
     for (int run = 0; run < options.runs; ++run) {
-        restoreState();
-        std::ostream console(nullptr);
+        if (engineCase.seedCase()) {
+            restoreState();
+            std::ostream console(nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            const engine::RunSummary summary = engine::runEngine(dir, console);
+            seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            result.histories = summary.photonsStarted;
+            draws = summary.draws;
+            resultFile = readFile(dir / "F2B.dat");
+        }
+        engine::RandomGenerator rng = engine::loadRandomState(stateFile);
         const auto start = std::chrono::steady_clock::now();
-        const engine::RunSummary summary = engine::runEngine(dir, console);
-        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        result.histories = summary.photonsStarted;
-        draws = summary.draws;
-        resultFile = readFile(dir / "F2B.dat");
+        const engine::CalculationResult calculated = engine::runCalculation(calculation, rng);
+        calculationSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        result.histories = calculated.sums.photonsStarted;
+    }
+    result.calculationSeconds = median(calculationSeconds);
+    if (!engineCase.seedCase()) {
+        restoreState();
+        const bench::ChildOutcome child =
+            bench::runChild("/proc/self/exe", {"--calculation-child", engineCase.name, dir.string()}, dir);
+        if (child.exitStatus != 0)
+            throw std::runtime_error("the calculation failed in a child process on the " + engineCase.name + " case");
+        result.calculationPeakKb = child.peakResidentKb;
+        return result;
     }
     result.runSeconds = median(seconds);
 
@@ -194,6 +247,14 @@ void printCase(const CaseResult& r)
     const auto& c = r.counts.calls;
     std::printf("\n%s: %s, %llu histories\n", r.engineCase.name.c_str(), r.engineCase.description.c_str(),
                 static_cast<unsigned long long>(r.histories));
+    std::printf("  calculation    %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.calculationSeconds,
+                n / r.calculationSeconds * 1e-6, r.calculationSeconds / n * 1e9);
+    if (!r.engineCase.seedCase()) {
+        std::printf("  calculation    peak resident size %.1f MB (a child process)\n",
+                    static_cast<double>(r.calculationPeakKb) / 1024.0);
+        return;
+    }
+    std::printf("  calculation speed / seed run speed = %.3f\n", r.runSeconds / r.calculationSeconds);
     std::printf("  run (median)   %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.runSeconds,
                 n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9);
     std::printf("  floor          %8.3f s   %6.1f ns/history   run / floor = %.2f\n", r.floor.total(),
@@ -217,6 +278,19 @@ void printCase(const CaseResult& r)
 
 int main(int argc, char** argv)
 {
+    // The child of a calculation-only case: one calculation in the given directory.
+    if (argc == 4 && std::string(argv[1]) == "--calculation-child") {
+        try {
+            const tolvan::engine::CalculationInputs in = calculationInputs(caseNamed(argv[2]), argv[3]);
+            tolvan::engine::RandomGenerator rng =
+                tolvan::engine::loadRandomState(std::filesystem::path(argv[3]) / tolvan::engine::randomStateFileName);
+            tolvan::engine::runCalculation(in, rng);
+            return 0;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "engine_speed: %s\n", e.what());
+            return 1;
+        }
+    }
     try {
         const Options options = parseOptions(argc, argv);
         std::vector<EngineCase> cases;
@@ -233,15 +307,23 @@ int main(int argc, char** argv)
             printCase(results.back());
             std::fflush(stdout);
         }
-        std::printf("\n%-8s %10s %9s %9s %11s %8s %10s %9s %10s %8s\n", "case", "histories", "median s", "M hist/s",
-                    "ns/history", "floor s", "run/floor", "chained s", "run/chain", "peak MB");
+        std::printf("\n%-8s %10s %9s %9s %11s %8s %10s %9s %10s %8s %9s %9s\n", "case", "histories", "median s",
+                    "M hist/s", "ns/history", "floor s", "run/floor", "chained s", "run/chain", "peak MB", "calc M/s",
+                    "calc/run");
         for (const CaseResult& r : results) {
             const double n = static_cast<double>(r.histories);
-            std::printf("%-8s %10llu %9.3f %9.2f %11.1f %8.3f %10.2f %9.3f %10.2f %8.1f\n", r.engineCase.name.c_str(),
-                        static_cast<unsigned long long>(r.histories), r.runSeconds, n / r.runSeconds * 1e-6,
-                        r.runSeconds / n * 1e9, r.floor.total(), r.runSeconds / r.floor.total(),
+            if (!r.engineCase.seedCase()) {
+                std::printf("%-8s %10llu %9s %9s %11s %8s %10s %9s %10s %8.1f %9.2f %9s\n", r.engineCase.name.c_str(),
+                            static_cast<unsigned long long>(r.histories), "-", "-", "-", "-", "-", "-", "-",
+                            static_cast<double>(r.calculationPeakKb) / 1024.0, n / r.calculationSeconds * 1e-6, "-");
+                continue;
+            }
+            std::printf("%-8s %10llu %9.3f %9.2f %11.1f %8.3f %10.2f %9.3f %10.2f %8.1f %9.2f %9.3f\n",
+                        r.engineCase.name.c_str(), static_cast<unsigned long long>(r.histories), r.runSeconds,
+                        n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9, r.floor.total(), r.runSeconds / r.floor.total(),
                         r.chainedFloor.total(), r.runSeconds / r.chainedFloor.total(),
-                        static_cast<double>(r.peakResidentKb) / 1024.0);
+                        static_cast<double>(r.peakResidentKb) / 1024.0, n / r.calculationSeconds * 1e-6,
+                        r.runSeconds / r.calculationSeconds);
         }
     } catch (const std::invalid_argument& e) {
         if (*e.what() != '\0')

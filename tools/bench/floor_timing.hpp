@@ -3,7 +3,7 @@
 // calls of each transcendental function as the run made, each in a tight loop of
 // its own, with no other work between them.
 
-#include "tolvan/engine/call_counts.hpp"
+#include "counting_maths.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace bench {
 
 struct FloorCounts {
     std::uint64_t draws = 0;
-    tolvan::engine::CallCounts calls;
+    CallCounts calls;
 };
 
 // Seconds per kind of work, and their sum.

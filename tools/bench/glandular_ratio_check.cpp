@@ -1,6 +1,6 @@
 // The spectrum-averaged glandular-tissue ratio of tolvan-batch against its exact value:
-// a variant of the engine library, built with the deposit observer, weights every
-// deposit with mu_en,g / mu_en,mix at the energy of the photon that made it, so that
+// the engine's photon loops, instantiated with a deposit observer of this program, weight
+// every deposit with mu_en,g / mu_en,mix at the energy of the photon that made it, so that
 // sum(deposit x ratio) / sum(deposit) over the cells of the average (layers 5 ... N - 4 of
 // the three regions) and of the maximum (layer 5 of the region with the largest dose) is
 // the exact factor between the engine's doses and the glandular-tissue doses.
@@ -15,9 +15,8 @@
 
 #include "glandular_tissue_inputs.h"
 #include "glandular_tissue_ratio.h"
-#include "photon.hpp"
-#include "scoring.hpp"
 
+#include "tolvan/engine/photon_loops.hpp"
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
 #include "tolvan/engine/run.hpp"
@@ -49,27 +48,26 @@ struct WeightedTally {
 };
 WeightedTally observed;
 
-}  // namespace
-
-namespace tolvan::engine {
-
 // The same cells as scoreDeposit; the ratio at the photon's energy before the interaction.
-void observeDeposit(float amount, const Photon& photon)
-{
-    if (std::fabs(photon.x) > 4.0f)
-        return;
-    const int r = regionOf(photon.y);
-    if (r == 0)
-        return;
-    const int k = layerOf(photon.z);
-    const double ratio = batch::GlandularTissueRatioAt(*observed.ratioTables, photon.energy);
-    observed.deposit[r - 1][k - 1] += amount;
-    observed.weighted[r - 1][k - 1] += amount * ratio;
-}
+struct RatioObserver {
+    void operator()(float amount, const engine::Photon& photon) const
+    {
+        if (std::fabs(photon.x) > 4.0f)
+            return;
+        const int r = engine::regionOf(photon.y);
+        if (r == 0)
+            return;
+        const int k = engine::layerOf(photon.z);
+        const double ratio = batch::GlandularTissueRatioAt(*observed.ratioTables, photon.energy);
+        observed.deposit[r - 1][k - 1] += amount;
+        observed.weighted[r - 1][k - 1] += amount * ratio;
+    }
+};
 
-}  // namespace tolvan::engine
-
-namespace {
+const engine::PhotonLoop weightingLoop = [](const engine::PhotonLoopInputs& in, engine::RandomGenerator& rng,
+                                            engine::Tallies& tallies, const engine::PairProgress& progress) {
+    return engine::simulatePhotons<engine::LibraryMaths, RatioObserver>(in, rng, tallies, progress);
+};
 
 struct Beam {
     const char* name;
@@ -149,7 +147,7 @@ int main(int argc, char** argv)
                 observed = WeightedTally{};
                 observed.ratioTables = &inputs;
                 std::ostringstream console;
-                engine::runEngine(dir, console);
+                engine::runEngine(dir, console, weightingLoop);
                 fs::remove_all(dir);
 
                 const ExactRatios exact = ExactFromTally(thicknessMm);

@@ -74,14 +74,14 @@ class DrawingSurfaceTest : public QObject {
     QCOMPARE(surface.image().pixelColor(50, 28), QColor(Qt::white));
   }
 
-  // Printed lines advance by the named font's line: 1 em for the named
-  // Japanese fonts (21 pixels at 15.75 points), whatever the substitute's.
+  // Printed lines advance by the named font's line: 1 em for the MS fonts
+  // (21 pixels at 15.75 points), 1.5 em for Meiryo, whatever the substitute's.
   void printedLinesAdvanceByTheNamedFont_data() {
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
     QTest::addColumn<double>("advance");
     QTest::newRow("MS Gothic 15.75") << QStringLiteral("ＭＳ ゴシック") << 15.75 << 21.0;
-    QTest::newRow("Meiryo 9.75") << QStringLiteral("メイリオ") << 9.75 << 13.0;
+    QTest::newRow("Meiryo 9.75") << QStringLiteral("メイリオ") << 9.75 << 19.5;
     QTest::newRow("Times New Roman 15.75")
         << QStringLiteral("Times New Roman") << 15.75
         << QFontMetricsF(namedFont(QStringLiteral("Liberation Serif"), 15.75)).height();

@@ -17,15 +17,17 @@ void installFontSubstitutions();
 // (15.75 points are 21 pixels).
 QFont namedFont(const QString& family, double points, bool bold = false, bool italic = false);
 
-// Distance in pixels from one printed text line to the next. The named
-// Japanese fonts advance exactly 1 em (315 twips at 15.75 points), whatever
-// their taller substitutes would give; other fonts advance by the height of
-// the installed font (Liberation Serif has the metrics of Times New Roman).
+// Distance in pixels from one printed text line to the next: the named
+// Japanese font's own line, whatever its substitute would give. "ＭＳ ゴシック",
+// "ＭＳ Ｐゴシック" and "HG丸ｺﾞｼｯｸM-PRO" advance exactly 1 em (315 twips at
+// 15.75 points), "メイリオ" 1.5 em; other fonts advance by the height of the
+// installed font (Liberation Serif has the metrics of Times New Roman).
 double lineAdvancePixels(const QFont& font);
 
 // Distance in pixels from the top of a printed text line to its baseline:
-// the named Japanese fonts' own 0.86 em, so that text stands where their
-// layouts expect it; other fonts' installed ascent.
+// the named Japanese font's own (0.86 em for the 1 em fonts, 1.06 em for
+// "メイリオ"), so that text stands where its layout expects it; other fonts'
+// installed ascent.
 double baselineOffsetPixels(const QFont& font);
 
 }  // namespace toolkit

@@ -39,7 +39,8 @@ void drawAxes(DiagramPen& pen) {
   pen.text(6, 6, QStringLiteral("PDD (%)"), 11);
   pen.text((PlotLeft + PlotRight) / 2, PlotBottom + 19, QStringLiteral("ファントム内の深さ (mm)"), 11,
            TextAnchor::TopCentre);
-  pen.text(xOfDepth(46) - 4, PlotTop + 4, QStringLiteral("乳腺割合 50%"), 11, TextAnchor::TopRight);
+  // Clear of the frame and of the averaged range's dashed line at 46 mm.
+  pen.text(xOfDepth(46) - 8, PlotTop + 7, QStringLiteral("乳腺割合 50%"), 11, TextAnchor::TopRight);
 }
 
 void drawCurve(DiagramPen& pen) {

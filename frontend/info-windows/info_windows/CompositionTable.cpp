@@ -1,10 +1,12 @@
 #include "info_windows/CompositionTable.h"
 
 #include "info_windows/PhantomComposition.h"
-#include "info_windows/WindowTexts.h"
 #include "toolkit/DrawingSurface.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
+
+using toolkit::meiryo;
 namespace {
 
 // Cells in pixels of the picture.
@@ -15,9 +17,11 @@ constexpr int Bottom = Top + 11 * RowHeight;
 
 void cell(toolkit::DrawingSurface& picture, int left, int top, int right, int bottom, const QString& text) {
   const auto number = picture.findChildren<toolkit::Label*>().size() + 1;
-  const int t = toolkit::TwipsPerPixel;
-  auto* label = placeText(&picture, QStringLiteral("Cell%1").arg(number), text,
-                          {left * t, top * t, (right - left) * t, (bottom - top) * t}, meiryo(10.5));
+  // The cell's pixels in the twips of a label's place.
+  const int twips = toolkit::TwipsPerPixel;
+  auto* label =
+      toolkit::label(&picture, QStringLiteral("Cell%1").arg(number), text,
+                     {left * twips, top * twips, (right - left) * twips, (bottom - top) * twips}, meiryo(10.5));
   label->setWordWrap(false);
   label->setAlignment(Qt::AlignCenter);
 }
@@ -46,8 +50,9 @@ void buildCompositionTable(toolkit::DrawingSurface& picture) {
   cell(picture, ColumnLeft[1], HeadRowHeight, ColumnLeft[2], Top, QStringLiteral("(g/cm³)"));
   cell(picture, ColumnLeft[2], 0, ColumnLeft[7], HeadRowHeight, QStringLiteral("組成 (重量比)"));
   const char* const elements[5] = {"水素 H", "炭素 C", "窒素 N", "酸素 O", "リン P"};
-  for (int e = 0; e < 5; ++e)
-    cell(picture, ColumnLeft[2 + e], HeadRowHeight, ColumnLeft[3 + e], Top, QString::fromUtf8(elements[e]));
+  for (int element = 0; element < 5; ++element)
+    cell(picture, ColumnLeft[2 + element], HeadRowHeight, ColumnLeft[3 + element], Top,
+         QString::fromUtf8(elements[element]));
   int top = Top;
   for (const PhantomMaterial& material : PhantomMaterials) {
     const QString values[7] = {QString::number(material.glandularPercent), material.density, material.hydrogen,

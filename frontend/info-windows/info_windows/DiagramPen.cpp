@@ -12,6 +12,8 @@ namespace frontend {
 namespace {
 
 const QString DiagramFontFamily = QStringLiteral("メイリオ");
+// Height of the ideographic em box above the baseline, in em.
+constexpr double EmBoxAscent = 0.88;
 
 QFont diagramFont(double pixelSize) {
   QFont font(DiagramFontFamily);
@@ -46,10 +48,10 @@ void DiagramPen::dashedLine(double x1, double y1, double x2, double y2, const QC
   const double length = std::hypot(x2 - x1, y2 - y1);
   if (length <= 0) return;
   const double dash = 4, gap = 3;
-  for (double s = 0; s < length; s += dash + gap) {
-    const double e = std::min(length, s + dash);
-    surface_.line(x1 + (x2 - x1) * s / length, y1 + (y2 - y1) * s / length,
-                  x1 + (x2 - x1) * e / length, y1 + (y2 - y1) * e / length, colour);
+  for (double start = 0; start < length; start += dash + gap) {
+    const double end = std::min(length, start + dash);
+    surface_.line(x1 + (x2 - x1) * start / length, y1 + (y2 - y1) * start / length, x1 + (x2 - x1) * end / length,
+                  y1 + (y2 - y1) * end / length, colour);
   }
 }
 
@@ -97,23 +99,24 @@ double DiagramPen::textWidth(const QString& text, double size) const {
 void DiagramPen::text(double x, double y, const QString& text, double size, TextAnchor anchor,
                       const QColor& colour) {
   const QFont font = diagramFont(size * scale_);
-  const QFontMetricsF metrics(font);
-  const double width = metrics.horizontalAdvance(text) / scale_;
-  // The line box of the substitute font is taller than its glyphs; centre on
-  // the glyphs (ascent above the baseline, descent below).
-  const double height = metrics.height() / scale_;
-  double left = x, top = y;
+  const double width = QFontMetricsF(font).horizontalAdvance(text) / scale_;
+  // Text is placed by its em box, in which the kanji and kana stand (0.88 em above the
+  // baseline, 0.12 em below), not by the taller line box of either the named font or its
+  // substitute: a centred label is centred on its glyphs.
+  const double em = font.pixelSize() / scale_;
+  double left = x, emTop = y;
   switch (anchor) {
     case TextAnchor::TopLeft: break;
     case TextAnchor::TopCentre: left = x - width / 2; break;
     case TextAnchor::TopRight: left = x - width; break;
-    case TextAnchor::Centre: left = x - width / 2; top = y - height / 2; break;
-    case TextAnchor::CentreLeft: top = y - height / 2; break;
-    case TextAnchor::CentreRight: left = x - width; top = y - height / 2; break;
+    case TextAnchor::Centre: left = x - width / 2; emTop = y - em / 2; break;
+    case TextAnchor::CentreLeft: emTop = y - em / 2; break;
+    case TextAnchor::CentreRight: left = x - width; emTop = y - em / 2; break;
   }
+  const double baseline = emTop + EmBoxAscent * em;
   surface_.setFont(font);
   surface_.setForeColour(colour);
-  surface_.drawText(left, top, text);
+  surface_.drawText(left, baseline - toolkit::baselineOffsetPixels(font) / scale_, text);
   surface_.setForeColour(Qt::black);
 }
 

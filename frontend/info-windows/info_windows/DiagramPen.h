@@ -37,7 +37,8 @@ class DiagramPen {
   void doubleArrow(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
   void circle(double cx, double cy, double radius, const QColor& colour = Qt::black);
 
-  // Text in the diagram font ("メイリオ") of the given size in units.
+  // Text in the diagram font ("メイリオ") of the given size in units, placed by its em box:
+  // the anchor names the point of the box that lies at (x, y).
   void text(double x, double y, const QString& text, double size,
             TextAnchor anchor = TextAnchor::TopLeft, const QColor& colour = Qt::black);
   double textWidth(const QString& text, double size) const;

@@ -1,11 +1,13 @@
 #include "info_windows/Form10.h"
 
+#include "info_windows/CloseButton.h"
 #include "info_windows/CompositionTable.h"
-#include "info_windows/WindowTexts.h"
 #include "toolkit/DrawingSurface.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
+
+using toolkit::meiryo;
 namespace {
 
 // The sources of the composition table, cited in full.
@@ -25,18 +27,18 @@ Form10::Form10()
               .heightTwips = 8235,
               .taskBarEntry = false}) {
   setFont(meiryo());
-  placeText(this, "Label1", QStringLiteral("Tolvan-V のシミュレーションで採用している"), {240, 120, 9900, 420},
-            meiryo(14.25), HeadingBlue);
-  placeText(this, "Label2", QStringLiteral("乳房等価均質ファントムの組成 (重量比) および密度"),
-            {240, 480, 9900, 420}, meiryo(14.25), HeadingBlue);
+  toolkit::label(this, "Label1", QStringLiteral("Tolvan-V のシミュレーションで採用している"), {240, 120, 9900, 420},
+                 meiryo(14.25), toolkit::headingBlue);
+  toolkit::label(this, "Label2", QStringLiteral("乳房等価均質ファントムの組成 (重量比) および密度"),
+                 {240, 480, 9900, 420}, meiryo(14.25), toolkit::headingBlue);
   auto* table = new toolkit::DrawingSurface(this, "Picture1", {240, 960, 9840, 3855}, false);
   buildCompositionTable(*table);
-  placeText(this, "Label3", QStringLiteral("データ出典"), {240, 4950, 3000, 360}, meiryo());
-  const QFont times = toolkit::namedFont(QStringLiteral("Times New Roman"), 14.25);
+  toolkit::label(this, "Label3", QStringLiteral("データ出典"), {240, 4950, 3000, 360}, meiryo());
+  const QFont times = toolkit::timesNewRoman(14.25);
   int y = 5310;
   for (int line = 0; line < 5; ++line) {
-    placeText(this, QStringLiteral("Label%1").arg(4 + line), QString::fromUtf8(References[line]),
-              {240, y, 9960, 330}, times);
+    toolkit::label(this, QStringLiteral("Label%1").arg(4 + line), QString::fromUtf8(References[line]),
+                   {240, y, 9960, 330}, times);
     y += line == 2 ? 420 : 315;
   }
   placeCloseButton(this, {4267, 7500, 1800, 570});

@@ -1,6 +1,7 @@
 #pragma once
-// Form11: where the air kerma is measured, with the measuring-point diagram
-// and three hints. Command1 "閉じる" hides it. It holds no state.
+// Form11, the measuring-point window: shows where the air kerma is measured.
+// It holds the measuring-point diagram and three hints. Command1 "閉じる" hides it. It
+// holds no state.
 #include "toolkit/Window.h"
 
 namespace frontend {

@@ -1,21 +1,18 @@
 #include "info_windows/Form8.h"
 
+#include <exception>
+
 #include "info_windows/Form8TableGrid.h"
 #include "info_windows/InfoWindows.h"
 #include "info_windows/TableFile.h"
-#include "info_windows/WindowTexts.h"
-#include "toolkit/Colours.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
-#include <exception>
 
 namespace frontend {
 namespace {
 
-toolkit::Label* text(QWidget* parent, const QString& name, const QString& caption,
-                     toolkit::TwipsRect place, const QColor& colour = Qt::black) {
-  return placeText(parent, name, caption, place, meiryo(), colour);
-}
+using toolkit::label;
+using toolkit::meiryo;
 
 struct OptionLayout {
   const char* target;
@@ -45,22 +42,22 @@ QString Form8::tableFileName(int option) {
 }
 
 void Form8::buildLeftColumn() {
-  text(this, "Label1", QStringLiteral("平均乳腺線量データ表"), {240, 240, 4000, 360}, HeadingBlue);
+  label(this, "Label1", QStringLiteral("平均乳腺線量データ表"), {240, 240, 4000, 360}, meiryo(), toolkit::headingBlue);
   const char* const conditions[7] = {"撮 影 条 件",           "FID = 65 cm 一定",
                                      "管球軸傾斜角度 = 6 度 一定", "ターゲット角度 = 16 度 一定",
                                      "固有ろ過 = Be 0.8 mm  一定", "圧迫板 = ポリカーボネート",
                                      "1.5 mm厚 一定"};
   for (int line = 0; line < 7; ++line) {
     const int x = line == 0 ? 240 : (line == 6 ? 1560 : 360);
-    text(this, QStringLiteral("Label%1").arg(line + 2), QString::fromUtf8(conditions[line]),
-         {x, 840 + 330 * line, 4000, 330});
+    label(this, QStringLiteral("Label%1").arg(line + 2), QString::fromUtf8(conditions[line]),
+          {x, 840 + 330 * line, 4000, 330}, meiryo());
   }
 
   auto* frame1 = new toolkit::Frame(this, "Frame1", QStringLiteral("ターゲット・フィルタ"), {120, 3300, 4155, 3120});
   frame1->setFont(meiryo());
-  QPalette pal = frame1->palette();
-  pal.setColor(QPalette::WindowText, HeadingBlue);
-  frame1->setPalette(pal);
+  QPalette blueCaption = frame1->palette();
+  blueCaption.setColor(QPalette::WindowText, toolkit::headingBlue);
+  frame1->setPalette(blueCaption);
   for (int i = 0; i < 4; ++i) {
     // Each option on one line, its filter label on the next, under the caption.
     const int y = 420 + 660 * i;
@@ -73,18 +70,17 @@ void Form8::buildLeftColumn() {
     option->setPalette(black);
     options_[i] = option;
     connect(option, &QRadioButton::clicked, this, [this, i] { showTable(i + 1); });
-    text(frame1, QStringLiteral("Label%1").arg(10 + i), QString::fromUtf8(Options[i].filter),
-         {600, y + 300, 3480, 330});
+    label(frame1, QStringLiteral("Label%1").arg(10 + i), QString::fromUtf8(Options[i].filter),
+          {600, y + 300, 3480, 330}, meiryo(), Qt::black);
   }
 
   const char* const notes[3] = {"撮影条件が上記以外の場合、", "被写体厚・乳腺割合が表の枠内に",
                                 "無い場合、新規に計算して下さい。"};
   for (int line = 0; line < 3; ++line)
-    text(this, QStringLiteral("Label%1").arg(14 + line), QString::fromUtf8(notes[line]),
-         {240, 6600 + 330 * line, 4100, 330}, NoteRed);
+    label(this, QStringLiteral("Label%1").arg(14 + line), QString::fromUtf8(notes[line]),
+          {240, 6600 + 330 * line, 4100, 330}, meiryo(), toolkit::noteRed);
 
-  command1_ = new toolkit::CommandButton(this, "Command1", QStringLiteral("閉じる"), {1020, 8640, 2400, 600});
-  command1_->setFaceColour(ButtonYellow);
+  command1_ = toolkit::button(this, "Command1", QStringLiteral("閉じる"), {1020, 8640, 2400, 600}, meiryo());
   connect(command1_, &QPushButton::clicked, this, [this] {
     hideForm11();
     hideWindow();
@@ -99,9 +95,9 @@ void Form8::buildTablePicture() {
   // The picture's user scale is twips, like the grid's positions.
   const QImage& image = picture1_->image();
   picture1_->setScale(0, 0, image.width() * toolkit::TwipsPerPixel, image.height() * toolkit::TwipsPerPixel);
-  picture1_->setFont(toolkit::namedFont(QStringLiteral("ＭＳ ゴシック"), 15.75));
+  picture1_->setFont(toolkit::msGothic(15.75));
   picture1_->clear();
-  buildTableGrid(*picture1_);
+  buildTableGrid(*picture1_, EmptyLinesAbove);
 }
 
 void Form8::buildNotes() {
@@ -112,10 +108,9 @@ void Form8::buildNotes() {
       "実際の撮影条件 (mAs) で照射した時の上記空気カーマ (mGy) を測定し、上表の値を乗じれば、実際の最大乳腺線量，"
       "AGD が算出できます。"};
   for (int i = 0; i < 2; ++i)
-    text(this, QStringLiteral("Label%1").arg(17 + i), QString::fromUtf8(notes[i]),
-         {4530, 8160 + 720 * i, 13050, 720});
-  command2_ = new toolkit::CommandButton(this, "Command2", QStringLiteral("測定点 模式図"), {17880, 8520, 2280, 720});
-  command2_->setFaceColour(ButtonYellow);
+    label(this, QStringLiteral("Label%1").arg(17 + i), QString::fromUtf8(notes[i]), {4530, 8160 + 720 * i, 13050, 720},
+          meiryo());
+  command2_ = toolkit::button(this, "Command2", QStringLiteral("測定点 模式図"), {17880, 8520, 2280, 720}, meiryo());
   connect(command2_, &QPushButton::clicked, this, [] { showForm11(); });
 }
 

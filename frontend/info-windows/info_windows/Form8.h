@@ -1,7 +1,7 @@
 #pragma once
-// Form8: the precomputed AGD tables. Four option buttons pick a target and
-// filter; the option's table file is printed into the table picture, under
-// a fixed label grid of heads and rules.
+// Form8, the tables window: shows the precomputed AGD table of a target and filter.
+// Four option buttons pick a target and filter; the option's table file is printed into the
+// table picture, under a fixed label grid of heads and rules.
 //
 // - An option click clears the printed text (the grid stays), prints five
 //   empty lines and then every line of the option's file behind 18 blanks

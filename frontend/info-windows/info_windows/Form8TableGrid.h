@@ -8,7 +8,10 @@ class DrawingSurface;
 namespace frontend {
 
 // Places the grid's labels (children of the picture) and rule lines (line
-// elements of the picture). The picture's user scale must be twips.
-void buildTableGrid(toolkit::DrawingSurface& picture);
+// elements of the picture). The picture's user scale must be twips and its
+// font the table font; the table's first row is printed below
+// `emptyLinesAbove` empty text lines, and each glandular head stands on the
+// baseline of its row.
+void buildTableGrid(toolkit::DrawingSurface& picture, int emptyLinesAbove);
 
 }  // namespace frontend

@@ -1,12 +1,15 @@
 #include "info_windows/Form9.h"
 
 #include "info_windows/AveragePddDiagram.h"
+#include "info_windows/CloseButton.h"
 #include "info_windows/GeometryDiagram.h"
 #include "info_windows/MeasuringPointDiagram.h"
 #include "info_windows/RegionsDiagram.h"
-#include "info_windows/WindowTexts.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
+
+using toolkit::meiryo;
 namespace {
 
 // One label per line; the first line of each section is its heading.
@@ -47,14 +50,15 @@ constexpr double TextPoints = 10.5;
 
 void placeSections(Form9* form) {
   int y = 780, labelNumber = 2;
-  for (int s = 0; s < 5; ++s) {
+  for (int section = 0; section < 5; ++section) {
     // A small red filled square before each section.
-    auto* mark = new toolkit::Label(form, QStringLiteral("Marker%1").arg(s + 1), QString(),
+    auto* mark = new toolkit::Label(form, QStringLiteral("Marker%1").arg(section + 1), QString(),
                                     {TextLeft - 225, y + 75, 120, 120});
-    mark->setBackColour(NoteRed);
-    for (int line = 0; line < Sections[s].count; ++line) {
-      placeText(form, QStringLiteral("Label%1").arg(labelNumber++), QString::fromUtf8(Sections[s].lines[line]),
-                {TextLeft, y, 6300, LinePitch}, meiryo(TextPoints), line == 0 ? HeadingBlue : Qt::black);
+    mark->setBackColour(toolkit::noteRed);
+    for (int line = 0; line < Sections[section].count; ++line) {
+      toolkit::label(form, QStringLiteral("Label%1").arg(labelNumber++),
+                     QString::fromUtf8(Sections[section].lines[line]), {TextLeft, y, 6300, LinePitch},
+                     meiryo(TextPoints), line == 0 ? toolkit::headingBlue : Qt::black);
       y += LinePitch;
     }
     y += SectionGap;
@@ -75,8 +79,8 @@ Form9::Form9()
               .heightTwips = 11055,
               .taskBarEntry = false}) {
   setFont(meiryo());
-  placeText(this, "Label1", QStringLiteral("Tolvan-V6 の平均乳腺線量 (AGD) 計算方法"), {240, 180, 6600, 420},
-            meiryo(14.25), HeadingBlue);
+  toolkit::label(this, "Label1", QStringLiteral("Tolvan-V6 の平均乳腺線量 (AGD) 計算方法"), {240, 180, 6600, 420},
+                 meiryo(14.25), toolkit::headingBlue);
   placeSections(this);
   placeDiagram(this, "Picture1", {6840, 180, 5040, 4980}, drawMeasuringPointDiagram);
   placeDiagram(this, "Picture2", {11970, 180, 5040, 4980}, drawGeometryDiagram);

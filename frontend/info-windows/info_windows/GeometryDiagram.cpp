@@ -32,9 +32,10 @@ void drawGeometryDiagram(toolkit::DrawingSurface& surface) {
   pen.line(focusX, focusY + 3, fieldRight, entranceY, DiagramBlue);
 
   // Field on the entrance surface.
-  pen.line(fieldRight, 186, fieldRight, 170);
-  pen.doubleArrow(focusX, 175, fieldRight, 175);
-  pen.text(132, 162, QStringLiteral("照射野 15 cm × 15 cm"), 11, TextAnchor::Centre);
+  pen.line(fieldRight, 186, fieldRight, 174);
+  pen.doubleArrow(focusX, 180, fieldRight, 180);
+  // Low between the two beam lines, where they are widest apart above the arrow.
+  pen.text(131, 168, QStringLiteral("照射野 15 cm × 15 cm"), 11, TextAnchor::Centre);
 
   // Plate label with its leader.
   pen.text(150, 90, QStringLiteral("圧迫板（ポリカーボネート）"), LabelSize);

@@ -14,7 +14,7 @@ void drawRegionsDiagram(toolkit::DrawingSurface& surface) {
   DiagramPen pen(surface, Width, Height);
 
   const double focusX = 60, focusY = 24;
-  const double phantomTop = 150, tableY = 200, phantomRight = 270;
+  const double phantomTop = 150, tableY = 200, tableHeight = 22, phantomRight = 270;
   pen.circle(focusX, focusY, 3);
   pen.circle(focusX, focusY, 1.5);
   pen.text(focusX + 6, focusY - 10, QStringLiteral("焦点"), LabelSize, TextAnchor::CentreLeft);
@@ -33,13 +33,14 @@ void drawRegionsDiagram(toolkit::DrawingSurface& surface) {
     pen.text(middle - 10, phantomTop + 12, numbers[region], 11, TextAnchor::Centre);
     pen.arrow(middle + 10, phantomTop + 5, middle + 10, tableY - 5, DiagramRed);
   }
-  pen.rectangle(36, tableY, 258, 18);
-  pen.text(165, tableY + 9, QStringLiteral("撮影台"), LabelSize, TextAnchor::Centre);
+  // The table is tall enough for its label to keep clear of the phantom's thick lower edge.
+  pen.rectangle(36, tableY, 258, tableHeight);
+  pen.text(165, tableY + tableHeight / 2 + 0.5, QStringLiteral("撮影台"), LabelSize, TextAnchor::Centre);
 
   // Focus to table.
   pen.line(14, focusY, focusX - 6, focusY);
-  pen.line(14, tableY + 18, 36, tableY + 18);
-  pen.doubleArrow(20, focusY, 20, tableY + 18);
+  pen.line(14, tableY + tableHeight, 36, tableY + tableHeight);
+  pen.doubleArrow(20, focusY, 20, tableY + tableHeight);
   pen.text(24, 100, QStringLiteral("65 cm"), LabelSize, TextAnchor::CentreLeft);
 
   // Names of the regions and of what is taken in them.

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
@@ -97,6 +99,56 @@ class Form8Test : public QObject {
     for (int rule : {1320, 3000, 4560, 6120})
       QVERIFY2(!hasInk(image, QRect(0, rule / Twips - 1, image.width(), 3)),
                qPrintable(QStringLiteral("a number touches the rule at y %1 twips").arg(rule)));
+  }
+
+  // The grid as shown: the table's printed text, its rules and its heads keep clear of each
+  // other, measured on the picture as drawn on screen.
+  void gridStandsClearOfItsText() {
+    QVERIFY(QFile::copy(QStringLiteral(FIXTURE_TABLE_DIR "/MoMo.data"), "MoMo.data"));
+    Form8 form;
+    form.option(1)->click();
+    toolkit::DrawingSurface* picture = form.picture();
+    const QImage shown = picture->grab().toImage();
+    const QImage& printed = picture->image();
+    const int border = (picture->width() - printed.width()) / 2;
+
+    // The right-hand rule closes the table at the picture's edge.
+    for (int y = 0; y < printed.height(); ++y)
+      QVERIFY2(qGray(shown.pixel(border + printed.width() - 1, y + border)) < 128,
+               qPrintable(QStringLiteral("no right-hand rule at row %1").arg(y)));
+
+    // "乳腺線量" keeps clear of the grey rule at the right of its column.
+    int maximumHeads = 0;
+    for (const QLabel* label : picture->findChildren<QLabel*>()) {
+      if (label->text() != QStringLiteral("乳腺線量")) continue;
+      ++maximumHeads;
+      const int ruleX = label->x() + 960 / Twips;  // the grey rule stands 960 twips right of the head
+      const int gap = ruleX - inkBox(shown, label->geometry()).right() - 1;
+      QVERIFY2(gap >= 3,
+               qPrintable(QStringLiteral("乳腺線量 at x %1: %2 pixels from the grey rule").arg(label->x()).arg(gap)));
+    }
+    QCOMPARE(maximumHeads, 6);
+
+    // Each glandular head stands on the baseline of its row: the digits of both end on
+    // the same pixel row.
+    std::vector<const QLabel*> glandularHeads;
+    for (const QLabel* label : picture->findChildren<QLabel*>())
+      if (label->x() == border + 1800 / Twips) glandularHeads.push_back(label);
+    std::sort(glandularHeads.begin(), glandularHeads.end(),
+              [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+    QCOMPARE(int(glandularHeads.size()), 16);
+    for (int group = 0; group < 4; ++group)
+      for (int row = 0; row < 4; ++row) {
+        const QLabel* head = glandularHeads[size_t(4 * group + row)];
+        QCOMPARE(head->text(), QString::number(10 + 20 * row));
+        const int headBottom = inkBox(shown, head->geometry()).bottom();
+        const int rowBottom = inkBox(printed, lineBand(printed, 5 * group + row)).bottom() + border;
+        QVERIFY2(qAbs(headBottom - rowBottom) <= 1,
+                 qPrintable(QStringLiteral("the %1 % head of group %2 ends %3 pixels below its row")
+                                .arg(head->text())
+                                .arg(group + 1)
+                                .arg(headBottom - rowBottom)));
+      }
   }
 
   void optionSwitchReplacesTheWholeTable() {

@@ -36,6 +36,20 @@ QRect glyphBox(const QLabel* label) {
   return QRect(label->mapTo(label->window(), text.topLeft()), text.size());
 }
 
+// A rectangle of a diagram's own units (see DiagramPen) in pixels of its picture.
+QRect pixelsOf(const toolkit::DrawingSurface& diagram, double left, double top, double right, double bottom) {
+  return QRectF(diagram.toPixels(left, top), diagram.toPixels(right, bottom)).toAlignedRect();
+}
+
+// The blank rows between consecutive runs of ink rows inside `area`, top to bottom (a
+// label may leave blank rows inside itself: only the first and last gaps face a line).
+std::vector<int> rowGaps(const QImage& image, const QRect& area) {
+  const auto runs = inkRowRuns(image, area);
+  std::vector<int> gaps;
+  for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
+  return gaps;
+}
+
 }  // namespace
 
 class InfoWindowsTest : public QObject {
@@ -112,6 +126,48 @@ class InfoWindowsTest : public QObject {
       QVERIFY(!hasInk(image, QRect(0, 0, image.width(), 2)));
       QVERIFY(!hasInk(image, QRect(0, image.height() - 2, image.width(), 2)));
     }
+  }
+
+  // The labels that stand close to a diagram's lines keep at least four blank pixels (a
+  // third of their size) from them, in the calculation-method window where the diagrams are
+  // smallest.
+  void diagramLabelsKeepClearOfTheirLines() {
+    frontend::Form9 form;
+    auto diagram = [&form](const char* name) { return form.findChild<toolkit::DrawingSurface*>(name); };
+    const toolkit::DrawingSurface* geometry = diagram("Picture2");
+    const toolkit::DrawingSurface* regions = diagram("Picture3");
+    const toolkit::DrawingSurface* averagePdd = diagram("Picture4");
+    constexpr int MinimumGap = 4;
+
+    // "撮影台" between the phantom's thick lower edge and the table's lower edge: the first
+    // and the last run of rows under the label are the edges.
+    const std::vector<int> table = rowGaps(regions->image(), pixelsOf(*regions, 150, 198, 180, 228));
+    QVERIFY(table.size() >= 2);
+    for (int gap : {table.front(), table.back()})
+      QVERIFY2(gap >= MinimumGap, qPrintable(QStringLiteral("撮影台: %1 blank rows to an edge").arg(gap)));
+
+    // "照射野 15 cm × 15 cm" between the two blue beam lines, above the field's arrow (the
+    // last run of rows).
+    const QRect field = pixelsOf(*geometry, 72, 152, 216, 176);
+    QVERIFY(hasInk(geometry->image(), field));
+    const int beamGap = clearance(geometry->image(), field, InkColour::Black, InkColour::Blue);
+    QVERIFY2(beamGap >= MinimumGap, qPrintable(QStringLiteral("照射野: %1 pixels from the beam").arg(beamGap)));
+    const std::vector<int> arrow = rowGaps(geometry->image(), pixelsOf(*geometry, 100, 152, 160, 183));
+    QVERIFY(!arrow.empty());
+    QVERIFY2(arrow.back() >= MinimumGap, qPrintable(QStringLiteral("照射野: %1 rows above the arrow").arg(arrow.back())));
+
+    // "乳腺割合 50%" in the plot's upper right corner, left of the red dashed line at 46 mm,
+    // below the frame (the first run of rows).
+    const QRect fraction = pixelsOf(*averagePdd, 150, 30, 294, 52);
+    QVERIFY(hasInk(averagePdd->image(), fraction));
+    for (InkColour line : {InkColour::Red, InkColour::Blue}) {
+      const int gap = clearance(averagePdd->image(), fraction, InkColour::Black, line);
+      QVERIFY2(gap >= MinimumGap, qPrintable(QStringLiteral("乳腺割合 50%: %1 pixels from a line").arg(gap)));
+    }
+    const std::vector<int> frame = rowGaps(averagePdd->image(), pixelsOf(*averagePdd, 200, 26, 270, 52));
+    QVERIFY(!frame.empty());
+    QVERIFY2(frame.front() >= MinimumGap,
+             qPrintable(QStringLiteral("乳腺割合 50%: %1 rows below the frame").arg(frame.front())));
   }
 
   void compositionTableHoldsEveryValue() {

@@ -11,24 +11,15 @@
 #include "tolvan/format/numeric_value.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
 #include "toolkit/ProgramStart.h"
 
 namespace frontend {
-namespace {
 
-QFont meiryo(double points, bool bold = false) { return toolkit::namedFont(QStringLiteral("メイリオ"), points, bold); }
-
-toolkit::Label* label(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place,
-                      double points = 11.25) {
-  auto* text = new toolkit::Label(parent, name, caption, place);
-  text->setFont(meiryo(points));
-  return text;
-}
-
-}  // namespace
+using toolkit::label;
+using toolkit::meiryo;
 
 Form1::Form1()
     : toolkit::Window({.caption = QStringLiteral(" モンテカルロシミュレーション設定"),
@@ -36,34 +27,36 @@ Form1::Form1()
                        .heightTwips = 5730,
                        .taskBarEntry = false}) {
   setObjectName(QStringLiteral("Form1"));
-  auto* heading = label(this, QStringLiteral("Label1"), QStringLiteral("モンテカルロシミュレーション"), {360, 180, 5700, 450}, 14.25);
-  heading->setFont(meiryo(14.25, true));
-  heading->setTextColour(HeadingBlue());
-  label(this, QStringLiteral("Label8"), QStringLiteral("焦点・画像検出器間距離（FID) = 65 cm"), {600, 840, 5500, 390});
-  label(this, QStringLiteral("Label3"), QStringLiteral("ファントム入射面における照射野サイズ"), {600, 1380, 5500, 390});
-  label(this, QStringLiteral("Label4"), QStringLiteral("= 15 cm × 15  cm"), {2400, 1800, 3000, 390});
-  label(this, QStringLiteral("Label6"), QStringLiteral("入射光子数 = "), {600, 2550, 1800, 390});
-  Text1 = new toolkit::TextBox(this, QStringLiteral("Text1"), {2400, 2490, 2175, 450});
+  label(this, QStringLiteral("Label1"), QStringLiteral("モンテカルロシミュレーション"), {360, 180, 5700, 450},
+        meiryo(14.25, true), toolkit::headingBlue);
+  const QFont text = meiryo(11.25);
+  label(this, QStringLiteral("Label8"), QStringLiteral("焦点・画像検出器間距離（FID) = 65 cm"), {600, 840, 5500, 390},
+        text);
+  label(this, QStringLiteral("Label3"), QStringLiteral("ファントム入射面における照射野サイズ"), {600, 1380, 5500, 390},
+        text);
+  label(this, QStringLiteral("Label4"), QStringLiteral("= 15 cm × 15  cm"), {2400, 1800, 3000, 390}, text);
+  label(this, QStringLiteral("Label6"), QStringLiteral("入射光子数 = "), {600, 2550, 1800, 390}, text);
+  Text1 = toolkit::textBox(this, QStringLiteral("Text1"), {2400, 2490, 2175, 450}, text);
   Text1->setCentred(true);
-  Text1->setFont(meiryo(11.25));
-  label(this, QStringLiteral("Label7"), QStringLiteral("個"), {4680, 2550, 450, 390});
+  label(this, QStringLiteral("Label7"), QStringLiteral("個"), {4680, 2550, 450, 390}, text);
 
-  auto* hint = new toolkit::Panel(this, QStringLiteral("Frame1"), {600, 3180, 5220, 1275}, QColor(240, 240, 240), true);
-  label(hint, QStringLiteral("Label2"), QStringLiteral("入射光子数を大きくすると"), {120, 90, 4900, 360}, 10.5);
-  label(hint, QStringLiteral("Label5"), QStringLiteral("・ 統計的バラツキが小さくなります"), {360, 480, 4700, 360}, 10.5);
-  label(hint, QStringLiteral("Label9"), QStringLiteral("・ 計算に要する時間が長くなります"), {360, 840, 4700, 360}, 10.5);
+  auto* hint = new toolkit::Panel(this, QStringLiteral("Frame1"), {600, 3180, 5220, 1275}, toolkit::paleGrey, true);
+  const QFont hintText = meiryo(10.5);
+  label(hint, QStringLiteral("Label2"), QStringLiteral("入射光子数を大きくすると"), {120, 90, 4900, 360}, hintText);
+  label(hint, QStringLiteral("Label5"), QStringLiteral("・ 統計的バラツキが小さくなります"), {360, 480, 4700, 360},
+        hintText);
+  label(hint, QStringLiteral("Label9"), QStringLiteral("・ 計算に要する時間が長くなります"), {360, 840, 4700, 360},
+        hintText);
 
-  label(this, QStringLiteral("Label10"), QStringLiteral("幾何学的配置図"), {6360, 180, 3000, 390});
+  label(this, QStringLiteral("Label10"), QStringLiteral("幾何学的配置図"), {6360, 180, 3000, 390}, text);
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {6240, 600, 4455, 4935}, true);
   Picture1->setBackColour(Qt::white);
   drawGeometryDiagram(*Picture1);
 
-  Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("スタート"), {960, 4770, 2055, 615});
-  Command2 = new toolkit::CommandButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {3480, 4770, 2055, 615});
-  for (toolkit::CommandButton* button : {Command1, Command2}) {
-    button->setFaceColour(LightYellow());
-    button->setFont(meiryo(11.25));
-  }
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("スタート"), {960, 4770, 2055, 615}, text);
+  Command2 =
+      toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {3480, 4770, 2055, 615}, text);
   connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
   connect(Text1, &QLineEdit::returnPressed, Command1, &QAbstractButton::click);  // Enter starts

@@ -1,7 +1,8 @@
 #pragma once
-// Form1: the simulation settings of step 3. Start writes the history count to HIST.dat,
-// marks a new result as pending and starts the engine sub_Tolvan_6 in its own console
-// window; Cancel hides the window and writes nothing.
+// Form1, the simulation settings window (step 3): starts the engine with a history count.
+// Start writes the history count to HIST.dat, marks a new result as pending and starts the
+// engine sub_Tolvan_6 in its own console window; Cancel hides the window and writes
+// nothing.
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/Window.h"

@@ -15,7 +15,7 @@
 #include "tolvan/format/number_pattern.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "toolkit/FilesAndClock.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
 
@@ -25,29 +25,19 @@ namespace {
 const QString SelectFileWarning = QStringLiteral("　ファイルを選択して下さい　");
 const QString UnreadableWarning = QStringLiteral("　このファイルは読めません　");
 
-QFont meiryo(double points, bool bold = false) { return toolkit::namedFont(QStringLiteral("メイリオ"), points, bold); }
+using toolkit::meiryo;
 
-toolkit::Label* label(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place,
-                      double points = 10.5, bool blue = false) {
-  auto* text = new toolkit::Label(parent, name, caption, place);
-  text->setFont(meiryo(points, blue));
-  if (blue) text->setTextColour(HeadingBlue());
-  return text;
+// A heading of the window: Meiryo 10.5 points, bold and blue.
+toolkit::Label* heading(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place) {
+  return toolkit::label(parent, name, caption, place, meiryo(10.5, true), toolkit::headingBlue);
 }
 
-toolkit::CommandButton* button(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place) {
-  auto* b = new toolkit::CommandButton(parent, name, caption, place);
-  b->setFaceColour(LightYellow());
-  b->setFont(meiryo(10.5));
-  return b;
-}
-
+// A read-only box that shows a dose, centred.
 toolkit::TextBox* doseBox(QWidget* parent, const QString& name, toolkit::TwipsRect place) {
-  auto* box = new toolkit::TextBox(parent, name, place);
+  auto* box = toolkit::textBox(parent, name, place, meiryo(11.25));
   box->setReadOnly(true);
   box->setCentred(true);
-  box->setBackColour(LightYellow());
-  box->setFont(meiryo(11.25));
+  box->setBackColour(toolkit::lightYellow);
   return box;
 }
 
@@ -78,29 +68,31 @@ Form2::Form2()
 }
 
 void Form2::buildFileArea() {
-  label(this, QStringLiteral("Label1"), QStringLiteral("ファイルを選択して下さい"), {240, 120, 3840, 360}, 10.5, true);
+  heading(this, QStringLiteral("Label1"), QStringLiteral("ファイルを選択して下さい"), {240, 120, 3840, 360});
   Drive1 = new toolkit::DriveList(this, QStringLiteral("Drive1"), {240, 510, 3840, 390});
   Dir1 = new toolkit::FolderList(this, QStringLiteral("Dir1"), {240, 960, 3840, 1860});
   File1 = new toolkit::FileList(this, QStringLiteral("File1"), {240, 2880, 3840, 1980}, QStringLiteral("*.tv6"));
-  Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("OK"), {240, 4980, 1815, 540});
-  Command6 = button(this, QStringLiteral("Command6"), QStringLiteral("削除"), {2265, 4980, 1815, 540});
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("OK"), {240, 4980, 1815, 540}, meiryo(10.5));
+  Command6 =
+      toolkit::button(this, QStringLiteral("Command6"), QStringLiteral("削除"), {2265, 4980, 1815, 540}, meiryo(10.5));
 
-  Command2 = button(this, QStringLiteral("Command2"), QStringLiteral("リセット"), {240, 5760, 1815, 600});
-  Command4 = button(this, QStringLiteral("Command4"), QString(), {2265, 5760, 735, 600});
-  Command4->setPicture(ByePicture(45, 38));
-  Command4->setToolTip(QStringLiteral("  bye  "));
-  Command4->setAccessibleName(QStringLiteral("bye"));
+  Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("リセット"), {240, 5760, 1815, 600},
+                             meiryo(10.5));
+  Command4 = toolkit::pictureButton(this, QStringLiteral("Command4"), ByePicture(45, 38), QStringLiteral("  bye  "),
+                                    QStringLiteral("bye"), {2265, 5760, 735, 600});
   auto* picture4 = new toolkit::Label(this, QStringLiteral("Picture4"), QString(), {3240, 5700, 840, 720});
   picture4->setPicture(DontTouchPicture(56, 48));
   picture4->setToolTip(QStringLiteral("   Don't touch me !!   "));
 
-  auto* saveArea = new toolkit::Panel(this, QStringLiteral("Frame1"), {240, 6660, 3840, 2520}, QColor(240, 240, 240), true);
-  label(saveArea, QStringLiteral("Label21"), QStringLiteral("新規計算データの保存"), {120, 90, 3600, 390}, 10.5, true);
-  label(saveArea, QStringLiteral("Label6"), QStringLiteral("ファイル名を拡張子なしで入力して下さい"), {120, 540, 3600, 330}, 9);
-  Text2 = new toolkit::TextBox(saveArea, QStringLiteral("Text2"), {120, 960, 3600, 450});
-  Text2->setFont(meiryo(10.5));
+  auto* saveArea = new toolkit::Panel(this, QStringLiteral("Frame1"), {240, 6660, 3840, 2520}, toolkit::paleGrey, true);
+  heading(saveArea, QStringLiteral("Label21"), QStringLiteral("新規計算データの保存"), {120, 90, 3600, 390});
+  toolkit::label(saveArea, QStringLiteral("Label6"), QStringLiteral("ファイル名を拡張子なしで入力して下さい"),
+                 {120, 540, 3600, 330}, meiryo(9));
+  Text2 = toolkit::textBox(saveArea, QStringLiteral("Text2"), {120, 960, 3600, 450}, meiryo(10.5));
   Text2->setBackColour(Qt::white);
-  Command3 = button(saveArea, QStringLiteral("Command3"), QStringLiteral("保 存"), {960, 1650, 1920, 600});
+  Command3 = toolkit::button(saveArea, QStringLiteral("Command3"), QStringLiteral("保 存"), {960, 1650, 1920, 600},
+                             meiryo(10.5));
 
   toolkit::linkFileBrowsing(Drive1, Dir1, File1, WorkingDirectory());
   connect(File1, &toolkit::FileList::nameClicked, this, &Form2::File1_Click);
@@ -113,33 +105,35 @@ void Form2::buildFileArea() {
 }
 
 void Form2::buildMiddle() {
-  label(this, QStringLiteral("Label2"), QStringLiteral("このデータの設定条件"), {4380, 120, 4080, 360}, 10.5, true);
-  Picture2 = new toolkit::DrawingSurface(this, QStringLiteral("Picture2"), {4380, 510, 4080, 3060}, true);
-  Picture2->setBackColour(LightYellow());
+  heading(this, QStringLiteral("Label2"), QStringLiteral("このデータの設定条件"), {4380, 120, 4080, 360});
+  // Thirteen lines of Meiryo 9.75 points at its own 1.5 em line (19.5 pixels) fill 254 of
+  // the 260 pixels inside the border.
+  Picture2 = new toolkit::DrawingSurface(this, QStringLiteral("Picture2"), {4380, 510, 4080, 3960}, true);
+  Picture2->setBackColour(toolkit::lightYellow);
   Picture2->setFont(meiryo(9.75));
-  Picture2->setScale(0, 0, 4020, 3000);
+  Picture2->setScale(0, 0, 4020, 3900);
   Picture2->clear();
 
   // Each dose: its heading, its read-only box and the unit.
   auto dose = [this](const QString& name, const QString& caption, const QString& boxName, int top) {
-    label(this, name, caption, {4380, top, 4080, 390}, 10.5, true);
-    label(this, name + QStringLiteral("Unit"), QStringLiteral("mGy"), {7260, top + 480, 800, 390});
+    heading(this, name, caption, {4380, top, 4080, 390});
+    toolkit::label(this, name + QStringLiteral("Unit"), QStringLiteral("mGy"), {7260, top + 480, 800, 390},
+                   meiryo(10.5));
     return doseBox(this, boxName, {4860, top + 420, 2280, 480});
   };
-  Text7 = dose(QStringLiteral("Label19"), QStringLiteral("焦点から 60 cm の空中空気カーマ"), QStringLiteral("Text7"), 3900);
-  Text3 = dose(QStringLiteral("Label12"), QStringLiteral("最大乳腺線量"), QStringLiteral("Text3"), 5220);
-  Text1 = dose(QStringLiteral("Label4"), QStringLiteral("平均乳腺線量"), QStringLiteral("Text1"), 6540);
+  Text7 = dose(QStringLiteral("Label19"), QStringLiteral("焦点から 60 cm の空中空気カーマ"), QStringLiteral("Text7"), 4800);
+  Text3 = dose(QStringLiteral("Label12"), QStringLiteral("最大乳腺線量"), QStringLiteral("Text3"), 6120);
+  Text1 = dose(QStringLiteral("Label4"), QStringLiteral("平均乳腺線量"), QStringLiteral("Text1"), 7440);
 }
 
 void Form2::buildGraphArea() {
-  auto* title = label(this, QStringLiteral("Label3"), QStringLiteral("Percentage Depth Dose (PDD)"), {8700, 60, 6000, 420});
-  title->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 14.25, true));
-  title->setTextColour(HeadingBlue());
+  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("Percentage Depth Dose (PDD)"), {8700, 60, 6000, 420},
+                 toolkit::timesNewRoman(14.25, true), toolkit::headingBlue);
   // 9075 x 8355 twips of drawing area inside a 2-pixel sunken border.
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {8700, 480, 9075 + 60, 8355 + 60}, true);
   Picture1->setBackColour(Qt::white);
   Picture1->setForeColour(Qt::black);
-  Picture1->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 20.25));
+  Picture1->setFont(toolkit::timesNewRoman(20.25));
   SetPddGraphScale(*Picture1);
   Picture1->clear();
   Line1 = lineElement(Picture1, QStringLiteral("Line1"), 2, false);
@@ -152,23 +146,26 @@ void Form2::buildGraphArea() {
   Line4->setEnds(4600, 0, 4600, 6900);
   connect(Picture1, &toolkit::DrawingSurface::mouseMoved, this, &Form2::Picture1_MouseMove);
 
-  label(this, QStringLiteral("Label15"), QStringLiteral("グラフ上で"), {8700, 9000, 1300, 300}, 9);
-  label(this, QStringLiteral("Label16"), QStringLiteral("マウスを"), {8700, 9300, 1300, 300}, 9);
-  label(this, QStringLiteral("Label17"), QStringLiteral("動かすと"), {8700, 9600, 1300, 300}, 9);
-  label(this, QStringLiteral("Label18"), QStringLiteral("→"), {9840, 9300, 400, 330}, 10.5);
+  toolkit::label(this, QStringLiteral("Label15"), QStringLiteral("グラフ上で"), {8700, 9000, 1300, 300}, meiryo(9));
+  toolkit::label(this, QStringLiteral("Label16"), QStringLiteral("マウスを"), {8700, 9300, 1300, 300}, meiryo(9));
+  toolkit::label(this, QStringLiteral("Label17"), QStringLiteral("動かすと"), {8700, 9600, 1300, 300}, meiryo(9));
+  toolkit::label(this, QStringLiteral("Label18"), QStringLiteral("→"), {9840, 9300, 400, 330}, meiryo(10.5));
 
-  label(this, QStringLiteral("Label8"), QStringLiteral("Depth = "), {10320, 9360, 1000, 360});
+  toolkit::label(this, QStringLiteral("Label8"), QStringLiteral("Depth = "), {10320, 9360, 1000, 360}, meiryo(10.5));
   Text4 = doseBox(this, QStringLiteral("Text4"), {11280, 9300, 1000, 450});
-  label(this, QStringLiteral("Label9"), QStringLiteral("cm"), {12360, 9360, 500, 360});
-  label(this, QStringLiteral("Label10"), QStringLiteral("PDD at central area"), {12960, 8970, 2200, 330}, 9);
+  toolkit::label(this, QStringLiteral("Label9"), QStringLiteral("cm"), {12360, 9360, 500, 360}, meiryo(10.5));
+  toolkit::label(this, QStringLiteral("Label10"), QStringLiteral("PDD at central area"), {12960, 8970, 2200, 330},
+                 meiryo(9));
   Text5 = doseBox(this, QStringLiteral("Text5"), {12960, 9300, 1500, 450});
-  label(this, QStringLiteral("Label11"), QStringLiteral("%"), {14520, 9360, 400, 360});
-  label(this, QStringLiteral("Label14"), QStringLiteral("Dose at central area"), {15060, 8970, 2400, 330}, 9);
+  toolkit::label(this, QStringLiteral("Label11"), QStringLiteral("%"), {14520, 9360, 400, 360}, meiryo(10.5));
+  toolkit::label(this, QStringLiteral("Label14"), QStringLiteral("Dose at central area"), {15060, 8970, 2400, 330},
+                 meiryo(9));
   Text6 = doseBox(this, QStringLiteral("Text6"), {15060, 9300, 1860, 450});
-  label(this, QStringLiteral("Label13"), QStringLiteral("mGy"), {16980, 9360, 700, 360});
+  toolkit::label(this, QStringLiteral("Label13"), QStringLiteral("mGy"), {16980, 9360, 700, 360}, meiryo(10.5));
   for (toolkit::TextBox* box : {Text4, Text5, Text6}) box->setBackColour(Qt::white);
 
-  Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("グラフ画像保存"), {15060, 9840, 2715, 510});
+  Command5 = toolkit::button(this, QStringLiteral("Command5"), QStringLiteral("グラフ画像保存"),
+                             {15060, 9840, 2715, 510}, meiryo(10.5));
   connect(Command5, &QPushButton::clicked, this, &Form2::Command5_Click);
 }
 
@@ -189,10 +186,10 @@ void Form2::printSettingsBox(const QString& dateText, const std::array<std::stri
 }
 
 void Form2::showDoseBoxes() {
-  const ResultRecord& r = Module1().Record;
-  Text7->setText(pattern(r.ReferenceAirKerma, "0.00E+00"));
-  Text3->setText(pattern(r.MaxGlandularDose, "0.00E+00"));
-  Text1->setText(pattern(r.AverageGlandularDose, "0.00E+00"));
+  const ResultRecord& record = Module1().Record;
+  Text7->setText(pattern(record.ReferenceAirKerma, "0.00E+00"));
+  Text3->setText(pattern(record.MaxGlandularDose, "0.00E+00"));
+  Text1->setText(pattern(record.AverageGlandularDose, "0.00E+00"));
 }
 
 // The depth range of the average glandular dose: the first and the last 4 mm of the
@@ -368,10 +365,10 @@ void Form2::Picture1_MouseMove(double x, double y) {
     clearReadOut();
     return;
   }
-  const ResultRecord& r = Module1().Record;
+  const ResultRecord& record = Module1().Record;
   const int bin = static_cast<int>(x * 0.01) + 1;
   // The mean total PDD of the three regions at that depth.
-  const double p = (r.Pdd(1, 0, bin) + r.Pdd(2, 0, bin) + r.Pdd(3, 0, bin)) / 3;
+  const double p = (record.Pdd(1, 0, bin) + record.Pdd(2, 0, bin) + record.Pdd(3, 0, bin)) / 3;
   double height = 0;
   if (!PddHeight(p, &height)) {  // beyond the phantom's thickness the tallies are 0
     clearReadOut();
@@ -382,7 +379,7 @@ void Form2::Picture1_MouseMove(double x, double y) {
   Text4->setText(pattern(x * 0.001, "0.0"));
   Line2->setY(height);
   Text5->setText(pattern(100 * p, "##0.00"));
-  Text6->setText(pattern(p * r.ReferenceDose, "0.00E+00"));
+  Text6->setText(pattern(p * record.ReferenceDose, "0.00E+00"));
   Line1->setVisible(true);
   Line2->setVisible(true);
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Form2: the results window. It shows one dose result (a new one from the evaluation
-// or one loaded from a result file): its settings, the three doses, the PDD graph with
-// the mouse read-out, and holds the result-file controls and the graph image button.
+// Form2, the results window: shows a dose result and saves, loads and deletes result files.
+// It shows one dose result (a new one from the evaluation or one loaded from a result
+// file): its settings, the three doses, the PDD graph with the mouse read-out, and holds
+// the result-file controls and the graph image button.
 //
 // Modes: new result (OK disabled, name box and Save enabled) while a run's result is
 // pending; browsing otherwise.

@@ -2,13 +2,13 @@
 
 #include "Form1.h"
 #include "Form4.h"
-#include "info_windows/InfoWindows.h"
 #include "Module1.h"
 #include "Pictures.h"
 #include "ResultEvaluation.h"
 #include "Warnings.h"
+#include "info_windows/InfoWindows.h"
 #include "toolkit/FilesAndClock.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
 #include "toolkit/ProgramStart.h"
@@ -16,14 +16,17 @@
 namespace frontend {
 namespace {
 
-QFont meiryo(double points, bool bold = false) { return toolkit::namedFont(QStringLiteral("メイリオ"), points, bold); }
+using toolkit::meiryo;
 
-toolkit::Label* heading(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place,
-                        double points) {
-  auto* label = new toolkit::Label(parent, name, caption, place);
-  label->setFont(meiryo(points, true));
-  label->setTextColour(HeadingBlue());
-  return label;
+// A heading over a column of buttons: Meiryo 12 points, bold and blue.
+toolkit::Label* heading(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place) {
+  return toolkit::label(parent, name, caption, place, meiryo(12, true), toolkit::headingBlue);
+}
+
+// A button of the menu: a step of the calculation or an information window.
+toolkit::CommandButton* menuButton(QWidget* parent, const QString& name, const QString& caption,
+                                   toolkit::TwipsRect place) {
+  return toolkit::button(parent, name, caption, place, meiryo(12));
 }
 
 }  // namespace
@@ -31,13 +34,6 @@ toolkit::Label* heading(QWidget* parent, const QString& name, const QString& cap
 void DeleteExchangeFiles() {
   for (const char* name : {"HIST.dat", "Phantom.dat", "F2B.dat", "AGD-temp.txt", "B_SPCTL.dat"})
     toolkit::deleteFileIgnoringFailure(WorkingFile(QString::fromLatin1(name)));
-}
-
-toolkit::CommandButton* Form3::stepButton(const QString& name, const QString& caption, toolkit::TwipsRect place) {
-  auto* button = new toolkit::CommandButton(this, name, caption, place);
-  button->setFaceColour(LightYellow());
-  button->setFont(meiryo(12));
-  return button;
 }
 
 Form3::Form3()
@@ -49,38 +45,35 @@ Form3::Form3()
 
   // The framed title box with the product heading.
   auto* titleBox = new toolkit::Panel(this, QStringLiteral("Frame1"), {240, 180, 4455, 1215}, Qt::white, true);
-  auto* product = new toolkit::Label(titleBox, QStringLiteral("Label1"), QStringLiteral(" Tolvan-V6"), {60, 30, 4300, 600});
-  product->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 20.25, false, true));
-  product->setTextColour(HeadingBlue());
-  auto* version = new toolkit::Label(titleBox, QStringLiteral("Label2"), QStringLiteral("Tolvan, Version 6"),
-                                     {1500, 690, 2800, 420});
-  version->setFont(toolkit::namedFont(QStringLiteral("Times New Roman"), 12, false, true));
-  auto* subtitle = new toolkit::Label(this, QStringLiteral("Label3"), QStringLiteral("マンモグラフィ撮影時の平均乳腺線量"),
-                                      {240, 1545, 5800, 420});
-  subtitle->setFont(meiryo(14.25, true));
+  toolkit::label(titleBox, QStringLiteral("Label1"), QStringLiteral(" Tolvan-V6"), {60, 30, 4300, 600},
+                 toolkit::timesNewRoman(20.25, false, true), toolkit::headingBlue);
+  toolkit::label(titleBox, QStringLiteral("Label2"), QStringLiteral("Tolvan, Version 6"), {1500, 690, 2800, 420},
+                 toolkit::timesNewRoman(12, false, true));
+  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("マンモグラフィ撮影時の平均乳腺線量"),
+                 {240, 1545, 5800, 420}, meiryo(14.25, true));
 
   auto* logo = new toolkit::Label(this, QStringLiteral("Image1"), QString(), {6480, 180, 2835, 1710});
   logo->setPicture(LogoPicture(189, 114));
   logo->setBorder(true);
 
-  heading(this, QStringLiteral("Label4"), QStringLiteral("新 規 計 算"), {360, 2130, 4500, 400}, 12);
-  Command1 = stepButton(QStringLiteral("Command1"), QStringLiteral("①    撮影条件の設定                   "),
+  heading(this, QStringLiteral("Label4"), QStringLiteral("新 規 計 算"), {360, 2130, 4500, 400});
+  Command1 = menuButton(this, QStringLiteral("Command1"), QStringLiteral("①    撮影条件の設定                   "),
                         {360, 2580, 4800, 600});
-  Command2 = stepButton(QStringLiteral("Command2"), QStringLiteral("②    被射体ファントムの設定       "),
+  Command2 = menuButton(this, QStringLiteral("Command2"), QStringLiteral("②    被射体ファントムの設定       "),
                         {360, 3300, 4800, 600});
-  Command3 = stepButton(QStringLiteral("Command3"), QStringLiteral("③ モンテカルロシミュレーション"),
+  Command3 = menuButton(this, QStringLiteral("Command3"), QStringLiteral("③ モンテカルロシミュレーション"),
                         {360, 4020, 4800, 600});
-  Command4 = stepButton(QStringLiteral("Command4"), QStringLiteral("シミュレーション結果の表示"), {360, 4920, 4800, 600});
+  Command4 = menuButton(this, QStringLiteral("Command4"), QStringLiteral("シミュレーション結果の表示"),
+                        {360, 4920, 4800, 600});
 
-  heading(this, QStringLiteral("Label5"), QStringLiteral("平均乳腺線量データ"), {5640, 2130, 3600, 400}, 12);
-  Command6 = stepButton(QStringLiteral("Command6"), QStringLiteral("データ 表示"), {5640, 2580, 3555, 600});
-  Command7 = stepButton(QStringLiteral("Command7"), QStringLiteral("算出方法 解説"), {5640, 3300, 3555, 600});
-  Command8 = stepButton(QStringLiteral("Command8"), QStringLiteral("ファントムの組成表"), {5640, 4020, 3555, 600});
+  heading(this, QStringLiteral("Label5"), QStringLiteral("平均乳腺線量データ"), {5640, 2130, 3600, 400});
+  Command6 = menuButton(this, QStringLiteral("Command6"), QStringLiteral("データ 表示"), {5640, 2580, 3555, 600});
+  Command7 = menuButton(this, QStringLiteral("Command7"), QStringLiteral("算出方法 解説"), {5640, 3300, 3555, 600});
+  Command8 =
+      menuButton(this, QStringLiteral("Command8"), QStringLiteral("ファントムの組成表"), {5640, 4020, 3555, 600});
 
-  auto* note = new toolkit::Label(this, QStringLiteral("Label6"), QStringLiteral("ヒール効果を考慮しています"),
-                                  {5640, 4920, 3555, 600});
-  note->setFont(meiryo(11.25));
-  note->setTextColour(QColor(160, 0, 0));
+  auto* note = toolkit::label(this, QStringLiteral("Label6"), QStringLiteral("ヒール効果を考慮しています"),
+                              {5640, 4920, 3555, 600}, meiryo(11.25), QColor(160, 0, 0));
   note->setBorder(true);
   note->setAlignment(Qt::AlignCenter);
   note->setBackColour(Qt::white);
@@ -88,11 +81,8 @@ Form3::Form3()
   auto* decoration = new toolkit::Label(this, QStringLiteral("Image2"), QString(), {360, 5820, 1500, 1080});
   decoration->setPicture(DecorationPicture(100, 72));
 
-  Command5 = new toolkit::CommandButton(this, QStringLiteral("Command5"), QString(), {8520, 6300, 735, 690});
-  Command5->setFaceColour(LightYellow());
-  Command5->setPicture(ByePicture(45, 44));
-  Command5->setToolTip(QStringLiteral("  bye "));
-  Command5->setAccessibleName(QStringLiteral("bye"));
+  Command5 = toolkit::pictureButton(this, QStringLiteral("Command5"), ByePicture(45, 44), QStringLiteral("  bye "),
+                                    QStringLiteral("bye"), {8520, 6300, 735, 690});
 
   connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form3::Command2_Click);

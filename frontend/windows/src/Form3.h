@@ -1,8 +1,9 @@
 #pragma once
-// Form3: the main menu and start window. It leads through the three steps of a new
-// dose calculation (start the spectrum generator, set the phantom, set and start the
-// simulation), shows the results, opens the information windows, and removes the
-// exchange files when the program ends (its exit button or its close box).
+// Form3, the main menu and start window: leads through a calculation and opens the others.
+// It leads through the three steps of a new dose calculation (start the spectrum generator,
+// set the phantom, set and start the simulation), shows the results, opens the information
+// windows, and removes the exchange files when the program ends (its exit button or its
+// close box).
 #include "toolkit/Controls.h"
 #include "toolkit/Window.h"
 
@@ -31,9 +32,6 @@ class Form3 : public toolkit::Window {
 
  protected:
   void unload() override;
-
- private:
-  toolkit::CommandButton* stepButton(const QString& name, const QString& caption, toolkit::TwipsRect place);
 };
 
 // Deletes the exchange files of a run, in the order HIST.dat, Phantom.dat, F2B.dat,

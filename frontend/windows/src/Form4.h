@@ -1,6 +1,7 @@
 #pragma once
-// Form4: the phantom settings of step 2. OK checks the thickness (mm) and the
-// glandular fraction (%) and writes them to Phantom.dat in the working directory.
+// Form4, the phantom settings window (step 2): writes the phantom to Phantom.dat.
+// OK checks the thickness (mm) and the glandular fraction (%) and writes them to
+// Phantom.dat in the working directory.
 #include "toolkit/Controls.h"
 #include "toolkit/Window.h"
 

@@ -7,24 +7,13 @@
 #include "Module1.h"
 #include "Warnings.h"
 #include "toolkit/FilesAndClock.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
 
 namespace frontend {
-namespace {
 
-QFont meiryo(double points, bool bold = false) { return toolkit::namedFont(QStringLiteral("メイリオ"), points, bold); }
-
-toolkit::Label* label(QWidget* parent, const QString& name, const QString& caption, toolkit::TwipsRect place,
-                      double points, bool blue, bool bold = false) {
-  auto* text = new toolkit::Label(parent, name, caption, place);
-  text->setFont(meiryo(points, bold));
-  if (blue) text->setTextColour(HeadingBlue());
-  return text;
-}
-
-}  // namespace
+using toolkit::meiryo;
 
 Form5::Form5()
     : toolkit::Window({.caption = QStringLiteral(" グラフ画像保存"),
@@ -32,23 +21,25 @@ Form5::Form5()
                        .heightTwips = 8070,
                        .taskBarEntry = false}) {
   setObjectName(QStringLiteral("Form5"));
-  label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450}, 12, true, true);
-  label(this, QStringLiteral("Label2"), QStringLiteral("（ビットマップ形式で保存します）"), {240, 600, 4530, 360}, 9.75, false);
+  toolkit::label(this, QStringLiteral("Label1"), QStringLiteral("PDD グラフ　画像保存"), {240, 150, 4530, 450},
+                 meiryo(12, true), toolkit::headingBlue);
+  toolkit::label(this, QStringLiteral("Label2"), QStringLiteral("（ビットマップ形式で保存します）"),
+                 {240, 600, 4530, 360}, meiryo(9.75));
   Drive1 = new toolkit::DriveList(this, QStringLiteral("Drive1"), {240, 1050, 4530, 390});
   Dir1 = new toolkit::FolderList(this, QStringLiteral("Dir1"), {240, 1500, 4530, 1920});
   File1 = new toolkit::FileList(this, QStringLiteral("File1"), {240, 3480, 4530, 1860}, QStringLiteral("*.bmp"));
-  Command3 = new toolkit::CommandButton(this, QStringLiteral("Command3"), QStringLiteral("削除"), {3030, 5430, 1740, 480});
-  label(this, QStringLiteral("Label4"), QStringLiteral("フォルダを選択し、ファイル名を"), {240, 6030, 4530, 330}, 9.75, true);
-  label(this, QStringLiteral("Label3"), QStringLiteral("拡張子なしで入力して下さい"), {240, 6360, 4530, 330}, 9.75, true);
-  Text1 = new toolkit::TextBox(this, QStringLiteral("Text1"), {240, 6750, 4530, 450});
+  Command3 =
+      toolkit::button(this, QStringLiteral("Command3"), QStringLiteral("削除"), {3030, 5430, 1740, 480}, meiryo(10.5));
+  toolkit::label(this, QStringLiteral("Label4"), QStringLiteral("フォルダを選択し、ファイル名を"),
+                 {240, 6030, 4530, 330}, meiryo(9.75), toolkit::headingBlue);
+  toolkit::label(this, QStringLiteral("Label3"), QStringLiteral("拡張子なしで入力して下さい"), {240, 6360, 4530, 330},
+                 meiryo(9.75), toolkit::headingBlue);
+  Text1 = toolkit::textBox(this, QStringLiteral("Text1"), {240, 6750, 4530, 450}, meiryo(10.5));
   Text1->setCentred(true);
-  Text1->setFont(meiryo(10.5));
-  Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("保 存"), {240, 7380, 2160, 540});
-  Command2 = new toolkit::CommandButton(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {2610, 7380, 2160, 540});
-  for (toolkit::CommandButton* button : {Command1, Command2, Command3}) {
-    button->setFaceColour(LightYellow());
-    button->setFont(meiryo(10.5));
-  }
+  Command1 =
+      toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("保 存"), {240, 7380, 2160, 540}, meiryo(10.5));
+  Command2 = toolkit::button(this, QStringLiteral("Command2"), QStringLiteral("キャンセル"), {2610, 7380, 2160, 540},
+                             meiryo(10.5));
   toolkit::linkFileBrowsing(Drive1, Dir1, File1, WorkingDirectory());
   connect(Command1, &QPushButton::clicked, this, &Form5::Command1_Click);
   connect(Command2, &QPushButton::clicked, this, &Form5::Command2_Click);

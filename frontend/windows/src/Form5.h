@@ -1,6 +1,6 @@
 #pragma once
-// Form5: saving the PDD graph of the results window as a bitmap file, and deleting
-// earlier image files.
+// Form5, the graph image window: saves the PDD graph of the results window as a bitmap
+// file and deletes earlier image files.
 #include "toolkit/Controls.h"
 #include "toolkit/FileBrowsing.h"
 #include "toolkit/Window.h"

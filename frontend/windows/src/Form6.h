@@ -1,5 +1,5 @@
 #pragma once
-// Form6: the confirmation that a result file was saved.
+// Form6, the result-saved message: confirms that a result file was saved.
 #include "SavedMessage.h"
 
 namespace frontend {

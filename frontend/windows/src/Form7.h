@@ -1,5 +1,5 @@
 #pragma once
-// Form7: the confirmation that a graph image was saved.
+// Form7, the image-saved message: confirms that a graph image was saved.
 #include "SavedMessage.h"
 
 namespace frontend {

@@ -50,7 +50,4 @@ void DiscardAllWindows() {
 QString WorkingDirectory() { return QDir::currentPath(); }
 QString WorkingFile(const QString& name) { return QDir(WorkingDirectory()).filePath(name); }
 
-QColor LightYellow() { return QColor(255, 255, 192); }
-QColor HeadingBlue() { return QColor(0, 0, 255); }
-
 }  // namespace frontend

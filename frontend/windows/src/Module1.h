@@ -46,8 +46,4 @@ void DiscardAllWindows();
 QString WorkingDirectory();
 QString WorkingFile(const QString& name);
 
-// The look shared by the windows.
-QColor LightYellow();  // face of the graphical buttons, RGB 255, 255, 192
-QColor HeadingBlue();
-
 }  // namespace frontend

@@ -1,7 +1,6 @@
 #include "SavedMessage.h"
 
-#include "Module1.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace frontend {
 
@@ -11,13 +10,10 @@ SavedMessage::SavedMessage(const QString& objectName, int widthTwips, int height
                        .heightTwips = heightTwips,
                        .taskBarEntry = false}) {
   setObjectName(objectName);
-  Label1 = new toolkit::Label(this, QStringLiteral("Label1"), text, {240, 240, widthTwips - 2200, 480});
-  Label1->setFont(toolkit::namedFont(QStringLiteral("メイリオ"), 11.25));
-  Label1->setTextColour(HeadingBlue());
-  Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("OK"),
-                                        {widthTwips - 1680, heightTwips - 960, 1440, 600});
-  Command1->setFaceColour(LightYellow());
-  Command1->setFont(toolkit::namedFont(QStringLiteral("メイリオ"), 10.5));
+  Label1 = toolkit::label(this, QStringLiteral("Label1"), text, {240, 240, widthTwips - 2200, 480},
+                          toolkit::meiryo(11.25), toolkit::headingBlue);
+  Command1 = toolkit::button(this, QStringLiteral("Command1"), QStringLiteral("OK"),
+                             {widthTwips - 1680, heightTwips - 960, 1440, 600}, toolkit::meiryo(10.5));
   connect(Command1, &QPushButton::clicked, this, &SavedMessage::hideWindow);
 }
 

@@ -143,7 +143,7 @@ echo "ok 3 - step 3 wrote HIST.dat; the engine, in a terminal beside the main me
 click_twips "$menu" $((360 + 2400)) $((4920 + 300))
 results=$(window_named 'Average Glandular Dose and Graph')
 shot 06-results.png "$results" result.png
-doses_shown=$(digest_twips "$results" 4380 3900 4080 3540)
+doses_shown=$(digest_twips "$results" 4380 4800 4080 3540)
 click_twips "$results" $((360 + 1800)) $((7620 + 225))
 xdotool type e2e
 click_twips "$results" $((1200 + 960)) $((8310 + 300))
@@ -158,11 +158,11 @@ echo "ok 4 - the results of the run were shown and saved as a result file"
 # Reloaded: a click on e2e.tv6 (the only result file, the list's first line) shows
 # its settings and empties the doses; OK shows its doses and its graph.
 click_twips "$results" $((240 + 1920)) $((2880 + 150))
-[[ $(digest_twips "$results" 4380 3900 4080 3540) != "$doses_shown" ]] || fail "a click on e2e.tv6 left the doses shown"
+[[ $(digest_twips "$results" 4380 4800 4080 3540) != "$doses_shown" ]] || fail "a click on e2e.tv6 left the doses shown"
 click_twips "$results" $((240 + 907)) $((4980 + 270))
 sleep 0.5
 shot 08-result-reloaded.png
-[[ $(digest_twips "$results" 4380 3900 4080 3540) == "$doses_shown" ]] || fail "the reloaded doses differ from those shown"
+[[ $(digest_twips "$results" 4380 4800 4080 3540) == "$doses_shown" ]] || fail "the reloaded doses differ from those shown"
 echo "ok 5 - e2e.tv6 reloaded shows the same doses"
 
 # The graph saved as e2e.bmp.
@@ -194,7 +194,7 @@ echo "ok 7 - the exit button removed the five exchange files and ended the progr
 
 # The same calculation without windows, from the state the walk started with.
 cp state-before-walk.ini batch-state.ini
-./tolvan-batch dose --histories "$histories" --rng-state batch-state.ini --json --quiet > batch.json ||
+./tolvan-batch dose --histories "$histories" --shards 1 --rng-state batch-state.ini --json --quiet > batch.json ||
   fail "tolvan-batch: $(cat batch.json)"
 cmp -s batch-state.ini Ransu.ini || fail "tolvan-batch left another generator state than the walk"
 /usr/bin/python3 - e2e.tv6 batch.json <<'PY' || fail "the doses of the walk differ from tolvan-batch's"

@@ -37,6 +37,21 @@ bool allOneColour(const QImage& image) {
   return true;
 }
 
+// The runs of rows holding ink (dark pixels) of an image, top to bottom, as [first, last].
+std::vector<std::pair<int, int>> inkRowRuns(const QImage& image) {
+  std::vector<std::pair<int, int>> runs;
+  for (int y = 0; y < image.height(); ++y) {
+    bool ink = false;
+    for (int x = 0; x < image.width() && !ink; ++x) ink = qGray(image.pixel(x, y)) < 128;
+    if (!ink) continue;
+    if (!runs.empty() && runs.back().second == y - 1)
+      runs.back().second = y;
+    else
+      runs.emplace_back(y, y);
+  }
+  return runs;
+}
+
 }  // namespace
 
 class ResultsTest : public QObject {
@@ -87,6 +102,26 @@ class ResultsTest : public QObject {
     QCOMPARE(Module1().ResultShown, 1);
     QVERIFY(!allOneColour(form2->Picture1->image()));
     QVERIFY(!allOneColour(form2->Picture2->image()));
+  }
+
+  // The date and the twelve settings lines, printed at Meiryo's own line height, stand
+  // apart (no bracket or kanji touches the next line) and fill the box down to its last
+  // line, none cut off.
+  void settingsBoxLinesStandApartAndFillTheBox() {
+    WindowSession session;
+    session.finishDefaultRun();
+    click(session.form3->Command4);
+    const QImage& box = Form2Slot().peek()->Picture2->image();
+    const auto runs = inkRowRuns(box);
+    QCOMPARE(int(runs.size()), 13);
+    for (size_t line = 1; line < runs.size(); ++line)
+      QVERIFY2(runs[line].first - runs[line - 1].second > 3,
+               qPrintable(QStringLiteral("line %1 is %2 pixels below line %3")
+                              .arg(line + 1)
+                              .arg(runs[line].first - runs[line - 1].second - 1)
+                              .arg(line)));
+    QVERIFY2(runs.back().second < box.height() - 2, "the last line is cut off by the box");
+    QVERIFY2(runs.back().second > box.height() - 20, "the lower part of the box stays empty");
   }
 
   void eachPressReadsTheFilesAgain() {

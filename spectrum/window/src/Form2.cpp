@@ -12,7 +12,7 @@
 #include "tolvan/spectrum/spectrum_files.hpp"
 #include "toolkit/Colours.h"
 #include "toolkit/FilesAndClock.h"
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 #include "toolkit/MessageBox.h"
 #include "toolkit/Program.h"
 
@@ -23,50 +23,31 @@ using tolvan::spectrum::TargetMaterial;
 using toolkit::rgb;
 using toolkit::TwipsRect;
 
-const QColor Background = rgb(224, 224, 224);
-const QColor ButtonFace = rgb(255, 255, 192);
-const QColor PanelColour = rgb(192, 255, 255);
 
 const QString SpectrumFileName = QStringLiteral("B_SPCTL.dat");
 const QString ConditionsFileName = QStringLiteral("AGD-temp.txt");
 
-QFont maruGothic() { return toolkit::namedFont(QStringLiteral("HG丸ｺﾞｼｯｸM-PRO"), 12); }
-QFont meiryo(double points = 12) { return toolkit::namedFont(QStringLiteral("メイリオ"), points); }
-QFont times(double points = 12) { return toolkit::namedFont(QStringLiteral("Times New Roman"), points); }
+using toolkit::button;
+using toolkit::caption;
+using toolkit::maruGothic;
+using toolkit::meiryo;
+using toolkit::timesNewRoman;
 
-toolkit::Label* caption(QWidget* parent, const QString& name, const QString& text, TwipsRect place,
-                        const QFont& font) {
-  auto* label = new toolkit::Label(parent, name, text, place);
-  label->setFont(font);
-  label->setWordWrap(false);
-  return label;
-}
-
+// An entry or read-out field: Times New Roman 12 points.
 toolkit::TextBox* field(QWidget* parent, const QString& name, TwipsRect place) {
-  auto* box = new toolkit::TextBox(parent, name, place);
-  box->setFont(times());
-  return box;
+  return toolkit::textBox(parent, name, place, timesNewRoman());
 }
 
 toolkit::ComboList* list(QWidget* parent, const QString& name, TwipsRect place, const QStringList& items) {
   auto* combo = new toolkit::ComboList(parent, name, place, items);
-  combo->setFont(times());
+  combo->setFont(timesNewRoman());
   return combo;
 }
 
-toolkit::CommandButton* button(QWidget* parent, const QString& name, const QString& text, TwipsRect place,
-                               const QFont& font) {
-  auto* b = new toolkit::CommandButton(parent, name, text, place);
-  b->setFont(font);
-  b->setFaceColour(ButtonFace);
-  return b;
-}
-
+// A light-cyan panel with a single border, behind the controls it groups.
 void panel(QWidget* parent, const QString& name, TwipsRect place) {
-  new toolkit::Panel(parent, name, place, PanelColour, true);
+  new toolkit::Panel(parent, name, place, toolkit::lightCyan, true);
 }
-
-QString text(const QLineEdit* box) { return box->text(); }
 
 }  // namespace
 
@@ -74,7 +55,7 @@ Form2::Form2()
     : toolkit::Window({.caption = QStringLiteral("  Pelrin for Tolvan-V6"),
                        .widthTwips = 13770,
                        .heightTwips = 10650,
-                       .background = Background,
+                       .background = toolkit::lightGrey,
                        .keyPreview = true,
                        .startWindow = true}) {
   setObjectName(QStringLiteral("Form2"));
@@ -99,10 +80,9 @@ Form2::~Form2() { delete Form4_.peek(); }
 // ---- layout (twips) ----
 
 void Form2::buildLayout() {
-  Label19 = caption(this, QStringLiteral("Label19"),
-                    QStringLiteral("40 keV 以上は非表示ですがデータは保存されています"),
-                    {5400, 0, 7000, 360}, meiryo(11.25));
-  Label19->setTextColour(rgb(0, 0, 255));
+  Label19 =
+      caption(this, QStringLiteral("Label19"), QStringLiteral("40 keV 以上は非表示ですがデータは保存されています"),
+              {5400, 0, 7000, 360}, meiryo(11.25), toolkit::headingBlue);
   buildGraphArea();
   const QStringList hint{QStringLiteral("← グラフ上で"), QStringLiteral("マウスを動かすと"),
                          QStringLiteral("相対フルエンスが"), QStringLiteral("表示されます")};
@@ -120,7 +100,7 @@ void Form2::buildLayout() {
           maruGothic());
   Text4 = field(this, QStringLiteral("Text4"), {3360, 11040, 855, 330});
   Text4->setFocusPolicy(Qt::NoFocus);  // no tabbing into a field out of sight
-  caption(this, QStringLiteral("LabelAirGapUnit"), QStringLiteral("cm"), {4320, 11100, 500, 300}, times());
+  caption(this, QStringLiteral("LabelAirGapUnit"), QStringLiteral("cm"), {4320, 11100, 500, 300}, timesNewRoman());
 }
 
 void Form2::buildGraphArea() {
@@ -128,7 +108,7 @@ void Form2::buildGraphArea() {
   Picture3->setScale(0, 0, 5250, 2500);
   Picture3->setBackColour(Qt::white);
   Picture3->setForeColour(Qt::black);
-  Picture3->setFont(times(15.75));
+  Picture3->setFont(timesNewRoman(15.75));
   Picture3->clear();
   Line6 = new toolkit::LineElement(Picture3, QStringLiteral("Line6"));
   Line6->setEnds(1000, 100, 1000, 2100);
@@ -157,13 +137,10 @@ void Form2::buildGraphArea() {
       {"LabelPhotonFluence", QStringLiteral("Photon fluence"), 1890, 2375, Qt::black},
   };
   const QPoint inner = Picture3->pos() + QPoint(2, 2);
-  for (const Placed& c : captions) {
-    auto* label = new toolkit::Label(this, QString::fromLatin1(c.name), c.text, {});
-    label->setFont(times());
-    label->setWordWrap(false);
-    label->setTextColour(c.colour);
+  for (const Placed& placed : captions) {
+    auto* label = caption(this, QString::fromLatin1(placed.name), placed.text, {}, timesNewRoman(), placed.colour);
     label->adjustSize();
-    label->move(inner + Picture3->toPixels(c.x, c.y).toPoint());
+    label->move(inner + Picture3->toPixels(placed.x, placed.y).toPoint());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   Text6 = field(this, QStringLiteral("Text6"), {2280, 6240, 855, 330});
@@ -178,10 +155,13 @@ void Form2::buildGraphArea() {
 
 void Form2::buildRightPanel() {
   panel(this, QStringLiteral("PanelButtons"), {11280, 3000, 2175, 3735});
-  Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("X-ray Spectrum"), {11640, 3240, 1575, 735}, times());
-  Command7 = button(this, QStringLiteral("Command7"), QStringLiteral("OK"), {11640, 4200, 1575, 735}, times());
-  Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Graph Clear"), {11640, 5160, 1575, 615}, times());
-  Command4 = button(this, QStringLiteral("Command4"), QStringLiteral("Cancel"), {11640, 6000, 1575, 495}, times());
+  Command1 = button(this, QStringLiteral("Command1"), QStringLiteral("X-ray Spectrum"), {11640, 3240, 1575, 735},
+                    timesNewRoman());
+  Command7 = button(this, QStringLiteral("Command7"), QStringLiteral("OK"), {11640, 4200, 1575, 735}, timesNewRoman());
+  Command3 = button(this, QStringLiteral("Command3"), QStringLiteral("Graph Clear"), {11640, 5160, 1575, 615},
+                    timesNewRoman());
+  Command4 =
+      button(this, QStringLiteral("Command4"), QStringLiteral("Cancel"), {11640, 6000, 1575, 495}, timesNewRoman());
 }
 
 void Form2::buildTargetPanel() {
@@ -196,15 +176,15 @@ void Form2::buildTargetPanel() {
   caption(this, QStringLiteral("LabelTargetAngle"), QStringLiteral("ターゲット角度(θ)"), {360, 7860, 2520, 300},
           maruGothic());
   Text5 = field(this, QStringLiteral("Text5"), {2880, 7800, 855, 330});
-  caption(this, QStringLiteral("LabelTargetAngleUnit"), QStringLiteral("度"), {3840, 7845, 400, 330}, meiryo());
+  caption(this, QStringLiteral("LabelTargetAngleUnit"), QStringLiteral("度"), {3840, 7770, 400, 330}, meiryo());
   caption(this, QStringLiteral("LabelTubeTilt"), QStringLiteral("管球傾斜角度(φ)"), {360, 8340, 2520, 300},
           maruGothic());
   Text3 = field(this, QStringLiteral("Text3"), {2880, 8280, 855, 330});
-  caption(this, QStringLiteral("LabelTubeTiltUnit"), QStringLiteral("度"), {3840, 8325, 400, 330}, meiryo());
+  caption(this, QStringLiteral("LabelTubeTiltUnit"), QStringLiteral("度"), {3840, 8250, 400, 330}, meiryo());
   caption(this, QStringLiteral("LabelOffAxis"), QStringLiteral("軸外放射角度 (ψ) ０～10 度"), {360, 8820, 4100, 300},
           maruGothic());
   Command5 = button(this, QStringLiteral("Command5"), QStringLiteral("θ，φ，ψ の関係図"), {600, 9240, 2760, 435},
-                    toolkit::namedFont(QStringLiteral("ＭＳ Ｐゴシック"), 12));
+                    toolkit::msPGothic(12));
   caption(this, QStringLiteral("LabelRectification"), QStringLiteral("整流方式：定電圧（インバータ）"),
           {360, 9900, 4100, 300}, maruGothic());
 }
@@ -214,7 +194,7 @@ void Form2::buildFilterPanel() {
   caption(this, QStringLiteral("LabelInherent"), QStringLiteral("固有ろ過"), {4800, 7080, 1200, 300}, maruGothic());
   caption(this, QStringLiteral("LabelBeryllium"), QStringLiteral("ベリリウム"), {6120, 7080, 1500, 300}, maruGothic());
   Text8 = field(this, QStringLiteral("Text8"), {7680, 7020, 855, 330});
-  caption(this, QStringLiteral("LabelBerylliumUnit"), QStringLiteral("mm"), {8760, 7050, 500, 300}, times());
+  caption(this, QStringLiteral("LabelBerylliumUnit"), QStringLiteral("mm"), {8760, 7050, 500, 300}, timesNewRoman());
 
   caption(this, QStringLiteral("LabelAdded"), QStringLiteral("付加"), {4920, 7920, 900, 300}, maruGothic());
   caption(this, QStringLiteral("LabelFilter"), QStringLiteral("フィルタ"), {4800, 8220, 1200, 300}, maruGothic());
@@ -235,7 +215,7 @@ void Form2::buildFilterPanel() {
   for (const auto& row : rows) {
     caption(this, QString::fromLatin1(row.name), row.text, {6120, row.y, 1500, 300}, maruGothic());
     caption(this, QString::fromLatin1(row.name) + QStringLiteral("Unit"), QStringLiteral("mm"),
-            {8760, row.y - 15, 500, 300}, times());
+            {8760, row.y - 15, 500, 300}, timesNewRoman());
   }
   Text2 = field(this, QStringLiteral("Text2"), {7680, 7500, 855, 330});
   Combo1 = list(this, QStringLiteral("Combo1"), {7680, 8010, 1035, 360}, {QStringLiteral("0"), QStringLiteral("0.03")});
@@ -243,28 +223,27 @@ void Form2::buildFilterPanel() {
                 {QStringLiteral("0"), QStringLiteral("0.025"), QStringLiteral("0.05")});
 
   caption(this, QStringLiteral("LabelPlate"), QStringLiteral("圧迫板厚"), {4800, 9120, 1300, 300}, maruGothic());
-  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5520, 9420, 2400, 300},
+  caption(this, QStringLiteral("LabelPolycarbonate"), QStringLiteral("(ポリカーボネート)"), {5280, 9420, 2160, 300},
           maruGothic());
   Text13 = field(this, QStringLiteral("Text13"), {7680, 9180, 855, 330});
-  caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8760, 9210, 500, 300}, times());
+  caption(this, QStringLiteral("LabelPlateUnit"), QStringLiteral("cm"), {8760, 9210, 500, 300}, timesNewRoman());
 
   // The air layer caption keeps a gap of blanks; the fixed 60 cm sits in it.
   caption(this, QStringLiteral("LabelAirLayer"), QStringLiteral("空気層厚                     とする"),
           {4800, 9960, 4800, 300}, maruGothic());
-  auto* airBox = new toolkit::Label(this, QStringLiteral("LabelAirLayerBox"), QStringLiteral("60"),
-                                    {6120, 9900, 855, 330});
-  airBox->setFont(times());
+  auto* airBox = toolkit::label(this, QStringLiteral("LabelAirLayerBox"), QStringLiteral("60"), {6120, 9900, 855, 330},
+                                timesNewRoman());
   airBox->setBackColour(Qt::white);
   airBox->setBorder(true);
   airBox->setAlignment(Qt::AlignCenter);
-  caption(this, QStringLiteral("LabelAirLayerUnit"), QStringLiteral("cm"), {7080, 9930, 500, 300}, times());
+  caption(this, QStringLiteral("LabelAirLayerUnit"), QStringLiteral("cm"), {7080, 9930, 500, 300}, timesNewRoman());
 }
 
 void Form2::buildVoltagePanel() {
   panel(this, QStringLiteral("PanelVoltage"), {9840, 6840, 3615, 1575});
   caption(this, QStringLiteral("LabelVoltage"), QStringLiteral("Ｘ線管電圧"), {10020, 7080, 1600, 360}, meiryo());
   Text1 = field(this, QStringLiteral("Text1"), {11640, 7020, 855, 330});
-  caption(this, QStringLiteral("LabelVoltageUnit"), QStringLiteral("kV"), {12600, 7050, 500, 300}, times());
+  caption(this, QStringLiteral("LabelVoltageUnit"), QStringLiteral("kV"), {12600, 7050, 500, 300}, timesNewRoman());
   caption(this, QStringLiteral("LabelVoltageRange"), QStringLiteral("（15 kV～ 50 kV）"), {10560, 7680, 2800, 360},
           meiryo());
 }
@@ -272,7 +251,8 @@ void Form2::buildVoltagePanel() {
 void Form2::buildDistancePanel() {
   panel(this, QStringLiteral("PanelDistance"), {9840, 8520, 3615, 1935});
   caption(this, QStringLiteral("LabelSid"), QStringLiteral("焦点-受像器間距離"), {10020, 8640, 3300, 300}, maruGothic());
-  caption(this, QStringLiteral("LabelSidValue"), QStringLiteral("SID = 65 cm"), {10320, 9000, 1800, 300}, times());
+  caption(this, QStringLiteral("LabelSidValue"), QStringLiteral("SID = 65 cm"), {10320, 9000, 1800, 300},
+          timesNewRoman());
   caption(this, QStringLiteral("LabelSidFixed"), QStringLiteral("一定"), {12360, 9000, 900, 300}, maruGothic());
   caption(this, QStringLiteral("LabelField"), QStringLiteral("照射野サイズ ＝"), {10020, 9480, 3300, 300}, maruGothic());
   caption(this, QStringLiteral("LabelFieldValue"), QStringLiteral("通常使用するサイズ"), {10320, 9900, 3000, 300},
@@ -315,17 +295,17 @@ void Form2::selectTarget(TargetMaterial target) {
 }
 
 tolvan::spectrum::ExposureFields Form2::fieldTexts() const {
-  tolvan::spectrum::ExposureFields f;
-  f.tubeVoltage = text(Text1).toStdString();
-  f.targetAngle = text(Text5).toStdString();
-  f.tubeTiltAngle = text(Text3).toStdString();
-  f.beryllium = text(Text8).toStdString();
-  f.aluminium = text(Text2).toStdString();
-  f.molybdenum = Combo1->text().toStdString();
-  f.rhodium = Combo2->text().toStdString();
-  f.compressionPlate = text(Text13).toStdString();
-  f.airGap = text(Text4).toStdString();
-  return f;
+  tolvan::spectrum::ExposureFields fields;
+  fields.tubeVoltage = Text1->text().toStdString();
+  fields.targetAngle = Text5->text().toStdString();
+  fields.tubeTiltAngle = Text3->text().toStdString();
+  fields.beryllium = Text8->text().toStdString();
+  fields.aluminium = Text2->text().toStdString();
+  fields.molybdenum = Combo1->text().toStdString();
+  fields.rhodium = Combo2->text().toStdString();
+  fields.compressionPlate = Text13->text().toStdString();
+  fields.airGap = Text4->text().toStdString();
+  return fields;
 }
 
 bool Form2::PathFactorDefined(const tolvan::spectrum::ExposureConditions& conditions) {

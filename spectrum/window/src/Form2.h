@@ -1,9 +1,9 @@
 #pragma once
-// Form2: the start and main window of the spectrum generator. The user
-// enters the exposure, computes and inspects the spectrum (X-ray Spectrum),
-// clears the graph, and ends the program with OK (the exposure conditions
-// are written) or Cancel (the spectrum file is deleted). The θ, φ, ψ button
-// shows the angle diagram Form4.
+// Form2, the spectrum window: computes the X-ray spectrum of an exposure and hands it on.
+// The start and main window of the spectrum generator. The user enters the exposure,
+// computes and inspects the spectrum (X-ray Spectrum), clears the graph, and ends the
+// program with OK (the exposure conditions are written) or Cancel (the spectrum file is
+// deleted). The θ, φ, ψ button shows the angle diagram Form4.
 //
 // Files live in the working directory: MUs3.dat and Mo-STP.dat are read at
 // load; B_SPCTL.dat is written by every accepted run, AGD-temp.txt by OK.

@@ -2,12 +2,10 @@
 
 #include <QtMath>
 
-#include "toolkit/Fonts.h"
+#include "toolkit/Look.h"
 
 namespace pelrin {
 namespace {
-
-QFont times(double points) { return toolkit::namedFont(QStringLiteral("Times New Roman"), points); }
 
 constexpr int DrawingWidth = 5835;
 constexpr int DrawingHeight = 5280;
@@ -21,40 +19,40 @@ QPointF along(QPointF from, double degreesFromDown, double length) {
   return from + QPointF(std::sin(a) * length, std::cos(a) * length);
 }
 
-void arc(toolkit::DrawingSurface& s, QPointF centre, double radius, double fromDeg, double toDeg) {
+void arc(toolkit::DrawingSurface& drawing, QPointF centre, double radius, double fromDeg, double toDeg) {
   const int steps = 12;
   QPointF last = along(centre, fromDeg, radius);
   for (int k = 1; k <= steps; ++k) {
     const QPointF next = along(centre, fromDeg + (toDeg - fromDeg) * k / steps, radius);
-    s.line(last.x(), last.y(), next.x(), next.y(), Qt::black);
+    drawing.line(last.x(), last.y(), next.x(), next.y(), Qt::black);
     last = next;
   }
 }
 
 }  // namespace
 
-void DrawAnglesDiagram(toolkit::DrawingSurface& s) {
+void DrawAnglesDiagram(toolkit::DrawingSurface& drawing) {
   const QColor ink = Qt::black;
   const QPointF focus(3150, 1500);
-  s.setLineWidth(1);
+  drawing.setLineWidth(1);
 
   // Cathode and the electron beam rising at the tube tilt to the focal spot.
   const double beamLength = 2300;
   const QPointF cathode(focus.x() - beamLength,
                         focus.y() + std::tan(qDegreesToRadians(TiltDegrees)) * beamLength);
-  s.rectangle(cathode.x() - 330, cathode.y() - 150, cathode.x(), cathode.y() + 150, ink);
-  s.drawText(cathode.x() - 420, cathode.y() + 200, QStringLiteral("Cathode"));
-  s.setLineWidth(2);
-  s.line(cathode.x(), cathode.y(), focus.x() - 60, focus.y(), ink);
+  drawing.rectangle(cathode.x() - 330, cathode.y() - 150, cathode.x(), cathode.y() + 150, ink);
+  drawing.drawText(cathode.x() - 420, cathode.y() + 200, QStringLiteral("Cathode"));
+  drawing.setLineWidth(2);
+  drawing.line(cathode.x(), cathode.y(), focus.x() - 60, focus.y(), ink);
   const QPointF head = focus - QPointF(60, 0);
-  s.line(head.x(), head.y(), head.x() - 170, head.y() - 5, ink);
-  s.line(head.x(), head.y(), head.x() - 140, head.y() + 70, ink);
-  s.setLineWidth(1);
-  s.drawText(cathode.x() + 500, cathode.y() - 520, QStringLiteral("Electron"));
+  drawing.line(head.x(), head.y(), head.x() - 170, head.y() - 5, ink);
+  drawing.line(head.x(), head.y(), head.x() - 140, head.y() + 70, ink);
+  drawing.setLineWidth(1);
+  drawing.drawText(cathode.x() + 500, cathode.y() - 520, QStringLiteral("Electron"));
   // The tilt: between the horizontal and the beam, at the cathode.
-  s.line(cathode.x(), cathode.y(), cathode.x() + 1100, cathode.y(), ink);
-  arc(s, cathode, 800, 90, 90 + TiltDegrees);
-  s.drawText(cathode.x() + 960, cathode.y() - 190, QStringLiteral("φ  Tilt"));
+  drawing.line(cathode.x(), cathode.y(), cathode.x() + 1100, cathode.y(), ink);
+  arc(drawing, cathode, 800, 90, 90 + TiltDegrees);
+  drawing.drawText(cathode.x() + 960, cathode.y() - 190, QStringLiteral("φ  Tilt"));
 
   // The inclined target: its face meets the tube's reference ray (square to
   // the beam) at the target angle.
@@ -62,47 +60,47 @@ void DrawAnglesDiagram(toolkit::DrawingSurface& s) {
   const QPointF faceHigh = along(focus, TiltDegrees + TargetDegrees, -900);
   const QPointF back(faceHigh.x() + 1400, faceHigh.y());
   const QPointF backLow(faceLow.x() + 900, faceLow.y());
-  s.setLineWidth(2);
-  s.line(faceHigh.x(), faceHigh.y(), faceLow.x(), faceLow.y(), ink);
-  s.lineTo(backLow.x(), backLow.y(), ink);
-  s.lineTo(back.x(), back.y(), ink);
-  s.lineTo(faceHigh.x(), faceHigh.y(), ink);
-  s.setLineWidth(1);
-  s.drawText(back.x() - 900, back.y() + 220, QStringLiteral("Target"));
+  drawing.setLineWidth(2);
+  drawing.line(faceHigh.x(), faceHigh.y(), faceLow.x(), faceLow.y(), ink);
+  drawing.lineTo(backLow.x(), backLow.y(), ink);
+  drawing.lineTo(back.x(), back.y(), ink);
+  drawing.lineTo(faceHigh.x(), faceHigh.y(), ink);
+  drawing.setLineWidth(1);
+  drawing.drawText(back.x() - 900, back.y() + 220, QStringLiteral("Target"));
   for (double t = 0; t < 900; t += 120) {  // the reference ray, dashed
     const QPointF a = along(focus, TiltDegrees, t), b = along(focus, TiltDegrees, t + 60);
-    s.line(a.x(), a.y(), b.x(), b.y(), ink);
+    drawing.line(a.x(), a.y(), b.x(), b.y(), ink);
   }
-  arc(s, focus, 520, TiltDegrees, TiltDegrees + TargetDegrees);
+  arc(drawing, focus, 520, TiltDegrees, TiltDegrees + TargetDegrees);
   const QPointF thetaAt = along(focus, TiltDegrees + TargetDegrees / 2, 640);
-  s.drawText(thetaAt.x() + 30, thetaAt.y() - 40, QStringLiteral("θ"));
+  drawing.drawText(thetaAt.x() + 30, thetaAt.y() - 40, QStringLiteral("θ"));
 
   // The reference axis from the focal spot downwards, and the rays fanning
   // out from it towards the anode side.
   const double axisBottom = 4200;
-  s.setLineWidth(2);
-  s.line(focus.x(), focus.y(), focus.x(), axisBottom, ink);
-  s.setLineWidth(1);
-  s.drawText(focus.x() - 60, axisBottom + 20, QStringLiteral("0"));
+  drawing.setLineWidth(2);
+  drawing.line(focus.x(), focus.y(), focus.x(), axisBottom, ink);
+  drawing.setLineWidth(1);
+  drawing.drawText(focus.x() - 60, axisBottom + 20, QStringLiteral("0"));
   for (double psi : {6.0, 12.0, 18.0, 24.0}) {
     const double length = (axisBottom - focus.y()) / std::cos(qDegreesToRadians(psi));
     const QPointF end = along(focus, psi, length);
-    s.line(focus.x(), focus.y(), end.x(), end.y(), ink);
+    drawing.line(focus.x(), focus.y(), end.x(), end.y(), ink);
   }
-  arc(s, focus, 1500, 0, 12);
+  arc(drawing, focus, 1500, 0, 12);
   const QPointF psiAt = along(focus, 6, 1560);
-  s.drawText(psiAt.x() - 40, psiAt.y() + 20, QStringLiteral("ψ"));
+  drawing.drawText(psiAt.x() - 40, psiAt.y() + 20, QStringLiteral("ψ"));
 
   // The collimator below: two jaws leaving the opening for the rays.
-  s.setLineWidth(4);
-  s.line(1900, 3500, focus.x() - 120, 3500, ink);
-  s.line(focus.x() + 1250, 3500, 5300, 3500, ink);
-  s.setLineWidth(1);
-  s.drawText(600, 3380, QStringLiteral("Collimator"));
+  drawing.setLineWidth(4);
+  drawing.line(1900, 3500, focus.x() - 120, 3500, ink);
+  drawing.line(focus.x() + 1250, 3500, 5300, 3500, ink);
+  drawing.setLineWidth(1);
+  drawing.drawText(600, 3380, QStringLiteral("Collimator"));
 
-  s.drawText(300, 4450, QStringLiteral("θ: target angle"));
-  s.drawText(300, 4730, QStringLiteral("φ: tube tilt angle"));
-  s.drawText(300, 5010, QStringLiteral("ψ: off-axis angle"));
+  drawing.drawText(300, 4450, QStringLiteral("θ: target angle"));
+  drawing.drawText(300, 4730, QStringLiteral("φ: tube tilt angle"));
+  drawing.drawText(300, 5010, QStringLiteral("ψ: off-axis angle"));
 }
 
 Form4::Form4()
@@ -114,12 +112,12 @@ Form4::Form4()
   setObjectName(QStringLiteral("Form4"));
   Picture1 = new toolkit::DrawingSurface(this, QStringLiteral("Picture1"), {0, 0, DrawingWidth, DrawingHeight}, false);
   Picture1->setScale(0, 0, DrawingWidth, DrawingHeight);
-  Picture1->setFont(times(12));
+  Picture1->setFont(toolkit::timesNewRoman(12));
   Picture1->clear();
   DrawAnglesDiagram(*Picture1);
   Command1 = new toolkit::CommandButton(this, QStringLiteral("Command1"), QStringLiteral("Close"),
                                         {240, 5400, 1215, 495});
-  Command1->setFont(times(12));
+  Command1->setFont(toolkit::timesNewRoman(12));
   connect(Command1, &QPushButton::clicked, this, &Form4::hideWindow);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Form4: the explanatory drawing of the three angles (target angle θ, tube
-// tilt φ, off-axis angle ψ). Close hides it; its close box discards it.
+// Form4, the angles window: explains the three angles of the tube in a drawing.
+// It shows the explanatory drawing of the three angles (target angle θ, tube tilt φ, off-
+// axis angle ψ). Close hides it; its close box discards it.
 #include "toolkit/Controls.h"
 #include "toolkit/DrawingSurface.h"
 #include "toolkit/Window.h"

@@ -33,23 +33,23 @@ SpectrumGraph::SpectrumGraph(Module1& module, toolkit::DrawingSurface* Picture3,
     : module_(module), Picture3_(Picture3), Line6_(Line6), Line7_(Line7), Text6_(Text6), Text7_(Text7) {}
 
 void SpectrumGraph::DrawGraphFrame() {
-  toolkit::DrawingSurface& p = *Picture3_;
-  p.setLineWidth(1);
-  for (int x = 1200; x <= 4800; x += 200) p.line(x, FrameTop, x, FrameBottom, paletteColour(8));
-  for (int x : {2000, 3000, 4000}) p.line(x, FrameTop, x, FrameBottom, paletteColour(0));
-  for (int y = 300; y <= 1900; y += 200) p.line(FrameLeft, y, FrameRight, y, paletteColour(8));
-  p.line(FrameLeft, 1100, FrameRight, 1100, p.foreColour());
-  p.drawText(950, 2120, "0");
-  p.drawText(1900, 2120, "10");
-  p.drawText(2900, 2120, "20");
-  p.drawText(3900, 2120, "30");
-  p.drawText(4900, 2120, "40");
-  p.drawText(3450, 2250, "Photon energy in keV");
-  p.drawText(280, 500, "Relative");
-  p.drawText(280, 700, "Photon");
-  p.drawText(280, 900, "Fluence");
-  p.setLineWidth(2);
-  p.rectangle(FrameLeft, FrameTop, FrameRight, FrameBottom, paletteColour(0));
+  toolkit::DrawingSurface& graph = *Picture3_;
+  graph.setLineWidth(1);
+  for (int x = 1200; x <= 4800; x += 200) graph.line(x, FrameTop, x, FrameBottom, paletteColour(8));
+  for (int x : {2000, 3000, 4000}) graph.line(x, FrameTop, x, FrameBottom, paletteColour(0));
+  for (int y = 300; y <= 1900; y += 200) graph.line(FrameLeft, y, FrameRight, y, paletteColour(8));
+  graph.line(FrameLeft, 1100, FrameRight, 1100, graph.foreColour());
+  graph.drawText(950, 2120, "0");
+  graph.drawText(1900, 2120, "10");
+  graph.drawText(2900, 2120, "20");
+  graph.drawText(3900, 2120, "30");
+  graph.drawText(4900, 2120, "40");
+  graph.drawText(3450, 2250, "Photon energy in keV");
+  graph.drawText(280, 500, "Relative");
+  graph.drawText(280, 700, "Photon");
+  graph.drawText(280, 900, "Fluence");
+  graph.setLineWidth(2);
+  graph.rectangle(FrameLeft, FrameTop, FrameRight, FrameBottom, paletteColour(0));
 }
 
 double SpectrumGraph::FluenceY(int column, int bin) const {
@@ -57,8 +57,8 @@ double SpectrumGraph::FluenceY(int column, int bin) const {
 }
 
 void SpectrumGraph::PlotSpectrum() {
-  toolkit::DrawingSurface& p = *Picture3_;
-  p.setLineWidth(2);
+  toolkit::DrawingSurface& graph = *Picture3_;
+  graph.setLineWidth(2);
   struct Curve {
     int column;
     int colour;
@@ -71,20 +71,20 @@ void SpectrumGraph::PlotSpectrum() {
       module_.TargetKind == tolvan::spectrum::TargetMaterial::Molybdenum ? molybdenum : tungsten;
   for (int k = 0; k < 3; ++k) {
     const Curve& curve = curves[k];
-    p.point(FrameLeft, FrameBottom, paletteColour(15));
+    graph.point(FrameLeft, FrameBottom, paletteColour(15));
     // Each bin is a flat step 20 wide centred on its energy, joined to the
     // previous one by a riser; nothing is clipped to the frame.
     for (int i = 2; i <= LastPlottedBin; ++i) {
       const double y = FluenceY(curve.column, i);
-      p.lineTo(990 + 20 * i, y, paletteColour(curve.colour));
-      p.lineTo(1010 + 20 * i, y, paletteColour(curve.colour));
+      graph.lineTo(990 + 20 * i, y, paletteColour(curve.colour));
+      graph.lineTo(1010 + 20 * i, y, paletteColour(curve.colour));
     }
   }
-  p.setLineWidth(2);
-  p.line(FrameLeft, FrameBottom, FrameRight, FrameBottom, paletteColour(0));
+  graph.setLineWidth(2);
+  graph.line(FrameLeft, FrameBottom, FrameRight, FrameBottom, paletteColour(0));
   Line6_->setColour(paletteColour(0));
   Line7_->setColour(paletteColour(0));
-  p.drawText(1050, 520, HalfValueLayerText(module_.Spectrum.HalfValueLayer));
+  graph.drawText(1050, 520, HalfValueLayerText(module_.Spectrum.HalfValueLayer));
 }
 
 void SpectrumGraph::HideReadout() {

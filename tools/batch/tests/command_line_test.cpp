@@ -137,6 +137,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--batches", "2.5"}, "--batches 2.5: not a whole number"},
         RefusedCase{{"dose", "--batches", "99999999999"}, "--batches 99999999999: must be at most 2147483647"},
         RefusedCase{{"dose", "--pdd=yes"}, "--pdd takes no value"},
+        RefusedCase{{"dose", "--batches", "2", "--shards", "3"}, "--batches and --shards exclude each other"},
+        RefusedCase{{"dose", "--histories", "10", "--shards", "11"}, "--histories: fewer than one history per shard"},
+        RefusedCase{{"dose", "--shards", "0"}, "--shards 0: must be at least 1"},
+        RefusedCase{{"plan", "p"}, "plan p: the command to plan is missing"},
+        RefusedCase{{"plan", "p", "merge", "q"}, "plan: merge cannot be planned"},
+        RefusedCase{{"plan", "p", "dose", "--kv", "60"}, "--kv 60"},
+        RefusedCase{{"plan", "p", "dose", "--rng-state", "a\nb"}, "plan: an argument holds a line break"},
+        RefusedCase{{"plan", "p", "dose", "--batches", "4"}, "plan: --batches cannot be planned"},
+        RefusedCase{{"shard", "p"}, "shard: the plan folder and the shard index are missing"},
+        RefusedCase{{"shard", "p", "-1"}, "shard -1: must be at least 0"},
+        RefusedCase{{"merge"}, "merge: the plan folder is missing"},
+        RefusedCase{{"shard", "p", "0", "--partial"}, "unknown option --partial"},
         RefusedCase{{"dose", "--out", "x"}, "unknown option --out"},
         RefusedCase{{"tables", "-j", "0"}, "-j 0: must be at least 1"},
         RefusedCase{{"tables", "-jx"}, "-j x: not a whole number"},
@@ -151,6 +163,34 @@ TEST(CommandLine, HelpGivesTheUsageOfTheCommandAsked) {
     EXPECT_EQ(Parse({"dose", "--kv", "30", "--help"}).HelpText, DoseUsage());
     EXPECT_EQ(Parse({"tables", "-h"}).HelpText, TablesUsage());
     EXPECT_NE(DoseUsage().find("--glandular PCT"), std::string::npos);
+}
+
+TEST(CommandLine, TheShardCountBelongsToTheCalculation) {
+    EXPECT_EQ(ShardCount(Parse({"dose"}).Dose), 60u);  // 1e8 histories
+    EXPECT_EQ(ShardCount(Parse({"dose", "--histories", "1e5"}).Dose), 1u);
+    EXPECT_EQ(ShardCount(Parse({"dose", "--shards", "7", "--histories", "7"}).Dose), 7u);
+    EXPECT_EQ(ShardCount(Parse({"dose", "--batches", "4"}).Dose), 1u);
+    const CommandLine jobs = Parse({"dose", "-j3"});
+    EXPECT_EQ(jobs.Dose.Jobs, 3);
+}
+
+TEST(CommandLine, PlanShardAndMergeKeepThePlannedLineAndTheirOwnInstallationOptions) {
+    const CommandLine plan = Parse({"plan", "p", "tables", "--kvs", "24"});
+    ASSERT_EQ(plan.Kind, CommandLine::Command::Plan);
+    EXPECT_TRUE(plan.Plan.Tables);
+    EXPECT_EQ(plan.Plan.Folder, "p");
+    EXPECT_EQ(plan.Plan.Calculation, (std::vector<std::string>{"tables", "--kvs", "24"}));
+    EXPECT_EQ(plan.Tables.TubeVoltages, std::vector<int>{24});
+    EXPECT_EQ(Parse({"plan", "p", "dose", "--help"}).HelpText, DoseUsage());
+
+    const CommandLine shard = Parse({"shard", "p", "12", "--quiet", "--engine", "e"});
+    ASSERT_EQ(shard.Kind, CommandLine::Command::Shard);
+    EXPECT_EQ(shard.Plan.Shard, 12u);
+    EXPECT_EQ(shard.Plan.InstallationArguments, (std::vector<std::string>{"--quiet", "--engine", "e"}));
+    const CommandLine merge = Parse({"merge", "p", "--partial"});
+    ASSERT_EQ(merge.Kind, CommandLine::Command::Merge);
+    EXPECT_TRUE(merge.Plan.Partial);
+    EXPECT_TRUE(merge.Plan.InstallationArguments.empty());
 }
 
 TEST(CommandLine, TablesDefaultToTheSuppliedGrid) {

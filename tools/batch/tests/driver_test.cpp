@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <regex>
+#include <set>
+#include <thread>
 
 namespace batch {
 namespace {
@@ -84,7 +87,7 @@ protected:
 
 TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
     const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
-                          "30", "--histories", "123456789", "--keep"});
+                          "30", "--histories", "123456789", "--shards", "1", "--keep"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     std::smatch kept;
     ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
@@ -149,6 +152,44 @@ TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
         << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_TRUE(EntriesOf(Work()).empty());
+}
+
+TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates) {
+    // Keeps each state it was given, then waits for the test to let it finish.
+    const auto states = scratch_.path() / "states";
+    const auto release = scratch_.path() / "release";
+    std::filesystem::create_directories(states);
+    const std::string keep = "cp Ransu.ini \"" + states.string() + "/$$.ini\"\n";
+    const std::string finish = "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n";
+    WriteEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
+    WriteEngine("keeping-at-once", keep + finish);
+    testing::DriverRun first;
+    std::thread running([&] { first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping"); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (EntriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::size_t started = EntriesOf(states).size();
+    // Its shards run: the state that follows is in place and no longer locked.
+    const std::string next = ReadWholeFile(Work() / "Ransu.ini");
+    // Its own TMPDIR, whose parent holds its captured output.
+    const auto elsewhere = scratch_.path() / "second" / "tmp";
+    std::filesystem::create_directories(elsewhere);
+    const auto second = RunDriver(Driver,
+                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--data-dir",
+                                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
+                                   "--quiet"},
+                                  Work(), elsewhere);
+    WriteWholeFile(release, "");
+    running.join();
+    ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
+    ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
+    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
+    EXPECT_NE(ReadWholeFile(Work() / "Ransu.ini"), next);
+    std::set<std::string> given;
+    for (const std::string& name : EntriesOf(states)) given.insert(ReadWholeFile(states / name));
+    EXPECT_EQ(given.size(), 4u) << "two shards ran on the same state";
+    EXPECT_EQ(given.count(next), 0u);
 }
 
 TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {

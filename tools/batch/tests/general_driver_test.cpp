@@ -176,6 +176,31 @@ TEST_F(StandInGeneralEngine, TheJsonHoldsTheGeometryTheIncidentAirKermaFiguresAn
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 
+TEST_F(StandInGeneralEngine, ShardsOfTolvanEngineMergeFromAPlanToTheLocalRunsOutput)
+{
+    std::vector<std::string> calculation = ThickBreast;
+    calculation.insert(calculation.end(), {"--shards", "3", "--json", "--pdd"});
+    std::vector<std::string> local = calculation;
+    local.insert(local.end(), {"--rng-state", (Work() / "local.ini").string()});
+    const auto here = Run(local);
+    ASSERT_EQ(here.ExitStatus, 0) << here.Errors;
+    EXPECT_NE(here.Output.find("\"shards\": 3,"), std::string::npos) << here.Output;
+    std::vector<std::string> plan = {"plan", (Work() / "plan").string()};
+    plan.insert(plan.end(), calculation.begin(), calculation.end());
+    plan.insert(plan.end(), {"--rng-state", (Work() / "planned.ini").string()});
+    ASSERT_EQ(Run(plan).ExitStatus, 0);
+    for (const char* k : {"0", "1", "2"}) {
+        const auto shard = Run({"shard", (Work() / "plan").string(), k});
+        ASSERT_EQ(shard.ExitStatus, 0) << shard.Errors;
+    }
+    EXPECT_NE(
+        ReadWholeFile(Work() / "plan" / "results" / "1.json").find("\"tolvan_engine_result\": \"tolvan-engine result"),
+        std::string::npos);
+    const auto merged = Run({"merge", (Work() / "plan").string()});
+    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
+    EXPECT_EQ(merged.Output, here.Output);
+}
+
 TEST_F(StandInGeneralEngine, TheTextNamesTheGeometryAndBothAirKermaReferences)
 {
     std::vector<std::string> arguments = ThickBreast;

@@ -62,6 +62,17 @@ TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
     EXPECT_EQ(states.size(), 4u);
 }
 
+TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheInstalledIndices) {
+    const InstalledState installed;
+    std::set<std::string> states{SeededState(1, "MoMo 20 mm 10 % 24 kV", installed)};
+    for (const char* tag : {"0", "1", "2"}) states.insert(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, tag));
+    states.insert(SeededShardState(1, "MoMo 20 mm 10 % 26 kV", installed, "0"));
+    EXPECT_EQ(states.size(), 5u);
+    EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, "1"),
+              SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, "1"));
+    EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, "1").substr(55 * 8), "    24\r\n    55\r\n");
+}
+
 TEST(SeededState, AShortInstalledStateIsRefused) {
     EXPECT_THROW(SeededState(1, "MoMo 20 mm 10 % 24 kV", InstalledState("     1\r\n")), tolvan::engine::InputError);
 }

@@ -1,6 +1,6 @@
 // tolvan-batch with the real sub_Tolvan_6: a small dose calculation and a small table.
 
-#include "driver_process.h"
+#include "real_engine_fixture.h"
 #include "table_layout.h"
 
 #include "tolvan/format/whole_file.hpp"
@@ -15,35 +15,6 @@ namespace batch {
 namespace {
 
 using testing::EntriesOf;
-using testing::RunDriver;
-using tolvan::testing::ScratchFolder;
-
-const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
-const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
-const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;
-
-class RealEngine : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::filesystem::create_directories(Work());
-        std::filesystem::create_directories(Temporary());
-    }
-    testing::DriverRun Run(std::vector<std::string> arguments) {
-        arguments.insert(arguments.end(),
-                         {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--quiet"});
-        return RunDriver(Driver, arguments, Work(), Temporary());
-    }
-    std::filesystem::path Work() const { return scratch_.path() / "work"; }
-    std::filesystem::path Temporary() const { return scratch_.path() / "tmp"; }
-
-    ScratchFolder scratch_;
-};
-
-double JsonNumber(const std::string& json, const std::string& key) {
-    std::smatch match;
-    if (!std::regex_search(json, match, std::regex("\"" + key + "\": ([-+0-9.eE]+|null)"))) return std::nan("");
-    return match[1] == "null" ? std::nan("") : std::stod(match[1]);
-}
 
 TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPlausibleAgd) {
     const auto run = Run({"dose", "--histories", "1e5", "--json"});

@@ -2,6 +2,7 @@
 // One engine run in a working directory: read the inputs, simulate, write F2B.dat
 // and Ransu.ini, report.
 
+#include "tolvan/engine/photon_loops.hpp"
 #include "tolvan/engine/random_generator.hpp"
 #include "tolvan/engine/result_file.hpp"
 
@@ -35,8 +36,10 @@ struct RunSummary {
 // InputError (bad input, before any photon), ResultError (undefined results;
 // nothing written), OutputError (a file could not be written; when that happens
 // after the old F2B.dat was removed, there is no F2B.dat) or StateBusy (another
-// run holds the lock; nothing read or written).
-RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console);
+// run holds the lock; nothing read or written). loop, when given,
+// runs the photons instead of the engine's own loops (a variant with other policies,
+// photon_loops.hpp); it must leave the results as they are.
+RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop = {});
 
 // Exit statuses of the console program.
 inline constexpr int exitSuccess = 0;

@@ -3,14 +3,14 @@
 // spot at (0, 0, -D) with a lateral angle uniform in [0, maxAngleX) and an angle
 // toward the nipple uniform within the 1-degree bin, and enter the surface z = 0
 // where the ray meets it. It scores the free-in-air kerma at 60 cm and the primary
-// tissue kerma of the entrance window.
+// tissue kerma and the free-in-air kerma of the entrance window.
 
-#include "geometry.hpp"
-#include "maths.hpp"
-#include "photon.hpp"
-#include "random_tables.hpp"
-#include "scoring.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/geometry.hpp"
+#include "tolvan/engine/transport/maths.hpp"
+#include "tolvan/engine/transport/photon.hpp"
+#include "tolvan/engine/transport/random_tables.hpp"
+#include "tolvan/engine/transport/scoring.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
@@ -30,17 +30,21 @@ inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) + (p
 
 class BeamSource {
 public:
+    // muEnSurface: the mass energy-absorption coefficients of the material at the upper
+    // surface. The tangents of the entry positions are taken with Maths (maths.hpp).
+    template <class Maths = LibraryMaths>
     BeamSource(const Geometry& geometry, const AirCoefficients& muEnAir,
-               const std::array<float, energyBins>& muEnBreast, const RandomTables& randomTables);
+               const std::array<float, energyBins>& muEnSurface, const RandomTables& randomTables, Maths = {});
 
     // Prepares the positions of one angle bin (1-based).
+    template <class Maths = LibraryMaths>
     void selectAngleBin(int angleBin);
 
     // Starts one photon of energy bin i (1-based) in the selected angle bin. Draws
     // two numbers. Returns false for a photon that misses the field; otherwise sets
     // the photon's entry state and scores the two reference kermas.
     // Generator is RandomGenerator or RandomStream.
-    template <class Generator>
+    template <class Maths = LibraryMaths, class Generator>
     bool startPhoton(int energyBin, Photon& p, Generator& rng, Tallies& tallies) const
     {
         const float energy = binEnergy(energyBin);
@@ -51,9 +55,9 @@ public:
         if (!(fieldXMax > posX && posX > 0.0f && fieldYMax > posY && posY > 0.0f))
             return false;
         const double x = posX, y = posY;
-        const float radialDistance = f32(maths::sqrt(y * y + x * x));
+        const float radialDistance = f32(Maths::sqrt(y * y + x * x));
         const double r = radialDistance;
-        const float sourceDistance = f32(maths::sqrt(d_ * d_ + r * r));
+        const float sourceDistance = f32(Maths::sqrt(d_ * d_ + r * r));
         const double sd = sourceDistance;
         p.energy = energy;
         p.x = posX;
@@ -72,10 +76,14 @@ public:
             tallies.airKerma = f32(static_cast<double>(muEnAir_[static_cast<std::size_t>(energyBin)]) * energy /
                                        cosTheta +
                                    tallies.airKerma);
-        if (inSurfaceWindow(posX, posY))
+        if (inSurfaceWindow(posX, posY)) {
             tallies.surfaceKerma =
                 f32(static_cast<double>(muEnBreast_[static_cast<std::size_t>(energyBin)]) * energy / cosTheta +
                     tallies.surfaceKerma);
+            tallies.incidentAirKerma =
+                f32(static_cast<double>(muEnAir_[static_cast<std::size_t>(energyBin)]) * energy / cosTheta +
+                    tallies.incidentAirKerma);
+        }
         return true;
     }
 
@@ -100,5 +108,37 @@ private:
     std::array<float, energyBins + 1> muEnAir_{};     // 1-based energy bins
     std::array<float, energyBins + 1> muEnBreast_{};  // 1-based, the run's glandularity
 };
+
+template <class Maths>
+BeamSource::BeamSource(const Geometry& geometry, const AirCoefficients& muEnAir,
+                       const std::array<float, energyBins>& muEnSurface, const RandomTables& randomTables, Maths)
+    : geometry_(geometry),
+      d_(geometry.sourceSurfaceDistance),
+      distanceFloat_(geometry.sourceSurfaceDistance),
+      sixtyOverD_(60.0 / static_cast<double>(geometry.sourceSurfaceDistance)),
+      randomTables_(randomTables)
+{
+    for (int w = 0; w < rngModulus; ++w) {
+        const float thetaX =
+            f32(static_cast<double>(randomTables.value[static_cast<std::size_t>(w)]) * geometry.maxAngleX);
+        posXOfWord_[static_cast<std::size_t>(w)] = f32(Maths::tan(static_cast<double>(thetaX)) * d_);
+    }
+    for (int i = 1; i <= energyBins; ++i) {
+        muEnAir_[static_cast<std::size_t>(i)] = muEnAir[static_cast<std::size_t>(i - 1)];
+        muEnBreast_[static_cast<std::size_t>(i)] = muEnSurface[static_cast<std::size_t>(i - 1)];
+    }
+}
+
+template <class Maths>
+void BeamSource::selectAngleBin(int angleBin)
+{
+    const double start = angleBinStart(angleBin);
+    for (int w = 0; w < rngModulus; ++w) {
+        const float thetaY = f32(static_cast<double>(randomTables_.value[static_cast<std::size_t>(w)]) *
+                                     geometry_.angleBinWidth +
+                                 start);
+        posYOfWord_[static_cast<std::size_t>(w)] = f32(Maths::tan(static_cast<double>(thetaY)) * d_);
+    }
+}
 
 }  // namespace tolvan::engine

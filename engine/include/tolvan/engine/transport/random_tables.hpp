@@ -4,8 +4,8 @@
 // logarithm, the cosine and sine of an azimuth) is the same whether computed at
 // the draw or looked up here.
 
-#include "maths.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/maths.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
 #include <array>
@@ -31,15 +31,18 @@ struct RandomTables {
     template <class Generator>
     float draw(Generator& rng) const { return number(rng.nextWord()); }
 
-    RandomTables()
+    RandomTables() : RandomTables(LibraryMaths{}) {}
+    // The tables computed with the functions of Maths (maths.hpp).
+    template <class Maths>
+    explicit RandomTables(Maths)
     {
         for (int w = 0; w < rngModulus; ++w) {
             const float u = RandomGenerator::valueOf(w);
             value[static_cast<std::size_t>(w)] = u;
-            negativeLog[static_cast<std::size_t>(w)] = w == 0 ? 0.0 : -maths::log(static_cast<double>(u));
+            negativeLog[static_cast<std::size_t>(w)] = w == 0 ? 0.0 : -Maths::log(static_cast<double>(u));
             const float psi = f32(static_cast<double>(u) * pi * 2.0);
-            cosAzimuth[static_cast<std::size_t>(w)] = f32(maths::cos(static_cast<double>(psi)));
-            sinAzimuth[static_cast<std::size_t>(w)] = f32(maths::sin(static_cast<double>(psi)));
+            cosAzimuth[static_cast<std::size_t>(w)] = f32(Maths::cos(static_cast<double>(psi)));
+            sinAzimuth[static_cast<std::size_t>(w)] = f32(Maths::sin(static_cast<double>(psi)));
         }
     }
 };

@@ -2,6 +2,8 @@
 // The one photon in flight. Its direction is (sinTheta cosPhi, sinTheta sinPhi,
 // cosTheta); the four values are kept as such and the angles are never stored.
 
+#include "tolvan/engine/tallies.hpp"
+
 namespace tolvan::engine {
 
 struct Photon {
@@ -9,7 +11,7 @@ struct Photon {
     float x = 0.0f, y = 0.0f, z = 0.0f;  // cm
     float cosTheta = 1.0f, sinTheta = 0.0f;
     float cosPhi = 1.0f, sinPhi = 0.0f;
-    int component = 1;  // 1 primary (not yet scattered), 2 scattered
+    Component component = Component::primary;
 };
 
 inline constexpr float energyCutoff = 1.0f;  // keV

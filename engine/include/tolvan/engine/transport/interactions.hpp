@@ -5,13 +5,13 @@
 // Klein-Nishina distribution followed by a rejection with the incoherent
 // scattering function; then the energy cut-off and the turn of the direction.
 
-#include "cross_sections.hpp"
-#include "maths.hpp"
-#include "photon.hpp"
-#include "random_tables.hpp"
-#include "scatter_table.hpp"
-#include "scoring.hpp"
-#include "single_precision.hpp"
+#include "tolvan/engine/transport/cross_sections.hpp"
+#include "tolvan/engine/transport/maths.hpp"
+#include "tolvan/engine/transport/photon.hpp"
+#include "tolvan/engine/transport/random_tables.hpp"
+#include "tolvan/engine/transport/scatter_table.hpp"
+#include "tolvan/engine/transport/scoring.hpp"
+#include "tolvan/engine/transport/single_precision.hpp"
 #include "tolvan/engine/random_generator.hpp"
 
 #include <bit>
@@ -31,14 +31,17 @@ struct Scattering {
 };
 
 // Everything an interaction reads or writes besides the photon. Generator is
-// RandomGenerator or RandomStream, which draw the same words.
-template <class Generator>
+// RandomGenerator or RandomStream, which draw the same words; Maths the policy of the
+// transcendental calls (maths.hpp); Observer the deposit observer (scoring.hpp).
+template <class Generator, class Maths = LibraryMaths, class Observer = IgnoreDeposits>
 struct InteractionContext {
+    using MathsPolicy = Maths;
     Generator& rng;
     const RandomTables& randomTables;
     const ScatterTable& scatter;
     const CrossSectionLookup& crossSections;
     Tallies& tallies;
+    Observer observer{};
 };
 // Deduces the generator from the first member (for compilers without the
 // deduction of aggregates' template arguments).
@@ -52,7 +55,7 @@ InteractionContext(Generator&, const RandomTables&, const ScatterTable&, const C
 // form factor by inverse linear interpolation, rejected when sin(theta/2) =
 // x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
 // unchanged.
-template <class Generator>
+template <class Maths = LibraryMaths, class Generator>
 inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTable& table,
                                  const RandomTables& numbers)
 {
@@ -76,7 +79,7 @@ inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTabl
     }
     if (cosTheta > 1.0f)
         cosTheta = 1.0f;
-    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(Maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     return {cosTheta, sinTheta, energy};
 }
 
@@ -93,7 +96,7 @@ inline bool incoherentFunctionRejects(float s, float incoherentMax, float u)
 // Incoherent scattering at energy E (keV). Kahn's method draws u1, u2, u3 per
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
-template <class Generator>
+template <class Maths = LibraryMaths, class Generator>
 inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTable& table,
                                    const RandomTables& numbers)
 {
@@ -131,7 +134,7 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             if (c < -1.0f)
                 c = -1.0f;
             const double cd = c;
-            theta = f32(maths::atan(maths::sqrt(1.0 - cd * cd) / cd));
+            theta = f32(Maths::atan(Maths::sqrt(1.0 - cd * cd) / cd));
             // The arc tangent gives (-pi/2, 0] for a backward cosine; exactly
             // backward (c = -1) gives -0, which must become pi as well. Adding 0
             // to a forward angle leaves it as it is, so the half turn (pi, or 0
@@ -142,7 +145,7 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
                                                           (0 - backward));
             theta = f32(static_cast<double>(theta) + halfTurn);
         }
-        const float x = f32(maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
+        const float x = f32(Maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
         if (x < incoherentTestLimit) {
             const int j = table.momentumRow(x);
             const double x0 = table.momentum(j - 1);
@@ -155,7 +158,7 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
         break;
     }
     double sinT, cosT;
-    maths::sincos(static_cast<double>(theta), sinT, cosT);
+    Maths::sincos(static_cast<double>(theta), sinT, cosT);
     const float scattered = f32(e / ((1.0 - cosT) * (e / electronRestEnergy) + 1.0));
     return {f32(cosT), f32(sinT), scattered};
 }
@@ -163,6 +166,7 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
 // Turns the photon's direction by the polar angle (cosS, sinS) and the azimuth
 // whose cosine and sine are cosPsi, sinPsi; the right-hand sides use the old
 // direction.
+template <class Maths = LibraryMaths>
 inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float sinPsi)
 {
     const double oldCosTheta = p.cosTheta;
@@ -175,7 +179,7 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
         cosTheta = 1.0f;
     if (cosTheta < -1.0f)
         cosTheta = -1.0f;
-    const float sinTheta = f32(maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
+    const float sinTheta = f32(Maths::sqrt(1.0 - static_cast<double>(cosTheta) * cosTheta));
     p.cosTheta = cosTheta;
     p.sinTheta = sinTheta;
     if (sinTheta == 0.0f) {
@@ -195,33 +199,44 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
     p.cosPhi = f32(oldCosPhi * cosDelta - oldSinPhi * sinDelta);
 }
 
-// The interaction at the photon's position, chosen by rand2 against the shares of
+// The interaction at the photon's position in the material of scatter, chosen by rand2 against the shares of
 // the step. Returns true when the history has ended; otherwise the photon has its
 // new energy and direction and is a scattered photon.
-template <class Generator>
-inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator>& ctx)
+// Always inlined into the step loop: with the loop instantiated twice (with and without
+// internal boundaries) the compiler would otherwise call it, which costs about 8 %.
+template <class Generator, class Maths, class Observer>
+[[gnu::always_inline]] inline bool interact(Photon& p, float rand2, const CrossSections& xs, const ScatterTable& scatter,
+                     InteractionContext<Generator, Maths, Observer>& ctx)
 {
     if (rand2 < xs.shareP) {
-        scoreDeposit(ctx.tallies, p.energy, p);
+        scoreDeposit(ctx.tallies, p.energy, p, ctx.observer);
         return true;
     }
     Scattering result;
     if (rand2 < xs.sharePC) {
-        result = sampleCoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
+        result = sampleCoherent<Maths>(p.energy, ctx.rng, scatter, ctx.randomTables);
     } else {
-        result = sampleIncoherent(p.energy, ctx.rng, ctx.scatter, ctx.randomTables);
-        scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p);
+        result = sampleIncoherent<Maths>(p.energy, ctx.rng, scatter, ctx.randomTables);
+        scoreDeposit(ctx.tallies, f32(static_cast<double>(p.energy) - result.energy), p, ctx.observer);
     }
     p.energy = result.energy;
     if (p.energy < energyCutoff) {
-        scoreDeposit(ctx.tallies, p.energy, p);
+        scoreDeposit(ctx.tallies, p.energy, p, ctx.observer);
         return true;
     }
     const std::int32_t word = ctx.rng.nextWord();
-    turnDirection(p, result.cosTheta, result.sinTheta, ctx.randomTables.cosAzimuth[static_cast<std::size_t>(word)],
-                  ctx.randomTables.sinAzimuth[static_cast<std::size_t>(word)]);
-    p.component = 2;
+    turnDirection<Maths>(p, result.cosTheta, result.sinTheta,
+                         ctx.randomTables.cosAzimuth[static_cast<std::size_t>(word)],
+                         ctx.randomTables.sinAzimuth[static_cast<std::size_t>(word)]);
+    p.component = Component::scattered;
     return false;
+}
+
+// The interaction in the context's material.
+template <class Generator, class Maths, class Observer>
+inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator, Maths, Observer>& ctx)
+{
+    return interact(p, rand2, xs, ctx.scatter, ctx);
 }
 
 }  // namespace tolvan::engine
