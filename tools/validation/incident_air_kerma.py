@@ -458,12 +458,19 @@ def write_reasons(w, items, normalisation):
           % (", ".join("%g cm / %.2f" % cell for cell in sorted(ref.DANCE_G_FLAGGED)), len(flagged), len(beyond),
              GOAL_PCT))
     bare = [c for c in items if c.point.shell == 0 and c.difference is not None]
+    effect = {}
+    for key, by in pairs(items).items():
+        if key[0] == "gc":
+            effect.setdefault((key[2], key[3]), []).append(pct(by[SHELL_MM].figure.dose, by[0].figure.dose))
     w("- Without the shell the phantom is the seed's: the mixture reaches the surface, and the average leaves out "
       "its four layers under each surface; the differences are %s (%s within ±%g %%) against %s with the shell "
-      "(%s within).\n"
+      "(%s within). 5 mm of adipose tissue attenuate less than the mixture they replace, the more so the more "
+      "glandular the mixture: the shell raises the glandular-tissue AGD of the standard breasts by %s (mean over "
+      "the beams and voltages, breast mm / glandularity %%).\n"
       % (stats(c.difference for c in bare), within(c.difference for c in bare), GOAL_PCT,
          stats(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None),
-         within(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None)))
+         within(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None),
+         ", ".join("%+.1f %% at %d / %d" % (mean(v), t, g) for (t, g), v in sorted(effect.items()))))
 
 
 def write_section(w, runs, work, out):

@@ -9,6 +9,7 @@ Standard library only (Debian's /usr/bin/python3); plots by gnuplot.
 import argparse
 import concurrent.futures
 import datetime
+import json
 import math
 import os
 import subprocess
@@ -201,50 +202,87 @@ def surface_factor(thickness_mm):
 
 # ---------------------------------------------------------------- plots
 
+def run_programs(build, work, jobs):
+    """Every program run of the report: {name: outputs}, with the commit, time and -j."""
+    started = time.time()
+    runs = {"commit": run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip(),
+            "when": datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), "jobs": jobs}
+    print("validation: half-value layers", file=sys.stderr)
+    runs["hvl_text"] = run([os.path.join(build, "tools", "validation", "validation_beams"), "hvl", DATA])
+    print("validation: glandular-tissue ratio against the deposit-weighted engine", file=sys.stderr)
+    runs["ratio_text"] = run([os.path.join(build, "tools", "bench", "glandular_ratio_check"), RATIO_HISTORIES])
+    print("validation: %d dose points against Dance's factors" % (len(COMBINATIONS) * len(KVS) * len(THICKNESSES)
+                                                                    * len(GLANDULARS)), file=sys.stderr)
+    runs["doses"] = dance_runs(build, work, jobs)
+    print("validation: %d dose points per incident air kerma, with and without the adipose shell"
+          % len(incident_air_kerma.points()), file=sys.stderr)
+    runs["incident"] = incident_air_kerma.run_points(build, work, jobs)
+    print("validation: primary depth dose", file=sys.stderr)
+    runs["pdds"] = pdd_runs(build, work, jobs)
+    runs["elapsed"] = time.time() - started
+    return runs
+
+
+# The runs' dictionaries keyed by tuples, as lists of [key, value] in the saved file.
+KEYED_RUNS = {"doses": tuple, "pdds": tuple, "incident": lambda key: incident_air_kerma.Point(*key)}
+
+
+def save_runs(path, runs):
+    saved = dict(runs)
+    for name in KEYED_RUNS:
+        saved[name] = [[list(key), value] for key, value in runs[name].items()]
+    with open(path, "w") as f:
+        json.dump(saved, f)
+
+
+def load_runs(path):
+    with open(path) as f:
+        runs = json.load(f)
+    for name, key_of in KEYED_RUNS.items():
+        runs[name] = {key_of(key): value for key, value in runs[name]}
+    return runs
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--save-runs", metavar="FILE", help="keep the programs' outputs in FILE (JSON)")
+    parser.add_argument("--reuse-runs", metavar="FILE",
+                        help="write the report from the outputs saved in FILE instead of running the programs")
     a = parser.parse_args()
     build, out = os.path.abspath(a.build), os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="tolvan-validation-")
-    started = time.time()
 
     print("validation: data against NIST", file=sys.stderr)
     nist_rows = data_vs_nist()
-    print("validation: half-value layers", file=sys.stderr)
-    hvl_text = run([os.path.join(build, "tools", "validation", "validation_beams"), "hvl", DATA])
+    if a.reuse_runs:
+        runs = load_runs(a.reuse_runs)
+        print("validation: the runs of commit %s from %s" % (runs["commit"], a.reuse_runs), file=sys.stderr)
+    else:
+        runs = run_programs(build, work, a.j)
+        if a.save_runs:
+            save_runs(a.save_runs, runs)
     hvl = {}
-    for line in hvl_text.splitlines():
+    for line in runs["hvl_text"].splitlines():
         if line.startswith("#"):
             continue
         combo, kv, plate, value = line.split("\t")
         hvl[(combo, int(kv), plate)] = float(value)
-    print("validation: glandular-tissue ratio against the deposit-weighted engine", file=sys.stderr)
-    ratio_text = run([os.path.join(build, "tools", "bench", "glandular_ratio_check"), RATIO_HISTORIES])
-    ratio_rows = [line.split("\t") for line in ratio_text.splitlines() if not line.startswith("#")]
-    print("validation: %d dose points against Dance's factors" % (len(COMBINATIONS) * len(KVS) * len(THICKNESSES)
-                                                                    * len(GLANDULARS)), file=sys.stderr)
-    doses = dance_runs(build, work, a.j)
-    incident_points = incident_air_kerma.points()
-    print("validation: %d dose points per incident air kerma, with and without the adipose shell"
-          % len(incident_points), file=sys.stderr)
-    incident = incident_air_kerma.run_points(build, work, a.j)
-    print("validation: primary depth dose", file=sys.stderr)
-    pdds = pdd_runs(build, work, a.j)
-    elapsed = time.time() - started
+    ratio_rows = [line.split("\t") for line in runs["ratio_text"].splitlines() if not line.startswith("#")]
+    doses, incident, pdds = runs["doses"], runs["incident"], runs["pdds"]
+    commit, elapsed, jobs, when = runs["commit"], runs["elapsed"], runs["jobs"], runs["when"]
 
     md = []
     w = md.append
-    commit = run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip()
     w("# Validation: how close the doses are to published physics\n")
     w("Generated by `tools/validation/make-report.sh` (commit %s, %s UTC, %.0f s with -j %d) from runs of "
       "`tolvan-batch` (the real `sub_Tolvan_6` in the seed's configuration, `tolvan-engine` beyond it), of the spectrum model (`validation_beams`), of a deposit-weighted "
       "variant of the engine library (`glandular_ratio_check`) and from the supplied data files. Do not edit by "
       "hand; the physics and the data were not tuned to these references.\n"
-      % (commit, datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), elapsed, a.j))
+      % (commit, when, elapsed, jobs))
     w("Exposure conditions are those of the AGD tables unless stated: target angle 16°, tube tilt 6°, Be 0.8 mm, "
       "polycarbonate compression plate 1.5 mm; MoMo = Mo target with 0.03 mm Mo, MoRh = Mo target with 0.025 mm Rh, "
       "W-Rh = W target with 0.025 mm Rh, W-Al = W target with 0.7 mm Al.\n")
@@ -682,7 +720,7 @@ unset multiplot
     with open(os.path.join(out, "VALIDATION.md"), "w") as f:
         f.write("\n".join(md) + "\n")
     subprocess.run(["rm", "-rf", work])
-    print("validation: wrote %s (%.0f s)" % (os.path.join(out, "VALIDATION.md"), time.time() - started), file=sys.stderr)
+    print("validation: wrote %s" % os.path.join(out, "VALIDATION.md"), file=sys.stderr)
 
 
 if __name__ == "__main__":
