@@ -398,8 +398,8 @@ def write_kerma_check(w, runs):
         diffs.append((point.thickness, pct(ratio, inverse_square)))
     if diffs:
         w("The engine's K_incident / K_60cm against the inverse square law (60 / (65 − t))² of section 4: %s over "
-          "%d runs (20 … 110 mm; the difference is the air between the two planes and the two windows' different "
-          "rays).\n" % (stats(d for _, d in diffs), len(diffs)))
+          "%d runs (20 … 110 mm; the difference is the air between the two planes, the two windows' different "
+          "rays and their statistics).\n" % (stats(d for _, d in diffs), len(diffs)))
 
 
 def mean(values):
@@ -464,9 +464,11 @@ def write_reasons(w, items, normalisation):
             effect.setdefault((key[2], key[3]), []).append(pct(by[SHELL_MM].figure.dose, by[0].figure.dose))
     w("- Without the shell the phantom is the seed's: the mixture reaches the surface, and the average leaves out "
       "its four layers under each surface; the differences are %s (%s within ±%g %%) against %s with the shell "
-      "(%s within). 5 mm of adipose tissue attenuate less than the mixture they replace, the more so the more "
-      "glandular the mixture: the shell raises the glandular-tissue AGD of the standard breasts by %s (mean over "
-      "the beams and voltages, breast mm / glandularity %%).\n"
+      "(%s within). The shell changes two things: its 5 mm of adipose tissue attenuate less than 5 mm of the "
+      "mixture, the more so the more glandular the mixture, and the mean begins 1 mm deeper and ends 1 mm higher "
+      "(the mixture's layers 6 … N − 5 against the seed's 5 … N − 4), which lowers it. Together the shell changes "
+      "the glandular-tissue AGD of the standard breasts by %s (mean over the beams and voltages, breast mm / "
+      "glandularity %%).\n"
       % (stats(c.difference for c in bare), within(c.difference for c in bare), GOAL_PCT,
          stats(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None),
          within(c.difference for c in items if c.point.shell == SHELL_MM and c.difference is not None),
@@ -494,6 +496,12 @@ def write_section(w, runs, work, out):
       "at every point inside the tables' HVL range. Dance's spectra are not the system's: only the HVL links "
       "them.\n" % GOAL_PCT)
     write_kerma_check(w, runs)
+    for converted, label in ((False, "tolvan-engine's points"), (True, "the converted points of sub_Tolvan_6")):
+        errors = sorted(100 * c.figure.error / c.figure.dose for c in items if c.figure.converted == converted)
+        if errors:
+            w("Standard errors of the AGD per incident air kerma, %s: %.2f … %.2f %% (median %.2f %%, %d points)."
+              % (label, errors[0], errors[-1], errors[len(errors) // 2], len(errors)))
+    w("")
 
     w("### 50 % glandular, 20 … 110 mm: against g·s\n")
     write_summary_table(w, items, "g", "thickness %s mm" % " / ".join(str(t) for t in DANCE_THICKNESSES),

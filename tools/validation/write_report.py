@@ -180,7 +180,8 @@ def pdd_runs(build, work, jobs):
         target, filters, _ = COMBINATIONS[combo]
         result = batch_dose(build, work, "pdd %s %d kV %d mm %d %%" % case,
                             ["--target", target, "--kv", str(kv), "--thickness", str(t), "--glandular", str(g),
-                             "--histories", PDD_HISTORIES, "--pdd"] + filters)
+                             "--histories", PDD_HISTORIES, "--pdd", "--jobs", str(max(1, jobs // len(cases)))]
+                            + filters)
         engine = [row[4] for row in result["depth_dose"]["rows"]]  # central region, primary
         text = run([os.path.join(build, "tools", "validation", "validation_beams"), "primary-depth-dose", DATA,
                     combo, str(kv), str(t), str(g)])
