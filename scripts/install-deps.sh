@@ -5,11 +5,12 @@
 #   --clang   clang and its sanitizer and fuzzer runtime (fuzz/run.sh, scripts/reproducibility.sh)
 #   --report  gnuplot, for the plots of the validation report (tools/validation/make-report.sh)
 # x11-utils: the check of the display that scripts/run.sh makes; qt6-wayland: the
-# windows on a Wayland display.
+# windows on a Wayland display; libdcmtk-dev: the DICOM reading of tolvan-batch audit,
+# dcmtk: its tools (dcmdump, dump2dcm) for looking at the audited files.
 set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev
           libbenchmark-dev xvfb xauth xterm fonts-noto-cjk fonts-liberation2
-          fonts-motoya-l-maruberi x11-utils qt6-wayland)
+          fonts-motoya-l-maruberi x11-utils qt6-wayland libdcmtk-dev dcmtk)
 for option in "$@"; do
   case "$option" in
     # The check that the committed physics data equals what its generator writes,

@@ -31,7 +31,10 @@ void requireRange(const char* what, double value, double low, double high, const
                                " .. " + text(high) + " " + unit);
 }
 
-std::string stepName(int step) { return "the " + std::to_string(step * 10) + " % material"; }
+std::string stepName(int step)
+{
+    return "the " + std::to_string(step * 10) + " % material";
+}
 
 void requireMaterial(const MaterialSteps& steps, int step, const char* purpose)
 {
@@ -62,8 +65,7 @@ int lastEnergyRowOf(const std::array<float, energyBins>& firstColumn)
 // The weights normalised over the columns that reach the phantom.
 std::vector<std::array<float, energyBins>> normalisedSpectrum(const CalculationInputs& in, const Geometry& g)
 {
-    std::vector<std::array<float, energyBins>> columns(in.spectrum.begin(),
-                                                       in.spectrum.begin() + g.angleBinCount);
+    std::vector<std::array<float, energyBins>> columns(in.spectrum.begin(), in.spectrum.begin() + g.angleBinCount);
     try {
         normaliseSpectrum(columns, g.angleBinCount, in.historyCount);
     } catch (const InputError& e) {
@@ -80,37 +82,37 @@ RatioTable glandularRatio(const std::array<float, energyBins>& glandular, const 
 {
     RatioTable ratio{};
     for (int i = 1; i <= energyBins; ++i)
-        ratio[static_cast<std::size_t>(i)] = static_cast<double>(glandular[static_cast<std::size_t>(i - 1)]) /
-                                             local[static_cast<std::size_t>(i - 1)];
+        ratio[static_cast<std::size_t>(i)] =
+            static_cast<double>(glandular[static_cast<std::size_t>(i - 1)]) / local[static_cast<std::size_t>(i - 1)];
     ratio[0] = ratio[1];
     ratio[energyBins + 1] = ratio[energyBins];
     return ratio;
 }
 
-// The deposit observer of a calculation: every scored deposit again, weighted by the
-// glandular-tissue ratio of the local material at the depositing photon's energy
-// (linear between the grid energies).
+// What the deposit observer of a calculation adds up: every deposit again, weighted by the
+// glandular-tissue ratio of its layer's material, in the cells of the tally.
+struct GlandularTally {
+    std::array<const RatioTable*, tallyLayers + 1> ratioOfLayer{};  // 1-based layers
+    double weighted[tallyLayers][components][regions] = {};
+};
+
+// The deposit observer: the ratio at the depositing photon's energy, linear between the grid
+// energies. Like scoreDeposit without a branch on whether the deposit is scored (that is as
+// good as random): an unscored one adds 0 to a cell of region 1.
 struct GlandularWeighting {
-    const RatioTable* shell = nullptr;
-    const RatioTable* mixture = nullptr;
-    int layerCount = 0;
-    int shellLayers = 0;
-    std::vector<LayerSums>* layers = nullptr;
+    GlandularTally* tally = nullptr;
 
     void operator()(float amount, const Photon& p) const
     {
-        const int r = regionOf(p.y);
-        if (std::fabs(p.x) > 4.0f || r == 0)
-            return;
         const int k = layerOf(p.z);
-        const RatioTable& ratio = k <= shellLayers || k > layerCount - shellLayers ? *shell : *mixture;
+        const int r = regionOf(p.y);
+        const double scored = (std::fabs(p.x) <= 4.0f) & (r != 0);
+        const RatioTable& ratio = *tally->ratioOfLayer[static_cast<std::size_t>(k)];
         const double e = static_cast<double>(p.energy) * 5.0;
         const int bin = static_cast<int>(e);
         const double lower = ratio[static_cast<std::size_t>(bin)];
         const double weight = lower + (e - bin) * (ratio[static_cast<std::size_t>(bin) + 1] - lower);
-        (*layers)[static_cast<std::size_t>(k - 1)]
-            .glandularEnergy[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(p.component)] +=
-            amount * weight;
+        tally->weighted[k - 1][static_cast<int>(p.component)][r - 1 + (r == 0)] += amount * weight * scored;
     }
 };
 
@@ -212,8 +214,12 @@ CalculationSums simulateCalculation(const CalculationInputs& in, RandomGenerator
     sums.layers.resize(static_cast<std::size_t>(geometry.layerCount));
     const RatioTable mixtureRatio = glandularRatio(glandular.muEn, mixture->muEn);
     const RatioTable shellRatio = glandularRatio(glandular.muEn, shell.muEn);
-    const GlandularWeighting weighting{&shellRatio, &mixtureRatio, geometry.layerCount, geometry.shellLayers,
-                                       &sums.layers};
+    const auto glandularTally = std::make_unique<GlandularTally>();
+    for (int k = 0; k <= tallyLayers; ++k) {
+        const bool inShell = k <= geometry.shellLayers || k > geometry.layerCount - geometry.shellLayers;
+        glandularTally->ratioOfLayer[static_cast<std::size_t>(k)] = inShell ? &shellRatio : &mixtureRatio;
+    }
+    const GlandularWeighting weighting{glandularTally.get()};
 
     const auto tallies = std::make_unique<Tallies>();
     const std::uint64_t drawsBefore = rng.drawCount;
@@ -222,9 +228,12 @@ CalculationSums simulateCalculation(const CalculationInputs& in, RandomGenerator
 
     for (int k = 1; k <= geometry.layerCount; ++k)
         for (Region r : allRegions)
-            for (Component c : allComponents)
-                sums.layers[static_cast<std::size_t>(k - 1)]
-                    .energy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = tallies->cell(r, c, k);
+            for (Component c : allComponents) {
+                LayerSums& layer = sums.layers[static_cast<std::size_t>(k - 1)];
+                layer.energy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = tallies->cell(r, c, k);
+                layer.glandularEnergy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                    glandularTally->weighted[k - 1][static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            }
     sums.airKerma60 = tallies->airKerma;
     sums.incidentAirKerma = tallies->incidentAirKerma;
     sums.surfaceKerma = tallies->surfaceKerma;
@@ -286,7 +295,7 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
         const LayerSums& maxLayer = sums.layers[static_cast<std::size_t>(layers.maxGlandular - 1)];
         const std::size_t r = static_cast<std::size_t>(f.maxGlandularRegion);
         const double maxRatio = (maxLayer.glandularEnergy[r][0] + maxLayer.glandularEnergy[r][1]) /
-                                (maxLayer.energy[r][0] + maxLayer.energy[r][1]);
+            (maxLayer.energy[r][0] + maxLayer.energy[r][1]);
         out.averageGlandularDose = f.meanGlandularDose;
         out.maxGlandularDose = f.maxGlandularDose;
         out.maxSurfaceDose = f.maxSurfaceDose;
@@ -299,12 +308,12 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
     figuresPer(t->incidentAirKerma, doses.perIncidentAirKerma);
 
     doses.depthDose.resize(static_cast<std::size_t>(n));
-    bool finite = std::isfinite(doses.kermaScale) && std::isfinite(doses.airKerma60) &&
-                  std::isfinite(doses.incidentAirKerma);
+    bool finite =
+        std::isfinite(doses.kermaScale) && std::isfinite(doses.airKerma60) && std::isfinite(doses.incidentAirKerma);
     for (const DoseFigures* f : {&doses.per60cmAirKerma, &doses.perIncidentAirKerma})
         finite = finite && std::isfinite(f->averageGlandularDose) && std::isfinite(f->maxGlandularDose) &&
-                 std::isfinite(f->maxSurfaceDose) && std::isfinite(f->glandularTissueAverageDose) &&
-                 std::isfinite(f->glandularTissueMaxDose);
+            std::isfinite(f->maxSurfaceDose) && std::isfinite(f->glandularTissueAverageDose) &&
+            std::isfinite(f->glandularTissueMaxDose);
     for (int k = 1; k <= n; ++k)
         for (Region r : allRegions)
             for (Component c : allComponents) {
@@ -320,8 +329,7 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
     return doses;
 }
 
-CalculationResult runCalculation(const CalculationInputs& in, RandomGenerator& rng,
-                                 const CalculationProgress& progress)
+CalculationResult runCalculation(const CalculationInputs& in, RandomGenerator& rng, const CalculationProgress& progress)
 {
     CalculationResult result;
     result.sums = simulateCalculation(in, rng, progress);

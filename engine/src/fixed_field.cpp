@@ -159,7 +159,7 @@ std::vector<double> readFixedFields(std::string_view line, const FieldList& list
         const std::string field = "field " + std::to_string(i + 1);
         // The field's text, escaped: a NUL or an escape sequence in the file must not
         // cut the report or reach the terminal.
-        const std::string shown = " (" + tolvan::exchange::QuotedForMessage(text) + ")";
+        const std::string shown = " (" + tolvan::exchange::quotedForMessage(text) + ")";
         switch (status) {
         case FieldStatus::ok:
             break;

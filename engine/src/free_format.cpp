@@ -81,7 +81,7 @@ std::string FreeFormatReader::nextToken(const std::string& what)
                 ++stop;
             token_ = line.substr(start, stop - start);
             throw InputError(fileName_, last_,
-                             what + " " + tolvan::exchange::QuotedForMessage(token_) +
+                             what + " " + tolvan::exchange::quotedForMessage(token_) +
                                  " is not a number: a comma directly after a value must be followed by a blank "
                                  "(write a decimal point, not a comma)");
         }
@@ -95,11 +95,11 @@ int FreeFormatReader::readInteger(const std::string& what)
 {
     const std::string token = nextToken(what);
     if (!hasNumberForm(token, true))
-        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is not an integer");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is not an integer");
     const long long value = std::strtoll(token.c_str(), nullptr, 10);
     if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min() ||
         token.size() > 12)
-        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is out of range");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is out of range");
     return static_cast<int>(value);
 }
 
@@ -107,13 +107,13 @@ float FreeFormatReader::readReal(const std::string& what)
 {
     std::string token = nextToken(what);
     if (!hasNumberForm(token, false))
-        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is not a number");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is not a number");
     for (char& c : token)
         if (c == 'D' || c == 'd')
             c = 'E';
     const float value = std::strtof(token.c_str(), nullptr);
     if (std::isinf(value))
-        throw InputError(fileName_, last_, what + " " + tolvan::exchange::QuotedForMessage(token) + " is out of range");
+        throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is out of range");
     return value;
 }
 

@@ -34,7 +34,10 @@ Geometry geometryOf(float thickness, float sourceImageDistance, float gap, int s
 
 }  // namespace
 
-Geometry computeGeometry(float thickness) { return geometryOf(thickness, seedSourceImageDistance, 0.0f, 0); }
+Geometry computeGeometry(float thickness)
+{
+    return geometryOf(thickness, seedSourceImageDistance, 0.0f, 0);
+}
 
 Geometry computeGeometry(const GeometryInputs& inputs)
 {
@@ -47,7 +50,10 @@ float angleBinStart(int angleBin)
     return f32(static_cast<double>(angleBin - 1) / 180.0 * static_cast<double>(pi));
 }
 
-int firstMeanLayer(const Geometry& geometry) { return geometry.shellLayers == 0 ? 5 : geometry.shellLayers + 1; }
+int firstMeanLayer(const Geometry& geometry)
+{
+    return geometry.shellLayers == 0 ? 5 : geometry.shellLayers + 1;
+}
 
 int lastMeanLayer(const Geometry& geometry)
 {

@@ -47,8 +47,8 @@ Material mixMaterials(const Material& lower, const Material& upper, double upper
     const double w = upperWeight;
     Material mixed = lower;
     GlandularData& d = mixed.data;
-    d.density = f32(1.0 / (w / static_cast<double>(upper.data.density) +
-                           (1.0 - w) / static_cast<double>(lower.data.density)));
+    d.density =
+        f32(1.0 / (w / static_cast<double>(upper.data.density) + (1.0 - w) / static_cast<double>(lower.data.density)));
     for (int r = 0; r < d.crossSectionRows; ++r) {
         CrossSectionRow& row = d.crossSection[static_cast<std::size_t>(r)];
         const CrossSectionRow& up = upper.data.crossSection[static_cast<std::size_t>(r)];

@@ -62,11 +62,12 @@ void convertCellsToDose(Tallies& t, const Geometry& geometry, float mixtureDensi
 
 float surfaceKermaScale(const Tallies& t, const ResultWording& wording)
 {
-    const float centralSurfaceDose = t.layerTotal(Region::central, 1);
+    const float centralSurfaceDose = t.layerTotal(Region::Central, 1);
     if (!(centralSurfaceDose > 0.0f))
         throw ResultError(std::string(wording.notWritten) +
                           "no energy was deposited in layer 1 of the central region, so the entrance-surface "
-                          "scaling is undefined" + wording.remedy);
+                          "scaling is undefined" +
+                          wording.remedy);
     return f32((static_cast<double>(t.backscatterKerma) + t.surfaceKerma) / centralSurfaceDose);
 }
 
@@ -117,7 +118,8 @@ void normaliseToMaxSurfaceDose(Tallies& t, float maxSurfaceDose, int layerCount,
     if (!(maxSurfaceDose > 0.0f))
         throw ResultError(std::string(wording.notWritten) +
                           "the maximum surface dose is zero (no primary or backscatter kerma reached the "
-                          "entrance-surface window)" + wording.remedy);
+                          "entrance-surface window)" +
+                          wording.remedy);
     forEachCell(t, layerCount,
                 [maxSurfaceDose](float& cell) { cell = f32(static_cast<double>(cell) / maxSurfaceDose); });
 }
@@ -147,7 +149,7 @@ ResultFile postProcess(Tallies& t, float density, float thickness, int layerCoun
     result.maxGlandularDose = figures.maxGlandularDose;
     result.meanGlandularDose = figures.meanGlandularDose;
     bool finite = std::isfinite(result.airKerma) && std::isfinite(result.maxSurfaceDose) &&
-                  std::isfinite(result.maxGlandularDose) && std::isfinite(result.meanGlandularDose);
+        std::isfinite(result.maxGlandularDose) && std::isfinite(result.meanGlandularDose);
     for (int k = 1; k <= resultLayers; ++k)
         for (Region r : allRegions)
             for (Component c : allComponents) {

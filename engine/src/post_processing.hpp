@@ -36,7 +36,7 @@ void scaleToReferenceKerma(Tallies& t, float kermaScale, float referenceKerma, i
 // The layers of the dose figures.
 struct DoseLayers {
     int layerCount = 0;
-    int firstMean = 5;       // the mean runs over firstMean .. lastMean
+    int firstMean = 5;  // the mean runs over firstMean .. lastMean
     int lastMean = 0;
     int maxGlandular = 5;    // the layer of the maximum glandular dose
     double meanDivisor = 0;  // the sum over the mean's cells is divided by this
@@ -49,7 +49,7 @@ struct DoseFiguresOfTally {
     float maxSurfaceDose = 0.0f;
     float maxGlandularDose = 0.0f;
     float meanGlandularDose = 0.0f;
-    Region maxGlandularRegion = Region::chestWall;  // the first region with the largest dose
+    Region maxGlandularRegion = Region::ChestWall;  // the first region with the largest dose
 };
 DoseFiguresOfTally doseFigures(const Tallies& t, const DoseLayers& layers);
 

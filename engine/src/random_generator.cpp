@@ -63,7 +63,7 @@ std::string formatRandomState(const RandomGenerator& generator)
 
 void saveRandomState(const std::filesystem::path& path, const RandomGenerator& generator)
 {
-    tolvan::exchange::WriteWholeFile(path, formatRandomState(generator));
+    tolvan::exchange::writeWholeFile(path, formatRandomState(generator));
 }
 
 }  // namespace tolvan::engine

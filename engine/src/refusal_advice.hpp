@@ -14,8 +14,9 @@ namespace tolvan::engine {
 std::string adviceForInput(const InputError& error);
 // A finished run whose results are undefined: more histories.
 std::string adviceForUndefinedResult();
-// A file of the working folder that could not be written.
-std::string adviceForWriteFailure();
+// A file of the working folder that could not be written (`report` is the English
+// report; a lock file that is no file asks to remove it).
+std::string adviceForWriteFailure(const std::string& report);
 // Another run holds the generator state of the working folder.
 std::string adviceForBusyState();
 

@@ -29,7 +29,7 @@ std::string formatResultFile(const ResultFile& result)
 
 void writeResultFile(const std::filesystem::path& path, const ResultFile& result)
 {
-    tolvan::exchange::WriteWholeFile(path, formatResultFile(result));
+    tolvan::exchange::writeWholeFile(path, formatResultFile(result));
 }
 
 ResultFile readResultFile(const std::filesystem::path& path)

@@ -1,8 +1,8 @@
 #include "tolvan/engine/run.hpp"
 
 #include "console_report.hpp"
-#include "refusal_advice.hpp"
 #include "post_processing.hpp"
+#include "refusal_advice.hpp"
 #include "simulation.hpp"
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/geometry.hpp"
@@ -20,16 +20,29 @@
 
 namespace tolvan::engine {
 
+namespace {
+
+// The working folder as a report names it: absolute, without a trailing "/.".
+std::string folderText(const std::filesystem::path& dir)
+{
+    std::string text = std::filesystem::absolute(dir).lexically_normal().string();
+    if (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+}  // namespace
+
 RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, const PhotonLoop& loop)
 {
     // Checks before the work: the folder must take the new files, and no other run
     // may draw from this generator state until the new one is in place.
-    tolvan::exchange::CheckWholeFileWritable(dir / resultFileName);
+    tolvan::exchange::checkWholeFileWritable(dir / resultFileName);
     tolvan::exchange::GeneratorStateLock lock(dir / randomStateFileName);
-    if (!lock.TryTake())
+    if (!lock.tryTake())
         throw StateBusy("the generator state " + std::string(randomStateFileName) + " of the working folder " +
-                        std::filesystem::absolute(dir).lexically_normal().string() +
-                        " is in use by another run (" + lock.LockFile().filename().string() +
+                        folderText(dir) +
+                        " is in use by another run (" + lock.lockFile().filename().string() +
                         " is held): nothing was read or changed");
 
     // Reading the inputs, in the order the files are named.
@@ -67,10 +80,10 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, co
     summary.result = postProcess(*tallies, inputs->material.density, geometry.thickness, geometry.layerCount);
     tolvan::exchange::PreparedFile result(dir / resultFileName, formatResultFile(summary.result));
     tolvan::exchange::PreparedFile state(dir / randomStateFileName, formatRandomState(rng));
-    tolvan::exchange::RemoveFileDurably(dir / resultFileName);
-    state.Commit();
-    result.Commit();
-    lock.Release();
+    tolvan::exchange::removeFileDurably(dir / resultFileName);
+    state.commit();
+    result.commit();
+    lock.release();
     summary.draws = rng.drawCount;
     summary.finalState = rng;
     return summary;
@@ -107,7 +120,7 @@ int runProgram(const std::filesystem::path& dir, std::ostream& console, std::ost
         return fail(errors, console, input, waitAfterFailure, adviceForUndefinedResult(), e.what(),
                     exitUndefinedResult);
     } catch (const OutputError& e) {
-        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(), e.what(), exitWriteFailure);
+        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(e.what()), e.what(), exitWriteFailure);
     } catch (const StateBusy& e) {
         return fail(errors, console, input, waitAfterFailure, adviceForBusyState(), e.what(), exitStateBusy);
     }

@@ -12,8 +12,8 @@ ScatterTable::ScatterTable(const GlandularData& data)
         incoherent_[static_cast<std::size_t>(j)] = row.incoherentFunction;
     }
     for (int j = 2; j <= scatterRows; ++j)
-        incoherentSlope_[static_cast<std::size_t>(j)] =
-            (static_cast<double>(incoherent_[static_cast<std::size_t>(j)]) - incoherent_[static_cast<std::size_t>(j - 1)]) /
+        incoherentSlope_[static_cast<std::size_t>(j)] = (static_cast<double>(incoherent_[static_cast<std::size_t>(j)]) -
+                                                         incoherent_[static_cast<std::size_t>(j - 1)]) /
             (static_cast<double>(momentum_[static_cast<std::size_t>(j)]) - momentum_[static_cast<std::size_t>(j - 1)]);
     formFactorScale_ = buckets / static_cast<double>(formFactorMax_);
     const double xMax = momentum_[scatterRows];

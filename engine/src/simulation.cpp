@@ -39,8 +39,8 @@ PhotonCounts simulatePhotons(const PhotonLoopInputs& in, RandomGenerator& rng, T
     return simulatePhotons<LibraryMaths, IgnoreDeposits>(in, rng, tallies, progress);
 }
 
-PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, RandomGenerator& rng,
-                            Tallies& tallies, std::ostream& console, const PhotonLoop& loop)
+PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, RandomGenerator& rng, Tallies& tallies,
+                            std::ostream& console, const PhotonLoop& loop)
 {
     PhotonLoopInputs in;
     in.geometry = geometry;

@@ -33,7 +33,7 @@ void normaliseSpectrum(std::span<std::array<float, energyBins>> weight, int angl
 
 // Runs all photons with loop (the engine's own when empty), printing a progress line
 // before each pair.
-PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, RandomGenerator& rng,
-                            Tallies& tallies, std::ostream& console, const PhotonLoop& loop = {});
+PhotonCounts runPhotonLoops(const RunInputs& inputs, const Geometry& geometry, RandomGenerator& rng, Tallies& tallies,
+                            std::ostream& console, const PhotonLoop& loop = {});
 
 }  // namespace tolvan::engine

@@ -81,9 +81,12 @@ struct WindowCase {
     bool inside;
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ")"; }
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << "(" << c.x << ", " << c.y << ")";
+}
 
-class ReferenceWindows : public ::testing::TestWithParam<WindowCase> {};
+class ReferenceWindows : public ::testing::TestWithParam<WindowCase> { };
 
 TEST_P(ReferenceWindows, LimitsAreInclusive)
 {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <sstream>
@@ -58,7 +59,7 @@ void PrintTo(const ColumnCase& c, std::ostream* os)
     *os << c.thicknessMm << " mm, " << c.sidCm << " cm, gap " << c.gapMm << " mm";
 }
 
-class AngleColumns : public ::testing::TestWithParam<ColumnCase> {};
+class AngleColumns : public ::testing::TestWithParam<ColumnCase> { };
 
 // The columns that reach the phantom: the whole degrees of the 15-cm field seen from the
 // focal spot at SID - gap - thickness, plus one.
@@ -72,12 +73,12 @@ TEST_P(AngleColumns, FollowThicknessDistanceAndGap)
 
 INSTANTIATE_TEST_SUITE_P(
     Geometries, AngleColumns,
-    ::testing::Values(ColumnCase{50, 65.0, 0, 60.0f, 15},    // the seed's largest
-                      ColumnCase{45, 65.0, 0, 60.5f, 14},    // 13.92 degrees
-                      ColumnCase{90, 65.0, 0, 56.0f, 15},    // 14.995 degrees
-                      ColumnCase{110, 65.0, 0, 54.0f, 16},   // 15.52 degrees: a 16th column
-                      ColumnCase{110, 70.0, 0, 59.0f, 15},   // a longer distance takes it back
-                      ColumnCase{50, 65.0, 20, 58.0f, 15},   // the gap brings the surface closer
+    ::testing::Values(ColumnCase{50, 65.0, 0, 60.0f, 15},   // the seed's largest
+                      ColumnCase{45, 65.0, 0, 60.5f, 14},   // 13.92 degrees
+                      ColumnCase{90, 65.0, 0, 56.0f, 15},   // 14.995 degrees
+                      ColumnCase{110, 65.0, 0, 54.0f, 16},  // 15.52 degrees: a 16th column
+                      ColumnCase{110, 70.0, 0, 59.0f, 15},  // a longer distance takes it back
+                      ColumnCase{50, 65.0, 20, 58.0f, 15},  // the gap brings the surface closer
                       ColumnCase{60, 70.0, 20, 62.0f, 14},
                       ColumnCase{110, 50.0, 50, 34.0f, 24},  // the shortest distance, the largest gap
                       ColumnCase{9, 100.0, 0, 99.1f, 9}));   // the longest distance, the thinnest phantom
@@ -118,9 +119,12 @@ struct MixCase {
     double tolerance;  // relative
 };
 
-void PrintTo(const MixCase& c, std::ostream* os) { *os << c.lower << " % + " << c.upper << " % -> " << c.expected << " %"; }
+void PrintTo(const MixCase& c, std::ostream* os)
+{
+    *os << c.lower << " % + " << c.upper << " % -> " << c.expected << " %";
+}
 
-class MixtureRule : public ::testing::TestWithParam<MixCase> {};
+class MixtureRule : public ::testing::TestWithParam<MixCase> { };
 
 // Every per-mass quantity mixed by weight, the density by its reciprocal: the supplied file
 // of the fraction between two others, to the rounding of its four digits where the two
@@ -183,6 +187,34 @@ TEST(MixtureRule, StepsAreTheFilesAndOtherFractionsLieBetween)
     Material shifted = steps[5];
     shifted.data.crossSection[3].energy *= 1.01f;
     EXPECT_THROW(mixMaterials(steps[4], shifted, 0.5), std::invalid_argument);
+}
+
+// The adipose column file cut short or missing is refused naming the file.
+TEST(MixtureRule, MaterialStepsNameAFileThatIsShortOrMissing)
+{
+    testing::FixtureDirectory dir;
+    for (int step = 0; step < materialStepCount; ++step) {
+        const std::string name = step == 0 ? adiposeGlandularFileName : glandularFileName(step);
+        std::filesystem::copy_file(supplied / name, dir.file(name), std::filesystem::copy_options::overwrite_existing);
+    }
+    std::filesystem::copy_file(supplied / breastFileName, dir.file(breastFileName),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_THROW(readMaterialSteps(dir.path()), InputError);  // no Breast_Muen_0.dat
+    const std::string whole = [&] {
+        std::ifstream in(supplied / adiposeMuEnFileName, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
+    dir.write(adiposeMuEnFileName, whole.substr(0, whole.size() / 2));
+    try {
+        readMaterialSteps(dir.path());
+        FAIL() << "accepted";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.fileName(), adiposeMuEnFileName);
+    }
+    dir.write(adiposeMuEnFileName, whole);
+    EXPECT_EQ(readMaterialSteps(dir.path())[0].muEn, suppliedMaterials()[0].muEn);
 }
 
 // ---- Calculations --------------------------------------------------------------------
@@ -258,9 +290,12 @@ struct LayerCase {
     int shellMm;
 };
 
-void PrintTo(const LayerCase& c, std::ostream* os) { *os << c.thicknessMm << " mm, shell " << c.shellMm << " mm"; }
+void PrintTo(const LayerCase& c, std::ostream* os)
+{
+    *os << c.thicknessMm << " mm, shell " << c.shellMm << " mm";
+}
 
-class CalculationLayers : public ::testing::TestWithParam<LayerCase> {};
+class CalculationLayers : public ::testing::TestWithParam<LayerCase> { };
 
 // Every layer of the phantom is scored and none beyond it; the glandular-tissue doses lie
 // above the mixture's (50 %: about 1.2 times) and the shell's layers weigh as adipose tissue.
@@ -318,8 +353,8 @@ TEST(Calculation, ShardsAddUp)
     EXPECT_DOUBLE_EQ(a.layers[7].energy[1][0], layerA + b.layers[7].energy[1][0]);
     const CalculationDoses merged = deriveDoses(in, a);
     const CalculationDoses single = deriveDoses(in, b);
-    EXPECT_NEAR(merged.perIncidentAirKerma.averageGlandularDose / single.perIncidentAirKerma.averageGlandularDose,
-                1.0, 0.1);
+    EXPECT_NEAR(merged.perIncidentAirKerma.averageGlandularDose / single.perIncidentAirKerma.averageGlandularDose, 1.0,
+                0.1);
     CalculationSums other = simulateCalculation(suppliedCalculation(GeometryInputs{40, 65.0, 0, 0}, 30, 1.0e3), second);
     EXPECT_THROW(a += other, CalculationError);
     EXPECT_THROW(deriveDoses(in, other), CalculationError);
@@ -331,7 +366,7 @@ struct RefusalCase {
     const char* says;
 };
 
-class CalculationRefusal : public ::testing::TestWithParam<RefusalCase> {};
+class CalculationRefusal : public ::testing::TestWithParam<RefusalCase> { };
 
 TEST_P(CalculationRefusal, NamesTheInputAndItsRange)
 {

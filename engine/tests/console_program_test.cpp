@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"TooFewHistories", [](const FixtureDirectory& d) { d.write("HIST.dat", "1.000E+01\r\n"); },
                     "F2B.dat not written: no energy was deposited in layer 1 of the central region, so the "
                     "entrance-surface scaling is undefined; raise the history count in HIST.dat", 2, "入射光子数"},
+        FailureCase{"HistoryCountTooLarge", [](const FixtureDirectory& d) { d.write("HIST.dat", "1.000E+30\r\n"); },
+                    "HIST.dat, line 1: the history count is too large: a single angle and energy bin would start "
+                    "more photons than can be counted",
+                    1, "「入射光子数」を減らして"},
         FailureCase{"NegativeHistoryCount", [](const FixtureDirectory& d) { d.write("HIST.dat", "-1.000E+05\r\n"); },
                     "HIST.dat, line 1: the history count -1.000E+05 is negative", 1, "入射光子数"},
         FailureCase{"AllZeroGeneratorState",

@@ -43,7 +43,11 @@ CrossSections stepByStep(const GlandularData& d, float e)
     const float inc = interpolate(lo.incoherent, hi.incoherent);
     const float pho = interpolate(lo.photoelectric, hi.photoelectric);
     const float total = f32(static_cast<double>(pho) + inc + coh);
-    return {coh, inc, pho, f32(static_cast<double>(pho) / total), f32((static_cast<double>(pho) + coh) / total),
+    return {coh,
+            inc,
+            pho,
+            f32(static_cast<double>(pho) / total),
+            f32((static_cast<double>(pho) + coh) / total),
             f32(static_cast<double>(total) * d.density)};
 }
 
@@ -93,7 +97,7 @@ TEST(CrossSectionLookup, RowEnergiesEdgesAndTheFirstSegment)
 TEST(MuEnBreastLookup, GridInterpolationWithoutBin251)
 {
     const CrossSectionLookup lookup(material(), rampMuEn());
-    EXPECT_EQ(lookup.muEnBreast(50.0f), 259.0f);  // bin 250 itself
+    EXPECT_EQ(lookup.muEnBreast(50.0f), 259.0f);                          // bin 250 itself
     EXPECT_FLOAT_EQ(lookup.muEnBreast(20.1f), 0.5f * (109.0f + 110.0f));  // midpoint of bins 100 and 101
     EXPECT_EQ(lookup.muEnBreast(1.0f), 14.0f);
 }

@@ -18,9 +18,12 @@ struct BinCase {
     int angleBinCount;
 };
 
-void PrintTo(const BinCase& c, std::ostream* os) { *os << c.thickness << " cm"; }
+void PrintTo(const BinCase& c, std::ostream* os)
+{
+    *os << c.thickness << " cm";
+}
 
-class AngleBins : public ::testing::TestWithParam<BinCase> {};
+class AngleBins : public ::testing::TestWithParam<BinCase> { };
 
 TEST_P(AngleBins, CountByThickness)
 {
@@ -32,9 +35,8 @@ TEST_P(AngleBins, CountByThickness)
 }
 
 INSTANTIATE_TEST_SUITE_P(Thicknesses, AngleBins,
-                         ::testing::Values(BinCase{4.5f, 13.92, 14}, BinCase{4.8f, 13.99, 14},
-                                           BinCase{4.9f, 14.01, 15}, BinCase{5.0f, 14.04, 15},
-                                           BinCase{0.9f, -1.0, 14}, BinCase{0.1f, -1.0, 14}));
+                         ::testing::Values(BinCase{4.5f, 13.92, 14}, BinCase{4.8f, 13.99, 14}, BinCase{4.9f, 14.01, 15},
+                                           BinCase{5.0f, 14.04, 15}, BinCase{0.9f, -1.0, 14}, BinCase{0.1f, -1.0, 14}));
 
 TEST(AngleBins, FromPointOneToFourPointEightAlwaysFourteen)
 {
@@ -75,9 +77,12 @@ struct ProgressCase {
     const char* expected;
 };
 
-void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.expected; }
+void PrintTo(const ProgressCase& c, std::ostream* os)
+{
+    *os << c.expected;
+}
 
-class ProgressLine : public ::testing::TestWithParam<ProgressCase> {};
+class ProgressLine : public ::testing::TestWithParam<ProgressCase> { };
 
 TEST_P(ProgressLine, TwentyFiveCharactersPaddedWithBlanks)
 {

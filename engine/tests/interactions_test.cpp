@@ -58,7 +58,7 @@ TEST(InteractionChoice, ExactSharesSelectTheNextInteraction)
         Photon p = photonAt(20.0f);
         EXPECT_TRUE(interact(p, std::nextafter(0.25f, 0.0f), xs, ctx));
         EXPECT_EQ(rng.drawCount, 0u);
-        EXPECT_EQ(tallies->cell(Region::central, Component::primary, 11), 20.0f);
+        EXPECT_EQ(tallies->cell(Region::Central, Component::Primary, 11), 20.0f);
     }
     // Equal to shareP: coherent; energy unchanged, nothing deposited.
     for (float rand2 : {0.25f, std::nextafter(0.5f, 0.0f)}) {
@@ -68,8 +68,8 @@ TEST(InteractionChoice, ExactSharesSelectTheNextInteraction)
         Photon p = photonAt(20.0f);
         EXPECT_FALSE(interact(p, rand2, xs, ctx));
         EXPECT_EQ(p.energy, 20.0f);
-        EXPECT_EQ(p.component, Component::scattered);
-        EXPECT_EQ(fresh->cell(Region::central, Component::primary, 11), 0.0f);
+        EXPECT_EQ(p.component, Component::Scattered);
+        EXPECT_EQ(fresh->cell(Region::Central, Component::Primary, 11), 0.0f);
     }
     // Equal to sharePC: incoherent; energy lost and deposited.
     {
@@ -79,7 +79,7 @@ TEST(InteractionChoice, ExactSharesSelectTheNextInteraction)
         Photon p = photonAt(20.0f);
         EXPECT_FALSE(interact(p, 0.5f, xs, ctx));
         EXPECT_LT(p.energy, 20.0f);
-        EXPECT_EQ(fresh->cell(Region::central, Component::primary, 11), f32(20.0 - p.energy));
+        EXPECT_EQ(fresh->cell(Region::Central, Component::Primary, 11), f32(20.0 - p.energy));
     }
 }
 
@@ -239,7 +239,7 @@ TEST(IncoherentScattering, BelowTheCutoffTheCellGainsTheWholeEnergy)
     InteractionContext ctx{rng, *m.randomTables, *m.scatter, *m.lookup, *tallies};
     Photon p = photonAt(1.0f);
     EXPECT_TRUE(interact(p, 0.5f, xs, ctx));
-    EXPECT_EQ(tallies->cell(Region::central, Component::primary, 11), 1.0f);
+    EXPECT_EQ(tallies->cell(Region::Central, Component::Primary, 11), 1.0f);
 }
 
 TEST(Trigonometry, SincosEqualsSinAndCos)
@@ -270,8 +270,7 @@ TEST(IncoherentScattering, FunctionTestByProductEqualsTheQuotient)
             const float near = static_cast<float>(static_cast<double>(u) * incoherentMax);
             for (const float s : {near, std::nextafter(near, 0.0f), std::nextafter(near, 100.0f),
                                   std::nextafter(std::nextafter(near, 0.0f), 0.0f), 0.0f, incoherentMax}) {
-                ASSERT_EQ(incoherentFunctionRejects(s, incoherentMax, u),
-                          static_cast<double>(s) / incoherentMax < u)
+                ASSERT_EQ(incoherentFunctionRejects(s, incoherentMax, u), static_cast<double>(s) / incoherentMax < u)
                     << "s " << s << " S(45) " << incoherentMax << " u " << u;
             }
         }

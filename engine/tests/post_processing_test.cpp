@@ -46,8 +46,8 @@ TEST(PostProcessing, HandCalculationForFourPointFiveCentimetres)
 TEST(PostProcessing, MaximumsTakeTheLargestRegion)
 {
     auto t = uniformTallies(50, 8.0f);
-    t->cell(Region::nipple, Component::scattered, 1) = 24.0f;  // nipple side, layer 1
-    t->cell(Region::chestWall, Component::primary, 5) = 40.0f;  // chest-wall side, layer 5
+    t->cell(Region::Nipple, Component::Scattered, 1) = 24.0f;   // nipple side, layer 1
+    t->cell(Region::ChestWall, Component::Primary, 5) = 40.0f;  // chest-wall side, layer 5
     const ResultFile r = postProcess(*t, 1.0f, 5.0f, 50);
     EXPECT_FLOAT_EQ(r.depthDose[0][2][0] + r.depthDose[0][2][1], 1.0f);
     EXPECT_FLOAT_EQ(r.maxGlandularDose / r.maxSurfaceDose, (40.0f + 8.0f) / (8.0f + 24.0f));
@@ -59,7 +59,7 @@ struct DivisorCase {
     const char* contains;
 };
 
-class UndefinedResult : public ::testing::TestWithParam<DivisorCase> {};
+class UndefinedResult : public ::testing::TestWithParam<DivisorCase> { };
 
 TEST_P(UndefinedResult, IsRefusedWithWhatHappened)
 {
@@ -78,10 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
     Divisors, UndefinedResult,
     ::testing::Values(DivisorCase{"NoAirKerma", [](Tallies& t) { t.airKerma = 0.0f; }, "air-kerma reference window"},
                       DivisorCase{"NoCentralSurfaceDose",
-                                  [](Tallies& t) { t.cell(Region::central, Component::primary, 1) = t.cell(Region::central, Component::scattered, 1) = 0.0f; },
+                                  [](Tallies& t) {
+                                      t.cell(Region::Central, Component::Primary, 1) =
+                                          t.cell(Region::Central, Component::Scattered, 1) = 0.0f;
+                                  },
                                   "layer 1 of the central region"},
-                      DivisorCase{"NoSurfaceKerma",
-                                  [](Tallies& t) { t.surfaceKerma = t.backscatterKerma = 0.0f; },
+                      DivisorCase{"NoSurfaceKerma", [](Tallies& t) { t.surfaceKerma = t.backscatterKerma = 0.0f; },
                                   "maximum surface dose is zero"}),
     [](const ::testing::TestParamInfo<DivisorCase>& info) { return std::string(info.param.name); });
 

@@ -17,15 +17,18 @@ struct DepositCase {
     int layer;
 };
 
-void PrintTo(const DepositCase& c, std::ostream* os) { *os << "(" << c.x << ", " << c.y << ", " << c.z << ")"; }
+void PrintTo(const DepositCase& c, std::ostream* os)
+{
+    *os << "(" << c.x << ", " << c.y << ", " << c.z << ")";
+}
 
-class DepositCells : public ::testing::TestWithParam<DepositCase> {};
+class DepositCells : public ::testing::TestWithParam<DepositCase> { };
 
 TEST_P(DepositCells, RegionAndLayerBoundaries)
 {
     const DepositCase& c = GetParam();
     auto tallies = std::make_unique<Tallies>();
-    scoreDeposit(*tallies, 2.5f, c.x, c.y, c.z, Component::scattered);
+    scoreDeposit(*tallies, 2.5f, c.x, c.y, c.z, Component::Scattered);
     float total = 0.0f;
     for (Region r : allRegions)
         for (Component cc : allComponents)
@@ -35,36 +38,37 @@ TEST_P(DepositCells, RegionAndLayerBoundaries)
         EXPECT_EQ(total, 0.0f);
         return;
     }
-    EXPECT_EQ(tallies->cell(static_cast<Region>(c.region - 1), Component::scattered, c.layer), 2.5f);
+    EXPECT_EQ(tallies->cell(static_cast<Region>(c.region - 1), Component::Scattered, c.layer), 2.5f);
     EXPECT_EQ(total, 2.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Points, DepositCells,
-    ::testing::Values(DepositCase{0.0f, 5.5f, 0.05f, 1, 1}, DepositCase{0.0f, 9.5f, 0.05f, 2, 1},
-                      DepositCase{0.0f, 13.5f, 0.05f, 3, 1}, DepositCase{0.0f, 1.5f, 0.05f, 0, 0},
-                      DepositCase{0.0f, 1.0f, 0.05f, 0, 0}, DepositCase{0.0f, 14.0f, 0.05f, 0, 0},
-                      DepositCase{0.0f, std::nextafter(1.5f, 2.0f), 0.05f, 1, 1},
-                      DepositCase{0.0f, std::nextafter(5.5f, 6.0f), 0.05f, 2, 1},
-                      DepositCase{4.0f, 6.0f, 0.05f, 2, 1}, DepositCase{-4.0f, 6.0f, 0.05f, 2, 1},
-                      DepositCase{std::nextafter(4.0f, 5.0f), 6.0f, 0.05f, 0, 0},
-                      DepositCase{std::nextafter(-4.0f, -5.0f), 6.0f, 0.05f, 0, 0},
-                      DepositCase{1.0f, 6.0f, std::nextafter(0.1f, 0.0f), 2, 1},
-                      DepositCase{1.0f, 6.0f, 0.1f, 2, 2},  // 0.1f x 10 reaches 1.0
-                      DepositCase{1.0f, 6.0f, 4.99f, 2, 50},
-                      DepositCase{1.0f, 6.0f, std::nextafter(5.1f, 0.0f), 2, 51}));
+INSTANTIATE_TEST_SUITE_P(Points, DepositCells,
+                         ::testing::Values(DepositCase{0.0f, 5.5f, 0.05f, 1, 1}, DepositCase{0.0f, 9.5f, 0.05f, 2, 1},
+                                           DepositCase{0.0f, 13.5f, 0.05f, 3, 1}, DepositCase{0.0f, 1.5f, 0.05f, 0, 0},
+                                           DepositCase{0.0f, 1.0f, 0.05f, 0, 0}, DepositCase{0.0f, 14.0f, 0.05f, 0, 0},
+                                           DepositCase{0.0f, std::nextafter(1.5f, 2.0f), 0.05f, 1, 1},
+                                           DepositCase{0.0f, std::nextafter(5.5f, 6.0f), 0.05f, 2, 1},
+                                           DepositCase{4.0f, 6.0f, 0.05f, 2, 1}, DepositCase{-4.0f, 6.0f, 0.05f, 2, 1},
+                                           DepositCase{std::nextafter(4.0f, 5.0f), 6.0f, 0.05f, 0, 0},
+                                           DepositCase{std::nextafter(-4.0f, -5.0f), 6.0f, 0.05f, 0, 0},
+                                           DepositCase{1.0f, 6.0f, std::nextafter(0.1f, 0.0f), 2, 1},
+                                           DepositCase{1.0f, 6.0f, 0.1f, 2, 2},  // 0.1f x 10 reaches 1.0
+                                           DepositCase{1.0f, 6.0f, 4.99f, 2, 50},
+                                           DepositCase{1.0f, 6.0f, std::nextafter(5.1f, 0.0f), 2, 51}));
 
 TEST(Deposit, ComponentsAddInSinglePrecision)
 {
     auto tallies = std::make_unique<Tallies>();
-    scoreDeposit(*tallies, 1.0f, 1.0f, 7.0f, 0.25f, Component::primary);
-    scoreDeposit(*tallies, 0.5f, 1.0f, 7.0f, 0.25f, Component::primary);
-    scoreDeposit(*tallies, 0.25f, 1.0f, 7.0f, 0.25f, Component::scattered);
-    EXPECT_EQ(tallies->cell(Region::central, Component::primary, 3), 1.5f);
-    EXPECT_EQ(tallies->cell(Region::central, Component::scattered, 3), 0.25f);
+    scoreDeposit(*tallies, 1.0f, 1.0f, 7.0f, 0.25f, Component::Primary);
+    scoreDeposit(*tallies, 0.5f, 1.0f, 7.0f, 0.25f, Component::Primary);
+    scoreDeposit(*tallies, 0.25f, 1.0f, 7.0f, 0.25f, Component::Scattered);
+    EXPECT_EQ(tallies->cell(Region::Central, Component::Primary, 3), 1.5f);
+    EXPECT_EQ(tallies->cell(Region::Central, Component::Scattered, 3), 0.25f);
     // Storage order: r fastest, then c, then k.
-    EXPECT_EQ(&tallies->cell(Region::central, Component::primary, 3) + 1, &tallies->cell(Region::nipple, Component::primary, 3));
-    EXPECT_EQ(&tallies->cell(Region::chestWall, Component::scattered, 3), &tallies->cell(Region::chestWall, Component::primary, 3) + 3);
+    EXPECT_EQ(&tallies->cell(Region::Central, Component::Primary, 3) + 1,
+              &tallies->cell(Region::Nipple, Component::Primary, 3));
+    EXPECT_EQ(&tallies->cell(Region::ChestWall, Component::Scattered, 3),
+              &tallies->cell(Region::ChestWall, Component::Primary, 3) + 3);
 }
 
 struct WindowCase {
@@ -72,9 +76,12 @@ struct WindowCase {
     bool scored;
 };
 
-void PrintTo(const WindowCase& c, std::ostream* os) { *os << "(" << c.xc << ", " << c.yc << ")"; }
+void PrintTo(const WindowCase& c, std::ostream* os)
+{
+    *os << "(" << c.xc << ", " << c.yc << ")";
+}
 
-class BackscatterWindow : public ::testing::TestWithParam<WindowCase> {};
+class BackscatterWindow : public ::testing::TestWithParam<WindowCase> { };
 
 TEST_P(BackscatterWindow, LimitsAreInclusive)
 {

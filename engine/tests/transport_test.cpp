@@ -72,7 +72,7 @@ TEST(Transport, ExactZeroDrawIsDrawnAgainAsAPair)
     Photon p = photon(1.0f, 7.0f, 1.0f, 0.8f, 0.6f);
     transportPhoton(p, absorbing, 4.5f, ctx);
     EXPECT_EQ(rng.drawCount, 4u);
-    EXPECT_EQ(b.tallies->cell(Region::central, Component::primary, 11), 20.0f);  // absorbed just below z = 1.0
+    EXPECT_EQ(b.tallies->cell(Region::Central, Component::Primary, 11), 20.0f);  // absorbed just below z = 1.0
 }
 
 TEST(Transport, BackscatterCrossingPointFromTheOldPosition)
@@ -135,7 +135,7 @@ struct ExactBoundaryCase {
     bool backscatter;  // else an exit that scores nothing
 };
 
-class ExactBoundary : public ::testing::TestWithParam<ExactBoundaryCase> {};
+class ExactBoundary : public ::testing::TestWithParam<ExactBoundaryCase> { };
 
 TEST_P(ExactBoundary, APointOnAFaceIsOutside)
 {

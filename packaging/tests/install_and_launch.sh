@@ -17,7 +17,7 @@ prefix="$scratch/a prefix"
 cmake --install "$build" --prefix "$prefix" > "$scratch/install.log" || { cat "$scratch/install.log"; fail "install"; }
 
 installed=$prefix/lib/tolvan
-programs=(Tolvan_V6 Pelrin-ZEV6 sub_Tolvan_6 tolvan-batch)
+programs=(Tolvan_V6 Pelrin-ZEV6 sub_Tolvan_6 tolvan-engine tolvan-batch)
 for name in "${programs[@]}"; do [[ -x $installed/$name ]] || fail "$name not installed"; done
 for file in "$source"/data/*; do
   cmp -s "$file" "$installed/${file##*/}" || fail "${file##*/} not installed as supplied"

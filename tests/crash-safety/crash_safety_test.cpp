@@ -3,6 +3,10 @@
 // complete file or the new complete one: never empty, truncated or mixed.
 #include "killed_run.hpp"
 
+#include "tolvan/engine/input_files.hpp"
+#include "tolvan/generalised/job_file.hpp"
+#include "tolvan/generalised/job_result_file.hpp"
+
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -172,6 +176,37 @@ TEST(CrashSafety, EngineKilledAnywhereLeavesCompleteResultAndGeneratorState)
     Versions versions = engineStart("4.000E+05");
     ASSERT_FALSE(::testing::Test::HasFailure());
     sweep({TOLVAN_ENGINE, {}}, {"F2B.dat", "Ransu.ini", true}, versions, 50, "sub_Tolvan_6");
+}
+
+// tolvan-engine writes its result and the state as sub_Tolvan_6 writes its pair. Its
+// working directory: the installed data, a job of a 60 mm phantom with a 5 mm shell at
+// 70 cm on the default molybdenum spectrum, and the result and state of a shorter run.
+TEST(CrashSafety, GeneralisedEngineKilledAnywhereLeavesCompleteResultAndGeneratorState)
+{
+    namespace generalised = tolvan::generalised;
+    Versions versions;
+    versions.startFiles = installedData();
+    ScratchFolder spectrumFolder;
+    stage(spectrumFolder.path(), spectrumFiles("molybdenum"));
+    generalised::Job job;
+    job.thicknessMm = 60;
+    job.sourceImageDistanceCm = 70.0;
+    job.shellMm = 5;
+    job.materials = {{0, "Glandular_0.dat"}, {50, "Glandular_50.dat"}, {100, "Glandular_100.dat"}};
+    const tolvan::engine::Spectrum spectrum = tolvan::engine::readSpectrum(spectrumFolder.path() / "B_SPCTL.dat");
+    job.spectrum.assign(spectrum.weight.begin(), spectrum.weight.end());
+    job.histories = 1e3;
+    versions.startFiles[generalised::jobFileName] = generalised::formatJob(job);
+    ScratchFolder earlier;
+    stage(earlier.path(), versions.startFiles);
+    ASSERT_EQ(runAndKill(TOLVAN_GENERAL_ENGINE, {}, earlier.path(), {}).exitStatus, 0) << "the earlier run failed";
+    versions.firstPrevious = versions.startFiles[generalised::jobResultFileName] =
+        fileBytes(earlier.path() / generalised::jobResultFileName);
+    versions.secondPrevious = versions.startFiles["Ransu.ini"] = fileBytes(earlier.path() / "Ransu.ini");
+    job.histories = 4e5;
+    versions.startFiles[generalised::jobFileName] = generalised::formatJob(job);
+    sweep({TOLVAN_GENERAL_ENGINE, {}}, {generalised::jobResultFileName, "Ransu.ini", true}, versions, 50,
+          "tolvan-engine");
 }
 
 TEST(CrashSafety, SpectrumWriterKilledAnywhereLeavesCompleteExchangeFiles)

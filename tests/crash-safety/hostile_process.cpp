@@ -65,14 +65,19 @@ int ShellRun::wait()
     if (status_ >= 0)
         return status_;
     int raw = 0;
-    while (::waitpid(pid_, &raw, 0) < 0) {
-    }
+    while (::waitpid(pid_, &raw, 0) < 0) { }
     status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
     return status_;
 }
 
-std::string ShellRun::out() const { return fileBytes(logs_.path() / "out"); }
-std::string ShellRun::err() const { return fileBytes(logs_.path() / "err"); }
+std::string ShellRun::out() const
+{
+    return fileBytes(logs_.path() / "out");
+}
+std::string ShellRun::err() const
+{
+    return fileBytes(logs_.path() / "err");
+}
 
 bool ShellRun::waitFor(const std::string& text, double seconds)
 {
@@ -168,9 +173,8 @@ bool mayMountTmpfs(std::string& reasonNot)
 {
     static const std::string reason = [] {
         tolvan::testing::ScratchFolder folder;
-        const Finished tried =
-            runLine("unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs \"$0\" && touch \"$0\"/x' \"$PWD\"",
-                    folder.path());
+        const Finished tried = runLine(
+            "unshare -rm sh -c 'mount -t tmpfs -o size=16k tmpfs \"$0\" && touch \"$0\"/x' \"$PWD\"", folder.path());
         return tried.status == 0 ? std::string() : "no tmpfs can be mounted here (unshare -rm: " + tried.err + ")";
     }();
     reasonNot = reason;

@@ -28,9 +28,9 @@ public:
     ShellRun& operator=(const ShellRun&) = delete;
 
     pid_t pid() const { return pid_; }
-    bool running();                // still going
-    int wait();                    // its exit status (128 + signal when killed)
-    std::string out() const;       // what it printed so far
+    bool running();           // still going
+    int wait();               // its exit status (128 + signal when killed)
+    std::string out() const;  // what it printed so far
     std::string err() const;
     // Waits up to `seconds` until `text` appears in standard output or error, or the run ends.
     bool waitFor(const std::string& text, double seconds = 20);

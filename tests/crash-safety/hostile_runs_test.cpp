@@ -68,7 +68,7 @@ void stageEngineFolder(const fs::path& folder, const std::string& histories = "1
 
 mode_t modeOf(const fs::path& file)
 {
-    struct stat s {};
+    struct stat s { };
     ::lstat(file.c_str(), &s);
     return s.st_mode & 07777;
 }
@@ -99,7 +99,8 @@ TEST(HostileRuns, TemporaryFilesAreNeverWrittenThroughAndModesAreKept)
         std::function<std::set<std::string>(const Scene&)> plant;
         std::function<void(const Scene&)> check;
     } cases[] = {
-        {"links at the engine's old predictable temporary names", "exec \"$ENGINE\"",
+        {"links at the engine's old predictable temporary names",
+         "exec \"$ENGINE\"",
          [&](const Scene& s) {
              writeBytes(s.outside / "victim", "keep me\n");
              for (int pid = lastPid + 1; pid <= lastPid + 300; ++pid)
@@ -120,8 +121,7 @@ TEST(HostileRuns, TemporaryFilesAreNeverWrittenThroughAndModesAreKept)
              EXPECT_FALSE(fs::is_symlink(s.work / "F2B.dat"));
              EXPECT_FALSE(fs::is_symlink(s.work / "Ransu.ini"));
          }},
-        {"links at tolvan-batch's old temporary names and at its state",
-         "exec \"$BATCH\" dose --histories 1e4 --quiet",
+        {"links at tolvan-batch's old temporary names and at its state", "exec \"$BATCH\" dose --histories 1e4 --quiet",
          [&](const Scene& s) {
              fs::rename(s.work / "Ransu.ini", s.outside / "Ransu.ini");
              fs::create_symlink(s.outside / "Ransu.ini", s.work / "Ransu.ini");
@@ -130,10 +130,10 @@ TEST(HostileRuns, TemporaryFilesAreNeverWrittenThroughAndModesAreKept)
              return std::set<std::string>{"Ransu.ini", "Ransu.ini.lock"};
          },
          [](const Scene& s) { EXPECT_FALSE(fs::is_symlink(s.work / "Ransu.ini")); }},
-        {"a read-only result keeps its mode, a new file gets 0666 less the umask",
-         "umask 027 && exec \"$ENGINE\"",
+        {"a read-only result keeps its mode, a new file gets 0666 less the umask", "umask 027 && exec \"$ENGINE\"",
          [](const Scene& s) {
-             fs::permissions(s.work / "F2B.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+             fs::permissions(s.work / "F2B.dat",
+                             fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
              fs::remove(s.work / "Ransu.ini");
              fs::copy_file(fs::path(TOLVAN_DATA_DIR) / "Ransu.ini", s.work / "Ransu.ini");
              fs::permissions(s.work / "Ransu.ini", fs::perms::owner_read | fs::perms::owner_write);
@@ -247,17 +247,34 @@ TEST(HostileRuns, TwoRunsNeverDrawFromOneGeneratorState)
         const char* name;
         std::string holder, holding;  // the first run, and the text that shows it holds the state
         std::string second;
-        int status;                   // of the second
+        int status;  // of the second
         std::vector<std::string> messages;
     } cases[] = {
-        {"engine, then engine", longEngine, "-->", "exec \"$ENGINE\"", 4,
-         {"is in use by another run (Ransu.ini.lock is held): nothing was read or changed", "【対処】この作業フォルダでは別のシミュレーション"}},
-        {"engine, then tolvan-batch --no-wait", longEngine, "-->", "exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet",
-         4, {"tolvan-batch: Ransu.ini is in use by another run (Ransu.ini.lock is held); nothing was changed"}},
-        {"tolvan-batch, then engine", longBatch, "% done", "exec \"$ENGINE\"", 4,
+        {"engine, then engine",
+         longEngine,
+         "-->",
+         "exec \"$ENGINE\"",
+         4,
+         {"is in use by another run (Ransu.ini.lock is held): nothing was read or changed",
+          "【対処】この作業フォルダでは別のシミュレーション"}},
+        {"engine, then tolvan-batch --no-wait",
+         longEngine,
+         "-->",
+         "exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet",
+         4,
+         {"tolvan-batch: Ransu.ini is in use by another run (Ransu.ini.lock is held); nothing was changed"}},
+        {"tolvan-batch, then engine",
+         longBatch,
+         "% done",
+         "exec \"$ENGINE\"",
+         4,
          {"is in use by another run (Ransu.ini.lock is held)"}},
-        {"tolvan-batch, then tolvan-batch --no-wait", longBatch, "% done",
-         "exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet", 4, {"is in use by another run"}},
+        {"tolvan-batch, then tolvan-batch --no-wait",
+         longBatch,
+         "% done",
+         "exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet",
+         4,
+         {"is in use by another run"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +334,10 @@ TEST(HostileRuns, TheLockRefusesALinkAndIsFreeAtTheEnterPrompt)
         int status;
         const char* message;
     } cases[] = {
-        {"engine", "exec \"$ENGINE\"", 3, "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
+        {"engine", "exec \"$ENGINE\"", 3,
+         "【対処】作業フォルダの Ransu.ini.lock がファイルではありません。それを削除してから ③ "
+         "のスタートを押し直して下さい。\n"
+         "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
         {"tolvan-batch", "exec \"$BATCH\" dose --histories 1e4 --quiet", 1,
          "Ransu.ini.lock: a link stands at the name of the generator state's lock"},
     };
@@ -339,8 +359,8 @@ TEST(HostileRuns, TheLockRefusesALinkAndIsFreeAtTheEnterPrompt)
     ShellRun engine("exec \"$ENGINE\"", scene.work, {}, enter.string());
     const int keyboard = ::open(enter.c_str(), O_WRONLY);  // held open: the engine waits at its prompt
     ASSERT_TRUE(engine.waitFor("Enter キーを押して下さい")) << engine.err();
-    const Finished batch = runLine("exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet", scene.work,
-                                   scene.environment());
+    const Finished batch =
+        runLine("exec \"$BATCH\" dose --histories 1e4 --no-wait --quiet", scene.work, scene.environment());
     EXPECT_EQ(batch.status, 0) << batch.err;
     EXPECT_TRUE(engine.running()) << "the engine did not wait at its prompt";
     ASSERT_EQ(::write(keyboard, "\n", 1), 1);
@@ -377,9 +397,14 @@ TEST(HostileRuns, AReportThatCannotBeWrittenIsAFailure)
             continue;
         }
         Scene scene;
+        const Prints before = fingerprints(scene.work);
         const Finished run = runLine(c.line, scene.work, scene.environment());
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        // The run drew its sequence, so its state is kept; only the report is lost.
+        std::set<std::string> touched = changed(before, fingerprints(scene.work));
+        touched.erase("out");
+        EXPECT_EQ(touched, (std::set<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
     }
 }
 
@@ -482,10 +507,15 @@ TEST(HostileRuns, BytesInValuesAreEscapedAndDecimalCommasRefused)
          "Phantom.dat, line 2: the thickness \"4,5\" is not a number: a comma directly after a value"},
         {"letters after a number in HIST.dat", "HIST.dat", "5.0junk\r\n", "exec \"$ENGINE\"", 1,
          "HIST.dat, line 1: the history count \"5.0junk\" is not a number"},
-        {"a NUL and a terminal escape in HIST.dat", "HIST.dat", std::string("1\0" "2\x1b]0;x\a\r\n", 11),
+        {"a NUL and a terminal escape in HIST.dat", "HIST.dat",
+         std::string("1\0"
+                     "2\x1b]0;x\a\r\n",
+                     11),
          "exec \"$ENGINE\"", 1, "HIST.dat, line 1: the history count \"1\\x002\\x1b]0;x\\x07\" is not a number"},
-        {"a byte-order mark in Phantom.dat", "Phantom.dat", "\xef\xbb\xbf" "5\r\n 4.5\r\n", "exec \"$ENGINE\"", 1,
-         "the glandularity index \"<byte-order mark>5\" is not an integer"},
+        {"a byte-order mark in Phantom.dat", "Phantom.dat",
+         "\xef\xbb\xbf"
+         "5\r\n 4.5\r\n",
+         "exec \"$ENGINE\"", 1, "the glandularity index \"<byte-order mark>5\" is not an integer"},
         {"an escape in the state tolvan-batch hands the engine", "Ransu.ini",
          std::string("\x1b[2J  1\r\n") + std::string(56 * 8, ' '), "exec \"$BATCH\" dose --histories 1e4 --quiet", 3,
          "Ransu.ini, line 1: field 1 is not a number (\"\\x1b[2J  \")"},

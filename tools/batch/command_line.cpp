@@ -409,7 +409,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
     line.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     line.HelpText = GeneralUsage();
-    if (arguments.empty()) throw UsageError("a command is missing (dose, tables, plan, shard or merge)");
+    if (arguments.empty()) throw UsageError("a command is missing (dose, tables, plan, shard, merge or audit)");
     const std::string& command = arguments.front();
     if (command == "--help" || command == "-h" || command == "help") return line;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
@@ -418,7 +418,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
     if (command == "tables") return ParseTables(cursor, line);
     if (command == "plan") return ParsePlan(rest, line);
     if (command == "shard" || command == "merge") return ParsePlanStep(command, rest, line);
-    throw UsageError("unknown command " + command + " (dose, tables, plan, shard or merge)");
+    throw UsageError("unknown command " + command + " (dose, tables, plan, shard, merge or audit)");
 }
 
 std::string GeneralUsage() {
@@ -427,6 +427,7 @@ std::string GeneralUsage() {
            "       tolvan-batch plan PLAN dose|tables [options]\n"
            "       tolvan-batch shard PLAN K       the shards of a calculation on many machines\n"
            "       tolvan-batch merge PLAN\n"
+           "       tolvan-batch audit PATH... [options]   the dose audit of real exams (audit --help)\n"
            "       tolvan-batch COMMAND --help     the options of COMMAND\n"
            "\n" +
            DoseUsage() + "\n" + TablesUsage() + "\n" + PlanUsage();

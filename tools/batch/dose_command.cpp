@@ -49,6 +49,12 @@ constexpr FigureField AverageGlandularDose{"average_glandular_dose", &frontend::
 // A figure over the runs: the ratio of the sums where every run gives its sums, else the
 // mean of the runs' figures.
 MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
+    // The air kerma of the simulated photons stays a run's, as for batches: the mean.
+    if (report.GeneralMerged && figure.Field != AirKerma.Field) {
+        MeanAndError merged = BatchMean(Values(report, figure.Field));
+        merged.Mean = SeedFiguresOf(*report.GeneralMerged).*figure.Field;
+        return merged;
+    }
     const auto sums = report.Sums.find(figure.Key);
     if (sums != report.Sums.end() && sums->second.size() == report.Batches.size()) return RatioOfSums(sums->second);
     return BatchMean(Values(report, figure.Field));
@@ -133,7 +139,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     // follows is in place. A state that cannot be written back fails now, not after the
     // whole simulation.
     const std::filesystem::path stateFile = StateFile(options.RngState);
-    tolvan::exchange::CheckWholeFileWritable(stateFile);
+    tolvan::exchange::checkWholeFileWritable(stateFile);
     auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
     if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
@@ -151,6 +157,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
             results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
         }
         AddShardResults(report, results);
+        if (inputs.General) MergeGeneralShards(report, setup.DataDirectory, *inputs.General);
         return std::move(report);
     }
 
@@ -203,7 +210,9 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             " mm Al\n";
     text += "Simulated air kerma (60 cm from the focal spot): " +
             FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy\n";
-    text += "Per 1 mGy of air kerma" + (batches > 1 ? " (mean +- standard error of the" + runs + ")" : "") + ":\n";
+    const std::string value = report.GeneralMerged ? "the shards merged by their sums" : "mean";
+    text += "Per 1 mGy of air kerma" + (batches > 1 ? " (" + value + " +- standard error of the" + runs + ")" : "") +
+            ":\n";
     text += "  maximum surface dose    " + WithError(Merged(report, SurfaceDose), "0.0000", batches) + " mGy\n";
     text += "  maximum glandular dose  " + WithError(Merged(report, MaxGlandularDose), "0.0000", batches) + " mGy\n";
     text += "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) +

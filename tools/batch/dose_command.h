@@ -28,6 +28,9 @@ struct DoseReport {
     bool Sharded = false;  // Batches holds the shards of the calculation
     // Each run's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
     std::vector<tolvan::generalised::JobResult> General;
+    // tolvan-engine's shards merged by their raw sums (MergeGeneralShards): every figure's
+    // value is then the merged one, its standard error that of the shards' values.
+    std::optional<tolvan::generalised::JobResult> GeneralMerged;
     // Figure key -> every shard's raw sums, where the engine gives them: the figure is
     // then the ratio of the summed sums instead of the mean of the shards' ratios.
     std::map<std::string, std::vector<RatioSums>, std::less<>> Sums;

@@ -31,7 +31,7 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
             frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
             frontend::WriteHistoryFile(folder, inputs.Histories);
         }
-        tolvan::exchange::WriteWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+        tolvan::exchange::writeWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
                                  TemporaryFolderText());

@@ -40,6 +40,8 @@ EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::fil
         // gone (killed outright, so that it could not stop its engines) ends with it
         // instead of running on unseen.
         if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != driver) _exit(126);
+        // The driver ignores SIGPIPE (it checks its writes); the engine gets the default back.
+        ::signal(SIGPIPE, SIG_DFL);
         const int input = ::open("/dev/null", O_RDONLY);
         if (input < 0 || ::dup2(input, 0) < 0 || ::dup2(pipeEnds[1], 1) < 0 || ::dup2(pipeEnds[1], 2) < 0 ||
             ::chdir(folder.c_str()) != 0) {

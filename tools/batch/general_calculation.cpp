@@ -1,11 +1,11 @@
 #include "general_calculation.h"
 
+#include "tolvan/engine/geometry.hpp"
 #include "tolvan/format/number_pattern.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 #include <set>
 #include <string>
 
@@ -61,19 +61,21 @@ spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options)
     return geometry;
 }
 
-int AngleColumnsReaching(const spectrum::BeamGeometry& geometry)
+int AngleColumnsReaching(const DoseOptions& options)
 {
-    // As the engine finds its angle bins: the distance in single precision.
-    const double sourceSurfaceDistance = static_cast<float>(spectrum::sourceSurfaceDistance(geometry));
-    const double maxAngle = std::atan(15.0 / sourceSurfaceDistance) * 180.0 / std::numbers::pi;
-    return static_cast<int>(maxAngle) + 1;
+    tolvan::engine::GeometryInputs inputs;
+    inputs.thicknessMm = ThicknessMm(options);
+    inputs.sourceImageDistanceCm = options.Geometry.SourceImageDistanceCm;
+    inputs.gapMm = options.Geometry.GapMm;
+    inputs.shellMm = options.Geometry.ShellMm;
+    return tolvan::engine::computeGeometry(inputs).angleBinCount;
 }
 
 spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, const DoseOptions& options)
 {
     const spectrum::BeamGeometry geometry = BeamGeometryOf(options);
     return spectrum::computeGeometrySpectrum(tables, options.Target, spectrum::ReadExposureConditions(options.Exposure),
-                                             geometry, AngleColumnsReaching(geometry));
+                                             geometry, AngleColumnsReaching(options));
 }
 
 generalised::Job GeneralJob(const DoseOptions& options, const spectrum::GeometrySpectrum& fluence, double histories)

@@ -25,8 +25,9 @@ bool SeedEngineDescribes(const DoseOptions& options);
 tolvan::spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options);
 
 // The emission-angle columns whose rays reach the 15 cm of the field toward the nipple on
-// the upper surface: the whole degrees of atan(15 cm / source-surface distance), plus one.
-int AngleColumnsReaching(const tolvan::spectrum::BeamGeometry& geometry);
+// the upper surface, as the engine's geometry finds its angle bins: the whole degrees of
+// atan(15 cm / source-surface distance), plus one.
+int AngleColumnsReaching(const DoseOptions& options);
 
 // The spectrum of the options over the columns the geometry needs. Throws
 // tolvan::spectrum::SpectrumError naming the column, the angles and the geometry where

@@ -2,6 +2,8 @@
 
 #include "general_calculation.h"
 
+#include "tolvan/generalised/job_run.hpp"
+
 #include "tolvan/format/number_pattern.hpp"
 
 #include <charconv>
@@ -44,18 +46,12 @@ constexpr NamedFigure DoseNames[] = {
 
 MeanAndError IncidentFigure(const DoseReport& report, double DoseFigures::*field)
 {
-    std::vector<double> values;
-    for (const JobResult& run : report.General)
-        values.push_back(run.perIncidentAirKerma.*field);
-    return BatchMean(values);
+    return GeneralFigure(report, [field](const JobResult& r) { return r.perIncidentAirKerma.*field; });
 }
 
 MeanAndError Per60cmFigure(const DoseReport& report, double DoseFigures::*field)
 {
-    std::vector<double> values;
-    for (const JobResult& run : report.General)
-        values.push_back(run.per60cmAirKerma.*field);
-    return BatchMean(values);
+    return GeneralFigure(report, [field](const JobResult& r) { return r.per60cmAirKerma.*field; });
 }
 
 void AddFigure(JsonObject& json, const std::string& key, const MeanAndError& figure, std::size_t runs)
@@ -67,12 +63,27 @@ void AddFigure(JsonObject& json, const std::string& key, const MeanAndError& fig
 
 }  // namespace
 
-MeanAndError GeneralFigure(const DoseReport& report, double (*of)(const JobResult&))
+void MergeGeneralShards(DoseReport& report, const std::filesystem::path& dataDirectory,
+                        const tolvan::generalised::Job& job)
+{
+    if (report.Sharded && report.General.size() > 1 && report.General.size() == report.Batches.size())
+        report.GeneralMerged = tolvan::generalised::mergeJobResults(dataDirectory, job, report.General);
+}
+
+MeanAndError RunsMean(const DoseReport& report, const std::function<double(const JobResult&)>& of)
 {
     std::vector<double> values;
     for (const JobResult& run : report.General)
         values.push_back(of(run));
     return BatchMean(values);
+}
+
+MeanAndError GeneralFigure(const DoseReport& report, const std::function<double(const JobResult&)>& of)
+{
+    MeanAndError figure = RunsMean(report, of);
+    if (report.GeneralMerged)
+        figure.Mean = of(*report.GeneralMerged);
+    return figure;
 }
 
 std::string GeometryText(const DoseOptions& options, const DoseReport& report)
@@ -82,7 +93,7 @@ std::string GeometryText(const DoseOptions& options, const DoseReport& report)
         std::to_string(options.Geometry.GapMm) + " mm, upper surface " +
         Shortest(tolvan::spectrum::sourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
         std::to_string(options.Geometry.ShellMm) + " mm; " + std::to_string(DepthDoseLayers(options, report)) +
-        " layers, " + std::to_string(AngleColumnsReaching(geometry)) + " angle columns (" +
+        " layers, " + std::to_string(AngleColumnsReaching(options)) + " angle columns (" +
         (report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine") + ")\n";
 }
 
@@ -95,7 +106,7 @@ JsonObject GeometryJson(const DoseOptions& options, const DoseReport& report)
         .Number("shell_mm", options.Geometry.ShellMm)
         .Number("source_surface_distance_cm", tolvan::spectrum::sourceSurfaceDistance(geometry))
         .Number("layers", DepthDoseLayers(options, report))
-        .Number("angle_columns", AngleColumnsReaching(geometry))
+        .Number("angle_columns", AngleColumnsReaching(options))
         .Text("engine", report.General.empty() ? "sub_Tolvan_6" : "tolvan-engine");
     return json;
 }
@@ -108,8 +119,7 @@ std::string IncidentAirKermaText(const DoseReport& report)
     }
     const std::size_t runs = report.General.size();
     std::string text = "Incident air kerma (free in air on the upper surface, 6 cm from the chest wall): " +
-        FormatNumber(GeneralFigure(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }).Mean,
-                     "0.000E+00") +
+        FormatNumber(RunsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }).Mean, "0.000E+00") +
         " mGy\nPer 1 mGy of incident air kerma:\n";
     for (const NamedFigure& figure : DoseNames) {
         text += std::string("  ") + figure.Label + WithError(IncidentFigure(report, figure.Field), runs) + " mGy\n";
@@ -126,7 +136,7 @@ void AddIncidentAirKermaJson(JsonObject& json, const DoseReport& report)
     const std::size_t runs = report.General.size();
     JsonObject incident;
     AddFigure(incident, "simulated_air_kerma_mGy",
-              GeneralFigure(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }), runs);
+              RunsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }), runs);
     for (const NamedFigure& figure : DoseNames)
         AddFigure(incident, figure.Key, IncidentFigure(report, figure.Field), runs);
     json.Object("per_incident_air_kerma", incident);
@@ -166,6 +176,11 @@ int DepthDoseLayers(const DoseOptions& options, const DoseReport& report)
 
 double MeanDepthDose(const DoseReport& report, int region, int component, int layer)
 {
+    if (report.GeneralMerged) {
+        const auto& cell =
+            report.GeneralMerged->depthDose[static_cast<std::size_t>(layer - 1)][static_cast<std::size_t>(region - 1)];
+        return component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)];
+    }
     std::vector<double> values;
     if (report.General.empty()) {
         for (const auto& result : report.Batches)

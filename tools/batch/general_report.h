@@ -7,12 +7,26 @@
 #include "dose_command.h"
 #include "json_object.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace batch {
 
-// A figure of tolvan-engine's result over the runs: mean and standard error.
-MeanAndError GeneralFigure(const DoseReport& report, double (*of)(const tolvan::generalised::JobResult&));
+// Merges tolvan-engine's shards in `report` by their raw sums into GeneralMerged (two or
+// more shards, each with its tolvan-engine result), reading the job's data files from
+// dataDirectory. Throws tolvan::engine::InputError or ResultError as mergeJobResults.
+void MergeGeneralShards(DoseReport& report, const std::filesystem::path& dataDirectory,
+                        const tolvan::generalised::Job& job);
+
+// A figure of tolvan-engine's result over the runs: the mean and the standard error of the
+// runs' values.
+MeanAndError RunsMean(const DoseReport& report, const std::function<double(const tolvan::generalised::JobResult&)>& of);
+
+// A dose of tolvan-engine's result over the runs: the merged shards' value where there is
+// one, else the mean, and the standard error of the runs' values.
+MeanAndError GeneralFigure(const DoseReport& report,
+                           const std::function<double(const tolvan::generalised::JobResult&)>& of);
 
 // "Geometry: ..." and the JSON object `geometry`.
 std::string GeometryText(const DoseOptions& options, const DoseReport& report);

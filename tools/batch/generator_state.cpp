@@ -68,13 +68,13 @@ std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngS
 std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const std::filesystem::path& stateFile,
                                                                          bool wait) {
     auto lock = std::make_unique<tolvan::exchange::GeneratorStateLock>(stateFile);
-    if (lock->TryTake()) return lock;
-    const std::string busy = stateFile.string() + " is in use by another run (" + lock->LockFile().string() +
+    if (lock->tryTake()) return lock;
+    const std::string busy = stateFile.string() + " is in use by another run (" + lock->lockFile().string() +
                              " is held)";
     if (!wait) throw tolvan::exchange::StateBusy(busy + "; nothing was changed");
     std::cerr << "tolvan-batch: waiting: " << busy << std::endl;
     // Polled, so that an interrupt ends the wait as it ends every other wait.
-    while (!lock->TryTake()) {
+    while (!lock->tryTake()) {
         ThrowIfInterrupted();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -84,13 +84,13 @@ std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const s
 void WriteBackState(const std::filesystem::path& stateFile, const std::string& text) {
     tolvan::exchange::PreparedFile prepared(stateFile, text);
     try {
-        tolvan::engine::loadRandomState(prepared.Temporary());
+        tolvan::engine::loadRandomState(prepared.temporary());
     } catch (const tolvan::engine::InputError& e) {
         throw std::runtime_error("the engine's new generator state does not read back (line " +
                                  std::to_string(e.line()) + ": " + e.problem() + "); " + stateFile.string() +
                                  " is left as it was");
     }
-    prepared.Commit();
+    prepared.commit();
 }
 
 StateSource StartingState(const std::optional<std::filesystem::path>& rngState,

@@ -15,7 +15,8 @@ namespace batch {
 
 // The engine's photons run in the angle bins 1 ... this count (the engine's geometry of the
 // seed's 65 cm source-to-image distance), at most the spectrum's columns.
-inline int AngleBinsReachingPhantom(double thicknessCm) {
+inline int AngleBinsReachingPhantom(double thicknessCm)
+{
     const int bins = tolvan::engine::computeGeometry(static_cast<float>(thicknessCm)).angleBinCount;
     return bins < tolvan::spectrum::kAngleColumnCount ? bins : tolvan::spectrum::kAngleColumnCount;
 }
@@ -26,7 +27,8 @@ inline int AngleBinsReachingPhantom(double thicknessCm) {
 // Throws tolvan::engine::InputError when a table cannot be read.
 inline GlandularTissueInputs GlandularTissueInputsFrom(const std::filesystem::path& dataDirectory,
                                                        const tolvan::spectrum::SpectrumState& state, int glandIndex,
-                                                       double thicknessCm) {
+                                                       double thicknessCm)
+{
     namespace engine = tolvan::engine;
     const engine::BreastCoefficients muEn = engine::readBreastCoefficients(dataDirectory / "Breast_Muen.dat");
     const engine::AirCoefficients air = engine::readAirCoefficients(dataDirectory / "MUs3.dat");
@@ -37,7 +39,8 @@ inline GlandularTissueInputs GlandularTissueInputsFrom(const std::filesystem::pa
     in.ThicknessCm = thicknessCm;
     const int angleBins = AngleBinsReachingPhantom(thicknessCm);
     for (int i = 1; i <= 250; ++i) {
-        for (int c = 1; c <= angleBins; ++c) in.Fluence[i] += state.SpectrumTable[c][i];
+        for (int c = 1; c <= angleBins; ++c)
+            in.Fluence[i] += state.SpectrumTable[c][i];
         in.MuEnMixture[i] = muEn[static_cast<std::size_t>(glandIndex - 1)][static_cast<std::size_t>(i - 1)];
         in.MuEnGlandular[i] = muEn[9][static_cast<std::size_t>(i - 1)];
         in.MuEnAir[i] = air[static_cast<std::size_t>(i - 1)];

@@ -1,6 +1,7 @@
 // tolvan-batch: headless dose calculations and the precomputed AGD tables, running the
 // real sub_Tolvan_6 in fresh working directories. See README.md beside this file.
 
+#include "audit_command.h"
 #include "command_line.h"
 #include "dose_command.h"
 #include "engine_job.h"
@@ -51,6 +52,15 @@ int CheckedOutput(int status) {
 int Run(int argc, char** argv) {
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
+        if (!arguments.empty() && arguments.front() == "audit") {
+            const audit::AuditOptions options = audit::ParseAuditOptions(
+                std::vector<std::string>(arguments.begin() + 1, arguments.end()), ExecutableFolder(argv[0]));
+            if (options.Help) {
+                std::cout << audit::AuditUsage();
+                return Done;
+            }
+            return audit::RunAudit(options);
+        }
         const batch::CommandLine line = batch::ParseCommandLine(arguments, ExecutableFolder(argv[0]));
         switch (line.Kind) {
             case batch::CommandLine::Command::Help:

@@ -1,6 +1,7 @@
 #include "plan_commands.h"
 
 #include "dose_command.h"
+#include "general_report.h"
 #include "generator_state.h"
 #include "job_runner.h"
 #include "plan_folder.h"
@@ -120,7 +121,7 @@ std::string RunPlan(const CommandLine& line)
         PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
         // As for a calculation run here: locked from reading the state to writing the next.
         const std::filesystem::path stateFile = StateFile(line.Dose.RngState);
-        tolvan::exchange::CheckWholeFileWritable(stateFile);
+        tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
         if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
@@ -167,7 +168,7 @@ void RunShard(const CommandLine& line)
     result.Plan = plan.Fingerprint;
     result.Index = line.Plan.Shard;
     result.Shards = plan.Shards;
-    tolvan::exchange::WriteWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
+    tolvan::exchange::writeWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
 }
 
 std::string RunMerge(const CommandLine& line)
@@ -189,8 +190,11 @@ std::string RunMerge(const CommandLine& line)
     PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
     if (plan.Shards == 1) {
         dose.Report.Batches.push_back(results.front().Result);
+        if (results.front().General) dose.Report.General.push_back(*results.front().General);
     } else {
         AddShardResults(dose.Report, results);
+        if (dose.Calculation.General)
+            MergeGeneralShards(dose.Report, planned.Setup.DataDirectory, *dose.Calculation.General);
     }
     return planned.Dose.Json ? DoseReportJson(planned.Dose, dose.Report) : DoseReportText(planned.Dose, dose.Report);
 }

@@ -183,12 +183,12 @@ Plan WritePlanFolder(const std::filesystem::path& folder, const std::vector<std:
         fs::create_directory(stage / "results");
         fs::create_directory(stage / "logs");
         if (startingState)
-            tolvan::exchange::WriteWholeFile(stage / GeneratorStateFileName, *startingState);
-        tolvan::exchange::WriteWholeFile(stage / "calculation", CalculationText(calculation));
-        tolvan::exchange::WriteWholeFile(stage / "commands", CommandsText(plan, program));
-        tolvan::exchange::WriteWholeFile(stage / "array.sbatch", ArrayScript(plan, program));
-        tolvan::exchange::WriteWholeFile(stage / "merge.sbatch", MergeScript(plan, program));
-        tolvan::exchange::WriteWholeFile(stage / "plan", PlanText(plan));
+            tolvan::exchange::writeWholeFile(stage / GeneratorStateFileName, *startingState);
+        tolvan::exchange::writeWholeFile(stage / "calculation", CalculationText(calculation));
+        tolvan::exchange::writeWholeFile(stage / "commands", CommandsText(plan, program));
+        tolvan::exchange::writeWholeFile(stage / "array.sbatch", ArrayScript(plan, program));
+        tolvan::exchange::writeWholeFile(stage / "merge.sbatch", MergeScript(plan, program));
+        tolvan::exchange::writeWholeFile(stage / "plan", PlanText(plan));
         beforePlacing();
         fs::rename(stage, plan.Folder);
     } catch (...) {

@@ -68,9 +68,9 @@ std::string TablePointName(const std::string& combination, int thicknessMm, int 
 }
 
 void CheckTablesFolder(const TablesOptions& options) {
-    tolvan::exchange::CheckFolderTakesNewFiles(options.OutputDirectory);
+    tolvan::exchange::checkFolderTakesNewFiles(options.OutputDirectory);
     for (const std::string& name : options.Combinations) {
-        tolvan::exchange::CheckWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
+        tolvan::exchange::checkWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
     }
 }
 
@@ -131,7 +131,7 @@ void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
     values_[p.Table][p.Thickness][p.Glandular][p.Voltage] =
         TablePoint{BatchMean(maxDoses).Mean, BatchMean(averageDoses).Mean};
     if (--pointsLeft_[p.Table] == 0) {
-        tolvan::exchange::WriteWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
+        tolvan::exchange::writeWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
                                        TableFileText(values_[p.Table]));
     }
 }

@@ -31,8 +31,7 @@ ChildOutcome runChild(const std::filesystem::path& program, const std::vector<st
         throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid == 0) {
         const int nullInput = ::open("/dev/null", O_RDONLY);
-        if (nullInput < 0 || ::dup2(nullInput, 0) < 0 || ::dup2(pipeEnds[1], 1) < 0 ||
-            ::chdir(workingDir.c_str()) != 0)
+        if (nullInput < 0 || ::dup2(nullInput, 0) < 0 || ::dup2(pipeEnds[1], 1) < 0 || ::chdir(workingDir.c_str()) != 0)
             ::_exit(127);
         ::close(pipeEnds[0]);
         ::close(pipeEnds[1]);
@@ -52,8 +51,7 @@ ChildOutcome runChild(const std::filesystem::path& program, const std::vector<st
     ::close(pipeEnds[0]);
     int status = 0;
     rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) { }
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     outcome.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     outcome.peakResidentKb = usage.ru_maxrss;

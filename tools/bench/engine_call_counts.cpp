@@ -29,11 +29,11 @@ int main(int argc, char** argv)
         CountingMaths::counts = {};
         const RunSummary summary = runEngine(argv[1], console, counting);
         const bench::CallCounts c = CountingMaths::counts;
-        std::printf("histories %llu\naccepted %llu\ndraws %llu\n", static_cast<unsigned long long>(summary.photonsStarted),
-                    static_cast<unsigned long long>(summary.photonsAccepted),
-                    static_cast<unsigned long long>(summary.draws));
-        const std::pair<const char*, std::uint64_t> calls[] = {{"log", c.log}, {"exp", c.exp},       {"sqrt", c.sqrt},
-                                                               {"sin", c.sin}, {"cos", c.cos},       {"sincos", c.sincos},
+        std::printf(
+            "histories %llu\naccepted %llu\ndraws %llu\n", static_cast<unsigned long long>(summary.photonsStarted),
+            static_cast<unsigned long long>(summary.photonsAccepted), static_cast<unsigned long long>(summary.draws));
+        const std::pair<const char*, std::uint64_t> calls[] = {{"log", c.log}, {"exp", c.exp},  {"sqrt", c.sqrt},
+                                                               {"sin", c.sin}, {"cos", c.cos},  {"sincos", c.sincos},
                                                                {"tan", c.tan}, {"atan", c.atan}};
         for (const auto& [name, count] : calls)
             std::printf("%s %llu\n", name, static_cast<unsigned long long>(count));

@@ -97,7 +97,7 @@ void prepareJobDirectory(const batch::DoseOptions& options, double histories, co
 bench::ChildOutcome runFrom(const std::filesystem::path& program, const std::filesystem::path& dir,
                             const std::string& startState)
 {
-    tolvan::exchange::WriteWholeFile(dir / "Ransu.ini", startState);
+    tolvan::exchange::writeWholeFile(dir / "Ransu.ini", startState);
     const bench::ChildOutcome outcome = bench::runChild(program, {}, dir);
     if (outcome.exitStatus != 0)
         throw std::runtime_error(program.filename().string() + " failed in " + dir.string());

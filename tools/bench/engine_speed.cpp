@@ -50,8 +50,7 @@ struct Options {
     std::vector<std::string> cases;
 };
 
-constexpr const char* usage =
-    "usage: engine_speed [--histories N] [--runs K] [--case default|hard|soft|thick]...\n";
+constexpr const char* usage = "usage: engine_speed [--histories N] [--runs K] [--case default|hard|soft|thick]...\n";
 
 Options parseOptions(int argc, char** argv)
 {
@@ -109,6 +108,7 @@ struct CaseResult {
     std::uint64_t histories = 0;
     double runSeconds = 0;          // the seed's runEngine (0 for a calculation-only case)
     double calculationSeconds = 0;  // runCalculation on the same inputs
+    double kermaScale = 0;          // of the calculation's doses
     long calculationPeakKb = 0;     // of a child running the calculation once (calculation-only cases)
     bench::FloorCounts counts;
     bench::FloorTimes floor;
@@ -168,7 +168,7 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
     bench::prepareCaseDirectory(engineCase, options.histories, TOLVAN_DATA_DIR, dir);
     const std::filesystem::path stateFile = dir / engine::randomStateFileName;
     const std::string startState = readFile(stateFile);
-    const auto restoreState = [&] { tolvan::exchange::WriteWholeFile(stateFile, startState); };
+    const auto restoreState = [&] { tolvan::exchange::writeWholeFile(stateFile, startState); };
 
     CaseResult result;
     result.engineCase = engineCase;
@@ -192,6 +192,7 @@ CaseResult measureCase(const EngineCase& engineCase, const Options& options, con
         const engine::CalculationResult calculated = engine::runCalculation(calculation, rng);
         calculationSeconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         result.histories = calculated.sums.photonsStarted;
+        result.kermaScale = calculated.doses.kermaScale;
     }
     result.calculationSeconds = median(calculationSeconds);
     if (!engineCase.seedCase()) {
@@ -247,8 +248,8 @@ void printCase(const CaseResult& r)
     const auto& c = r.counts.calls;
     std::printf("\n%s: %s, %llu histories\n", r.engineCase.name.c_str(), r.engineCase.description.c_str(),
                 static_cast<unsigned long long>(r.histories));
-    std::printf("  calculation    %8.3f s   %6.2f M histories/s   %6.1f ns/history\n", r.calculationSeconds,
-                n / r.calculationSeconds * 1e-6, r.calculationSeconds / n * 1e9);
+    std::printf("  calculation    %8.3f s   %6.2f M histories/s   %6.1f ns/history   kermaScale %.4f\n",
+                r.calculationSeconds, n / r.calculationSeconds * 1e-6, r.calculationSeconds / n * 1e9, r.kermaScale);
     if (!r.engineCase.seedCase()) {
         std::printf("  calculation    peak resident size %.1f MB (a child process)\n",
                     static_cast<double>(r.calculationPeakKb) / 1024.0);
@@ -263,13 +264,13 @@ void printCase(const CaseResult& r)
                 r.chainedFloor.total() / n * 1e9, r.runSeconds / r.chainedFloor.total());
     std::printf("  per history    draws %.3f  log %.3f  exp %.3f  sqrt %.3f  sin %.3f  cos %.3f  sincos %.3f  tan %.4f"
                 "  atan %.3f\n",
-                perHistory(r.counts.draws), perHistory(c.log), perHistory(c.exp), perHistory(c.sqrt),
-                perHistory(c.sin), perHistory(c.cos), perHistory(c.sincos), perHistory(c.tan), perHistory(c.atan));
+                perHistory(r.counts.draws), perHistory(c.log), perHistory(c.exp), perHistory(c.sqrt), perHistory(c.sin),
+                perHistory(c.cos), perHistory(c.sincos), perHistory(c.tan), perHistory(c.atan));
     for (const auto& [label, t] : {std::pair{"floor", &r.floor}, std::pair{"chained", &r.chainedFloor}})
         std::printf("  %-7s ns/history: draws %.1f  log %.1f  exp %.1f  sqrt %.1f  sin %.1f  cos %.1f  sincos %.1f"
                     "  tan %.1f  atan %.1f\n",
-                    label, t->draws / n * 1e9, t->log / n * 1e9, t->exp / n * 1e9, t->sqrt / n * 1e9,
-                    t->sin / n * 1e9, t->cos / n * 1e9, t->sincos / n * 1e9, t->tan / n * 1e9, t->atan / n * 1e9);
+                    label, t->draws / n * 1e9, t->log / n * 1e9, t->exp / n * 1e9, t->sqrt / n * 1e9, t->sin / n * 1e9,
+                    t->cos / n * 1e9, t->sincos / n * 1e9, t->tan / n * 1e9, t->atan / n * 1e9);
     std::printf("  sub_Tolvan_6   %8.3f s as a process, peak resident size %.1f MB\n", r.processSeconds,
                 static_cast<double>(r.peakResidentKb) / 1024.0);
 }
@@ -295,7 +296,8 @@ int main(int argc, char** argv)
         const Options options = parseOptions(argc, argv);
         std::vector<EngineCase> cases;
         for (const EngineCase& c : bench::engineCases())
-            if (options.cases.empty() || std::find(options.cases.begin(), options.cases.end(), c.name) != options.cases.end())
+            if (options.cases.empty() ||
+                std::find(options.cases.begin(), options.cases.end(), c.name) != options.cases.end())
                 cases.push_back(c);
         if (cases.empty())
             throw std::invalid_argument("no such case");
@@ -320,8 +322,8 @@ int main(int argc, char** argv)
             }
             std::printf("%-8s %10llu %9.3f %9.2f %11.1f %8.3f %10.2f %9.3f %10.2f %8.1f %9.2f %9.3f\n",
                         r.engineCase.name.c_str(), static_cast<unsigned long long>(r.histories), r.runSeconds,
-                        n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9, r.floor.total(), r.runSeconds / r.floor.total(),
-                        r.chainedFloor.total(), r.runSeconds / r.chainedFloor.total(),
+                        n / r.runSeconds * 1e-6, r.runSeconds / n * 1e9, r.floor.total(),
+                        r.runSeconds / r.floor.total(), r.chainedFloor.total(), r.runSeconds / r.chainedFloor.total(),
                         static_cast<double>(r.peakResidentKb) / 1024.0, n / r.calculationSeconds * 1e-6,
                         r.runSeconds / r.calculationSeconds);
         }

@@ -83,7 +83,8 @@ struct ExactRatios {
     double max = 0.0;
 };
 
-ExactRatios ExactFromTally(int layers) {
+ExactRatios ExactFromTally(int layers)
+{
     double deposit = 0.0, weighted = 0.0;
     for (int r = 0; r < engine::regions; ++r)
         for (int k = 5; k <= layers - 4; ++k) {
@@ -98,7 +99,8 @@ ExactRatios ExactFromTally(int layers) {
     return {weighted / deposit, maxWeighted / maxDeposit};
 }
 
-fs::path FreshDirectory() {
+fs::path FreshDirectory()
+{
     std::string pattern = (fs::temp_directory_path() / "glandular-ratio-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("mkdtemp");
@@ -137,7 +139,8 @@ int main(int argc, char** argv)
                 const fs::path dir = FreshDirectory();
                 for (const std::string name : {"MUs3.dat", "Breast_Muen.dat", "Ransu.ini"})
                     fs::copy_file(data / name, dir / name);
-                fs::copy_file(data / engine::glandularFileName(glandIndex), dir / engine::glandularFileName(glandIndex));
+                fs::copy_file(data / engine::glandularFileName(glandIndex),
+                              dir / engine::glandularFileName(glandIndex));
                 spectrum::WriteSpectrumFile(state, dir / "B_SPCTL.dat");
                 frontend::WritePhantomFile(dir, glandIndex, thicknessCm);
                 frontend::WriteHistoryFile(dir, histories);
@@ -159,8 +162,9 @@ int main(int argc, char** argv)
                             percent(averaged.MaxDose, exact.max), averaged.AirKermaWeighted,
                             percent(averaged.AirKermaWeighted, exact.average));
                 std::fflush(stdout);
-                if (limitPercent > 0.0 && (std::fabs(percent(averaged.AverageDose, exact.average)) > limitPercent ||
-                                           std::fabs(percent(averaged.MaxDose, exact.max)) > limitPercent))
+                if (limitPercent > 0.0 &&
+                    (std::fabs(percent(averaged.AverageDose, exact.average)) > limitPercent ||
+                     std::fabs(percent(averaged.MaxDose, exact.max)) > limitPercent))
                     withinLimit = false;
             }
         }

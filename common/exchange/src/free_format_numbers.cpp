@@ -28,7 +28,7 @@ std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count,
                 if (!item.joinedByComma.empty()) {
                     throw Fault(file, "line " + std::to_string(item.line) + ": item " +
                                           std::to_string(numbers.size() + 1) + " " +
-                                          tolvan::exchange::QuotedForMessage(item.joinedByComma) +
+                                          tolvan::exchange::quotedForMessage(item.joinedByComma) +
                                           " is not a number: a comma directly after a number must be followed "
                                           "by a blank (write a decimal point, not a comma)");
                 }
@@ -40,7 +40,7 @@ std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count,
             case FreeFormatReader::Status::NotANumber:
                 throw Fault(file, "line " + std::to_string(item.line) + ": item " +
                                       std::to_string(numbers.size() + 1) + " " +
-                                      tolvan::exchange::QuotedForMessage(item.text) + " is not a number");
+                                      tolvan::exchange::quotedForMessage(item.text) + " is not a number");
         }
     }
     return numbers;

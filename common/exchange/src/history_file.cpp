@@ -13,7 +13,7 @@ std::string HistoryFileText(double historyCount) {
 }
 
 void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount) {
-    tolvan::exchange::WriteWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
+    tolvan::exchange::writeWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
 }
 
 double ReadHistoryFile(const std::filesystem::path& workingDirectory) {

@@ -57,7 +57,7 @@ std::string PhantomFileText(int glandIndex, double thicknessCm) {
 }
 
 void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm) {
-    tolvan::exchange::WriteWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
+    tolvan::exchange::writeWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
 }
 
 PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory) {

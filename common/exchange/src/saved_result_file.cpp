@@ -83,7 +83,7 @@ void WriteSavedResultFile(const std::filesystem::path& file, const std::string& 
     } catch (const tolvan::format::FileError& error) {
         throw Fault(file, error.what());
     }
-    tolvan::exchange::WriteWholeFile(file, bytes);
+    tolvan::exchange::writeWholeFile(file, bytes);
 }
 
 SavedResult ReadSavedResultFile(const std::filesystem::path& file) {

@@ -11,7 +11,7 @@ namespace {
 
 TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt",
+    tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt",
                    " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
     const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_TRUE(c.IsMolybdenumTarget());
@@ -28,7 +28,7 @@ TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
 
 TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
+    tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
     const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_FALSE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.RhodiumCm, 0.0025);
@@ -37,7 +37,7 @@ TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsT
 
 TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
     EXPECT_THROW(
         {
             try {

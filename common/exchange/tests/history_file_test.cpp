@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
 
 TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
     try {
         ReadHistoryFile(folder.path());
         FAIL() << "a malformed count was read";

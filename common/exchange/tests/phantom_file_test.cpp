@@ -82,7 +82,7 @@ TEST(PhantomFile, ReaderNamesTheFileWhenItIsMissingOrShort) {
     } catch (const tolvan::format::FileError& error) {
         EXPECT_EQ(std::string(error.what()).rfind("Phantom.dat: ", 0), 0u) << error.what();
     }
-    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "Phantom.dat", "5\r\n");
     try {
         ReadPhantomFile(folder.path());
         FAIL() << "a file with one number was read";
@@ -108,7 +108,7 @@ TEST(PhantomFile, ADecimalCommaOrLettersAfterANumberAreRefusedNamingTheLine) {
     };
     for (const auto& c : cases) {
         tolvan::testing::ScratchFolder folder;
-        tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", c.text);
+        tolvan::exchange::writeWholeFile(folder.path() / "Phantom.dat", c.text);
         try {
             ReadPhantomFile(folder.path());
             ADD_FAILURE() << "read: " << c.message;
@@ -117,7 +117,7 @@ TEST(PhantomFile, ADecimalCommaOrLettersAfterANumberAreRefusedNamingTheLine) {
         }
     }
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "5, \r\n 4.5\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "Phantom.dat", "5, \r\n 4.5\r\n");
     EXPECT_DOUBLE_EQ(ReadPhantomFile(folder.path()).ThicknessCm, 4.5);
 }
 

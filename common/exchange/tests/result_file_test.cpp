@@ -39,7 +39,7 @@ std::string EngineResultText(const std::string& header3 = "  .6016E+00") {
 
 TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "F2B.dat", EngineResultText());
+    tolvan::exchange::writeWholeFile(folder.path() / "F2B.dat", EngineResultText());
     const EngineResult result = ReadResultFile(folder.path());
     EXPECT_DOUBLE_EQ(result.AirKerma, 1.234e-4);
     EXPECT_DOUBLE_EQ(result.ReferenceDose, 1.0);
@@ -72,7 +72,7 @@ TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
     };
     for (const FaultCase& fault : faults) {
         tolvan::testing::ScratchFolder folder;
-        tolvan::exchange::WriteWholeFile(folder.path() / "F2B.dat", fault.text);
+        tolvan::exchange::writeWholeFile(folder.path() / "F2B.dat", fault.text);
         try {
             ReadResultFile(folder.path());
             ADD_FAILURE() << fault.name << " was read";

@@ -76,7 +76,7 @@ TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
     for (const Case& c : cases) {
         tolvan::testing::ScratchFolder folder;
         const auto file = folder.path() / "other.tv6";
-        tolvan::exchange::WriteWholeFile(file, c.bytes);
+        tolvan::exchange::writeWholeFile(file, c.bytes);
         try {
             ReadSavedResultFile(file);
             ADD_FAILURE() << c.name << " was read";

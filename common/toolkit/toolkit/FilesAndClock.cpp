@@ -9,7 +9,7 @@ namespace toolkit {
 
 bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
   try {
-    tolvan::exchange::WriteWholeFile(path.toStdString(),
+    tolvan::exchange::writeWholeFile(path.toStdString(),
                                    std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     return true;
   } catch (const tolvan::format::FileError& failure) {

@@ -124,7 +124,7 @@ Job readJobFile(const std::filesystem::path& path)
 
 void writeJobFile(const std::filesystem::path& path, const Job& job)
 {
-    exchange::WriteWholeFile(path, formatJob(job));
+    exchange::writeWholeFile(path, formatJob(job));
 }
 
 }  // namespace tolvan::generalised

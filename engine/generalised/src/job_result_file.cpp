@@ -156,7 +156,7 @@ JobResult readJobResultFile(const std::filesystem::path& path)
 
 void writeJobResultFile(const std::filesystem::path& path, const JobResult& result)
 {
-    exchange::WriteWholeFile(path, formatJobResult(result));
+    exchange::writeWholeFile(path, formatJobResult(result));
 }
 
 }  // namespace tolvan::generalised

@@ -104,12 +104,12 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
 {
     // Checks before the work: the folder must take the new files, and no other run may
     // draw from this generator state until the new one is in place.
-    exchange::CheckWholeFileWritable(dir / jobResultFileName);
+    exchange::checkWholeFileWritable(dir / jobResultFileName);
     exchange::GeneratorStateLock lock(dir / engine::randomStateFileName);
-    if (!lock.TryTake())
+    if (!lock.tryTake())
         throw engine::StateBusy("the generator state " + std::string(engine::randomStateFileName) +
                                 " of the working folder " + std::filesystem::absolute(dir).lexically_normal().string() +
-                                " is in use by another run (" + lock.LockFile().filename().string() +
+                                " is in use by another run (" + lock.lockFile().filename().string() +
                                 " is held): nothing was read or changed");
 
     engine::RandomGenerator rng = engine::loadRandomState(dir / engine::randomStateFileName);
@@ -130,10 +130,52 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
     // never an old result beside a new state, nor a new result beside the state that made it.
     exchange::PreparedFile resultFile(dir / jobResultFileName, formatJobResult(result));
     exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
-    exchange::RemoveFileDurably(dir / jobResultFileName);
-    state.Commit();
-    resultFile.Commit();
-    lock.Release();
+    exchange::removeFileDurably(dir / jobResultFileName);
+    state.commit();
+    resultFile.commit();
+    lock.release();
+    return result;
+}
+
+JobResult mergeJobResults(const std::filesystem::path& dataDirectory, const Job& job,
+                          const std::vector<JobResult>& runs)
+{
+    if (runs.empty())
+        throw engine::InputError(jobResultFileName, 0, "no results to merge");
+    engine::CalculationSums sums;
+    sums.layers.resize(static_cast<std::size_t>(job.thicknessMm));
+    for (const JobResult& run : runs) {
+        if (run.layerCount != job.thicknessMm)
+            throw engine::InputError(jobResultFileName, 0,
+                                     "a result of " + std::to_string(run.layerCount) +
+                                         " layers cannot be merged into the job's " + std::to_string(job.thicknessMm));
+        sums.airKerma60 += run.sums.airKerma60cm;
+        sums.incidentAirKerma += run.sums.incidentAirKerma;
+        sums.surfaceKerma += run.sums.surfaceKerma;
+        sums.backscatterKerma += run.sums.backscatterKerma;
+        sums.photonsStarted += run.photonsStarted;
+        sums.photonsAccepted += run.photonsAccepted;
+        sums.draws += run.draws;
+        for (std::size_t k = 0; k < sums.layers.size(); ++k)
+            for (std::size_t r = 0; r < 3; ++r)
+                for (std::size_t c = 0; c < 2; ++c) {
+                    sums.layers[k].energy[r][c] += run.deposits[k][r][c];
+                    sums.layers[k].glandularEnergy[r][c] += run.glandularTissueDeposits[k][r][c];
+                }
+    }
+    const auto inputs = std::make_unique<engine::CalculationInputs>(calculationInputs(dataDirectory, job));
+    engine::CalculationResult merged;
+    merged.geometry = engine::computeGeometry(inputs->geometry);
+    merged.sums = sums;
+    try {
+        merged.doses = engine::deriveDoses(*inputs, sums);
+    } catch (const engine::CalculationError& e) {
+        throw engine::InputError(jobFileName, 0, e.what());
+    }
+    JobResult result = resultOf(job, merged);
+    result.histories = 0.0;
+    for (const JobResult& run : runs)
+        result.histories += run.histories;
     return result;
 }
 

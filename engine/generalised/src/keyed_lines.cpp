@@ -3,6 +3,7 @@
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/text_file.hpp"
+#include "tolvan/exchange/quoted_bytes.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -68,7 +69,7 @@ double FieldLine::real(std::size_t field, double lowest, double highest) const
     const char* begin = t.data() + (t.starts_with('+') ? 1 : 0);
     const auto [end, error] = std::from_chars(begin, t.data() + t.size(), value);
     if (!hasDecimalForm(t) || error == std::errc::invalid_argument || end != t.data() + t.size())
-        fail(field, "\"" + t + "\" is not a number");
+        fail(field, tolvan::exchange::quotedForMessage(t) + " is not a number");
     if (error == std::errc::result_out_of_range || !std::isfinite(value) || value < lowest || value > highest)
         fail(field, t + " lies outside the range " + rangeText(lowest, highest));
     return value;
@@ -81,7 +82,7 @@ float FieldLine::single(std::size_t field, float lowest, float highest) const
     const engine::FieldSpec spec{'E', static_cast<int>(t.size()), 0};
     const engine::FieldStatus status = engine::parseFixedField(t, spec, value);
     if (status == engine::FieldStatus::notANumber)
-        fail(field, "\"" + t + "\" is not a number");
+        fail(field, tolvan::exchange::quotedForMessage(t) + " is not a number");
     if (status != engine::FieldStatus::ok || value < lowest || value > highest)
         fail(field, t + " lies outside the range " + rangeText(lowest, highest));
     return static_cast<float>(value);
@@ -93,7 +94,7 @@ long long FieldLine::integer(std::size_t field, long long lowest, long long high
     long long value = 0;
     const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), value);
     if (error == std::errc::invalid_argument || end != t.data() + t.size())
-        fail(field, "\"" + t + "\" is not a whole number");
+        fail(field, tolvan::exchange::quotedForMessage(t) + " is not a whole number");
     if (error == std::errc::result_out_of_range || value < lowest || value > highest)
         fail(field, t + " lies outside the range from " + std::to_string(lowest) + " to " + std::to_string(highest));
     return value;
@@ -102,7 +103,7 @@ long long FieldLine::integer(std::size_t field, long long lowest, long long high
 void FieldLine::expectLabel(std::size_t field, std::string_view label) const
 {
     if (text(field) != label)
-        fail(field, "should be " + std::string(label) + ", not " + text(field));
+        fail(field, "should be " + std::string(label) + ", not " + tolvan::exchange::escapedForMessage(text(field)));
 }
 
 std::string FieldLine::plainFileName(std::size_t field) const
@@ -110,7 +111,7 @@ std::string FieldLine::plainFileName(std::size_t field) const
     const std::string& t = text(field);
     // A job names files of its own working directory only: no folders, no way out of it.
     if (t.find('/') != std::string::npos || t.find('\\') != std::string::npos || t == "." || t == "..")
-        fail(field, "\"" + t + "\" is not the name of a file in the working directory");
+        fail(field, tolvan::exchange::quotedForMessage(t) + " is not the name of a file in the working directory");
     return t;
 }
 
@@ -159,7 +160,7 @@ FieldLine KeyedLines::next(std::string_view what, std::size_t fields, std::strin
     if (!key.empty() && (line.size() == 0 || line.text(1) != key))
         throw engine::InputError(fileName_, number,
                                  "field 1 should be the key " + std::string(key) +
-                                     (line.size() == 0 ? ", the line is empty" : ", not " + line.text(1)));
+                                     (line.size() == 0 ? ", the line is empty" : ", not " + tolvan::exchange::escapedForMessage(line.text(1))));
     if (line.size() != fields)
         throw engine::InputError(fileName_, number,
                                  std::string(what) + ": " + std::to_string(fields) + " fields expected, " +

@@ -146,6 +146,10 @@ TEST(JobFile, BadInputIsRefusedNamingFileLineAndField)
          "line 17: field 3 (spectrum row of energy bin 2) 1e39 lies outside"},
         {17, "0.4 1 x 0 0 0 0 0 0 0 0 0 0 0 0 0",
          "line 17: field 3 (spectrum row of energy bin 2) \"x\" is not a number"},
+        // File content in a refusal is escaped: no escape sequence reaches the terminal.
+        {17, "0.4 1 \x1b[2J 0 0 0 0 0 0 0 0 0 0 0 0 0",
+         "line 17: field 3 (spectrum row of energy bin 2) \"\\x1b[2J\" is not a number"},
+        {2, "thickness\x1b]0; 110", "line 2: field 1 should be the key thickness_mm, not thickness\\x1b]0;"},
     };
     for (const auto& c : cases) {
         try {

@@ -2,6 +2,7 @@
 // and the next state; every refusal is one line naming the file, with the exit status of
 // sub_Tolvan_6 for the same failure, and leaves the result and the state as they were.
 
+#include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/run.hpp"
 #include "tolvan/exchange/generator_state_lock.hpp"
@@ -88,6 +89,37 @@ TEST_F(JobRun, ACalculationWritesItsResultAndTheNextState)
     EXPECT_NE(readJobResultFile(path(jobResultFileName)).sums.airKerma60cm, result.sums.airKerma60cm);
 }
 
+// Shards merge as ratios of their sums: one run merged alone is itself, and a run merged
+// with itself (every sum doubled) has its doses; two runs add their counts.
+TEST_F(JobRun, ResultsMergeByTheirSums)
+{
+    std::string errors;
+    ASSERT_EQ(run(errors), engine::exitSuccess) << errors;
+    const JobResult first = readJobResultFile(path(jobResultFileName));
+    ASSERT_EQ(run(errors), engine::exitSuccess) << errors;
+    const JobResult second = readJobResultFile(path(jobResultFileName));
+    const Job job = smallJob();
+    for (const std::vector<JobResult>& runs : {std::vector<JobResult>{first}, std::vector<JobResult>{first, first}}) {
+        const JobResult merged = mergeJobResults(folder_.path(), job, runs);
+        EXPECT_EQ(merged.per60cmAirKerma.averageGlandularDose, first.per60cmAirKerma.averageGlandularDose);
+        EXPECT_EQ(merged.perIncidentAirKerma.glandularTissueAverageDose,
+                  first.perIncidentAirKerma.glandularTissueAverageDose);
+        EXPECT_EQ(merged.depthDose, first.depthDose);
+        EXPECT_EQ(merged.kermaScale, first.kermaScale);
+    }
+    const JobResult both = mergeJobResults(folder_.path(), job, {first, second});
+    EXPECT_EQ(both.photonsStarted, first.photonsStarted + second.photonsStarted);
+    EXPECT_EQ(both.histories, 4e4);
+    EXPECT_EQ(both.sums.airKerma60cm, first.sums.airKerma60cm + second.sums.airKerma60cm);
+    EXPECT_NEAR(both.perIncidentAirKerma.averageGlandularDose,
+                0.5 *
+                    (first.perIncidentAirKerma.averageGlandularDose + second.perIncidentAirKerma.averageGlandularDose),
+                0.05 * first.perIncidentAirKerma.averageGlandularDose);
+    Job other = job;
+    other.thicknessMm = 61;
+    EXPECT_THROW((void)mergeJobResults(folder_.path(), other, {first}), engine::InputError);
+}
+
 TEST_F(JobRun, ARefusalNamesTheFileAndLeavesResultAndStateAsTheyWere)
 {
     const struct {
@@ -143,7 +175,7 @@ TEST_F(JobRun, ARefusalNamesTheFileAndLeavesResultAndStateAsTheyWere)
 TEST_F(JobRun, AStateInUseByAnotherRunIsLeftAlone)
 {
     exchange::GeneratorStateLock other(path("Ransu.ini"));
-    ASSERT_TRUE(other.TryTake());
+    ASSERT_TRUE(other.tryTake());
     const std::string state = readFile(path("Ransu.ini"));
     std::string errors;
     EXPECT_EQ(run(errors), engine::exitStateBusy);

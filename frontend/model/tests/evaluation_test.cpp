@@ -102,16 +102,16 @@ TEST(EvaluatedRecord, ReferenceDoseOfZeroGivesARatioOfZeroNotANumberThatIsNone) 
 
 TEST(RunDescription, ReadsTheThreeFilesAndNamesAMissingOne) {
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::WriteWholeFile(folder.path() / "AGD-temp.txt",
+    tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt",
                                    " 1 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0000\r\n00.0050\r\n60.00\r\n00.1500\r\n28.0\r\n");
-    tolvan::exchange::WriteWholeFile(folder.path() / "Phantom.dat", "10\r\n 2.0\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "Phantom.dat", "10\r\n 2.0\r\n");
     try {
         ReadRunDescription(folder.path());
         ADD_FAILURE() << "read without HIST.dat";
     } catch (const tolvan::format::FileError& error) {
         EXPECT_NE(std::string(error.what()).find("HIST.dat"), std::string::npos) << error.what();
     }
-    tolvan::exchange::WriteWholeFile(folder.path() / "HIST.dat", "1.235E+08\r\n");
+    tolvan::exchange::writeWholeFile(folder.path() / "HIST.dat", "1.235E+08\r\n");
     const RunDescription run = ReadRunDescription(folder.path());
     EXPECT_EQ(run.PhantomThickness, 2.0);
     EXPECT_EQ(run.GlandularPercent, 100.0);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tolvan/exchange/quoted_bytes.hpp"
 #include "tolvan/format/free_format_reader.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_error.hpp"
@@ -29,7 +30,7 @@ class TableReader {
         return next.value;
       case FreeFormatReader::Status::NotANumber:
         throw SpectrumError(fileName_ + ", line " + std::to_string(next.line) + ": " + where +
-                            " is not a number (\"" + next.text + "\")");
+                            " is not a number (" + tolvan::exchange::quotedForMessage(next.text) + ")");
       case FreeFormatReader::Status::EndOfText:
         break;
     }

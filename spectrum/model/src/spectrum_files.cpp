@@ -35,7 +35,7 @@ std::string FluenceText(double value, int bin, int column) {
 
 void WriteFile(const std::filesystem::path& file, const std::string& text) {
   try {
-    tolvan::exchange::WriteWholeFile(file, text);
+    tolvan::exchange::writeWholeFile(file, text);
   } catch (const tolvan::format::FileError& e) {
     throw SpectrumError(e.what());
   }

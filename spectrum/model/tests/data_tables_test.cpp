@@ -60,6 +60,9 @@ TEST(ReadAttenuationTables, NamesTheFileAndItemOfAShortOrNonNumericFile) {
   bad.replace(bad.find("17.08"), 5, "17.0x");
   EXPECT_EQ(ErrorOf([&] { ReadAttenuationTables(bad); }),
             "MUs3.dat, line 19: row 17, item 8 is not a number (\"17.0x\")");
+  bad.replace(bad.find("17.0x"), 5, "17.0\x1b");  // an escape byte reaches no terminal
+  EXPECT_EQ(ErrorOf([&] { ReadAttenuationTables(bad); }),
+            "MUs3.dat, line 19: row 17, item 8 is not a number (\"17.0\\x1b\")");
   EXPECT_EQ(ErrorOf([] { ReadAttenuationTables(""); }), "MUs3.dat: the file ends before row 1, item 1");
 }
 

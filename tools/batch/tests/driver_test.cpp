@@ -27,7 +27,7 @@ using testing::EntriesOf;
 using testing::RunDriver;
 using tolvan::testing::ScratchFolder;
 using tolvan::format::ReadWholeFile;
-using tolvan::exchange::WriteWholeFile;
+using tolvan::exchange::writeWholeFile;
 
 const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
-        WriteWholeFile(scratch_.path() / "F2B.fixture", FixtureResult());
+        writeWholeFile(scratch_.path() / "F2B.fixture", FixtureResult());
         // Succeeds like the engine: a progress line, the result, the state advanced by
         // one line, and the Enter prompt answered by the end of standard input.
         WriteEngine("succeeding", "echo '-->  1 / 15  :   10 / 150'\n"
@@ -69,7 +69,7 @@ protected:
 
     void WriteEngine(const std::string& name, const std::string& body) {
         const auto path = scratch_.path() / name;
-        WriteWholeFile(path, "#!/bin/sh\n" + body);
+        writeWholeFile(path, "#!/bin/sh\n" + body);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
@@ -136,7 +136,7 @@ TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun) {
 }
 
 TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
-    WriteWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
+    writeWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
     ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
     // The lock beside the state stays (a removed lock could be taken twice).
@@ -180,7 +180,7 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
                                    DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
                                    "--quiet"},
                                   Work(), elsewhere);
-    WriteWholeFile(release, "");
+    writeWholeFile(release, "");
     running.join();
     ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
     ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
@@ -214,7 +214,7 @@ TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft
 
 TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
     const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
-    WriteWholeFile(Work() / "mine.ini", state);
+    writeWholeFile(Work() / "mine.ini", state);
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
     EXPECT_EQ(run.ExitStatus, 1);
     EXPECT_NE(run.Errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),

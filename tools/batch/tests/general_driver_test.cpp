@@ -18,7 +18,7 @@ namespace {
 
 using testing::EntriesOf;
 using testing::RunDriver;
-using tolvan::exchange::WriteWholeFile;
+using tolvan::exchange::writeWholeFile;
 using tolvan::format::ReadWholeFile;
 using tolvan::testing::ScratchFolder;
 
@@ -55,7 +55,7 @@ protected:
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
         for (int layers : {50, 51, 60, 110})
-            WriteWholeFile(scratch_.path() / ("result." + std::to_string(layers)), FixtureResult(layers));
+            writeWholeFile(scratch_.path() / ("result." + std::to_string(layers)), FixtureResult(layers));
         // Like tolvan-engine: reads its job, writes the result of the job's layers and the
         // state advanced by one line.
         WriteEngine("tolvan-engine",
@@ -71,7 +71,7 @@ protected:
     void WriteEngine(const std::string& name, const std::string& body)
     {
         const auto path = scratch_.path() / name;
-        WriteWholeFile(path, "#!/bin/sh\n" + body);
+        writeWholeFile(path, "#!/bin/sh\n" + body);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 

@@ -17,7 +17,7 @@ namespace {
 class InstalledState {
 public:
     explicit InstalledState(const std::string& text = Default()) {
-        tolvan::exchange::WriteWholeFile(Path(), text);
+        tolvan::exchange::writeWholeFile(Path(), text);
     }
     std::filesystem::path Path() const { return folder_.path() / "Ransu.ini"; }
     operator std::filesystem::path() const { return Path(); }

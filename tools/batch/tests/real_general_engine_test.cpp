@@ -59,5 +59,55 @@ TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerm
     EXPECT_TRUE(EntriesOf(scratch.path() / "tmp").empty());
 }
 
+// The seed's configuration keeps running sub_Tolvan_6, which scores no incident air kerma.
+TEST(RealGeneralEngine, TheSeedsConfigurationRunsSubTolvan6WithoutIncidentAirKerma) {
+    tolvan::testing::ScratchFolder scratch;
+    std::filesystem::create_directories(scratch.path() / "work");
+    std::filesystem::create_directories(scratch.path() / "tmp");
+    const auto run = RunDriver(Driver,
+                               {"dose", "--thickness", "45", "--glandular", "30", "--histories", "1e5", "--json",
+                                "--data-dir", DataFolder.string(), "--engine", TOLVAN_ENGINE_PATH, "--tolvan-engine",
+                                "/nonexistent/tolvan-engine", "--quiet"},
+                               scratch.path() / "work", scratch.path() / "tmp");
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    for (const char* expected : {"\"engine\": \"sub_Tolvan_6\"", "\"per_incident_air_kerma\": null",
+                                 "\"source_surface_distance_cm\": 60.5,", "\"layers\": 45,", "\"angle_columns\": 14,",
+                                 "\"glandular_tissue_ratios\": {"}) {
+        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+    }
+}
+
+// Shards of a tolvan-engine calculation merge by their raw sums: run here side by side or
+// planned and run one by one, the same report; the doses per incident air kerma with the
+// standard error of the shards.
+TEST(RealGeneralEngine, ShardsMergeByTheirSumsHereAndThroughAPlan) {
+    tolvan::testing::ScratchFolder scratch;
+    for (const char* folder : {"local", "planned", "tmp"}) std::filesystem::create_directories(scratch.path() / folder);
+    const std::vector<std::string> calculation = {
+        "dose", "--thickness", "60", "--glandular", "35", "--shell", "5", "--sid", "68", "--gap", "10",
+        "--histories", "3e5", "--shards", "3", "--json", "--data-dir", DataFolder.string(), "--tolvan-engine",
+        GeneralEngine.string(), "--quiet"};
+    const auto run = [&](const std::vector<std::string>& arguments, const char* folder) {
+        return RunDriver(Driver, arguments, scratch.path() / folder, scratch.path() / "tmp");
+    };
+    const auto local = run(calculation, "local");
+    ASSERT_EQ(local.ExitStatus, 0) << local.Errors;
+    const std::size_t incident = local.Output.find("\"per_incident_air_kerma\"");
+    ASSERT_NE(incident, std::string::npos) << local.Output;
+    EXPECT_GT(JsonNumber(local.Output, "average_glandular_dose_stderr", incident), 0.0) << local.Output;
+    EXPECT_NE(local.Output.find("\"shards\": 3,"), std::string::npos) << local.Output;
+
+    std::vector<std::string> plan = {"plan", (scratch.path() / "plan").string()};
+    plan.insert(plan.end(), calculation.begin(), calculation.end());
+    ASSERT_EQ(run(plan, "planned").ExitStatus, 0);
+    for (const char* shard : {"0", "1", "2"}) {
+        const auto ran = run({"shard", (scratch.path() / "plan").string(), shard}, "planned");
+        ASSERT_EQ(ran.ExitStatus, 0) << ran.Errors;
+    }
+    const auto merged = run({"merge", (scratch.path() / "plan").string()}, "planned");
+    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
+    EXPECT_EQ(merged.Output, local.Output);
+}
+
 }  // namespace
 }  // namespace batch

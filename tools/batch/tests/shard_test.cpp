@@ -24,7 +24,7 @@
 namespace batch {
 namespace {
 
-using tolvan::exchange::WriteWholeFile;
+using tolvan::exchange::writeWholeFile;
 
 TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
 {
@@ -47,7 +47,7 @@ std::filesystem::path WriteStateFile(const tolvan::testing::ScratchFolder& folde
         text += std::string(6 - number.size(), ' ') + number + lineEnd;
     }
     text += "    24" + lineEnd + "    55" + lineEnd;
-    WriteWholeFile(folder.path() / name, text);
+    writeWholeFile(folder.path() / name, text);
     return folder.path() / name;
 }
 
@@ -124,7 +124,7 @@ TEST(ShardResultFile, ReadsBackEveryNumberExactly)
 {
     const tolvan::testing::ScratchFolder folder;
     const ShardResult written = Sample();
-    WriteWholeFile(folder.path() / "4.json", ShardResultJson(written));
+    writeWholeFile(folder.path() / "4.json", ShardResultJson(written));
     const ShardResult read = ReadShardResult(folder.path() / "4.json", written.Plan, 4, 12);
     EXPECT_EQ(read.Histories, written.Histories);
     EXPECT_EQ(read.Result.AirKerma, written.Result.AirKerma);
@@ -145,7 +145,7 @@ TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile)
     const auto file = folder.path() / "4.json";
     const auto refusal = [&](const std::string& content, const std::string& plan = "0123456789abcdef",
                              std::size_t index = 4) {
-        WriteWholeFile(file, content);
+        writeWholeFile(file, content);
         try {
             ReadShardResult(file, plan, index, 12);
         } catch (const ShardResultError& error) {

@@ -15,7 +15,7 @@ namespace batch {
 namespace {
 
 using testing::EntriesOf;
-using tolvan::exchange::WriteWholeFile;
+using tolvan::exchange::writeWholeFile;
 using tolvan::format::ReadWholeFile;
 
 // A small sharded calculation: 15 shards of 2e4 histories (shards that small are fine
@@ -127,7 +127,7 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
 
     std::filesystem::remove(plan / "results" / "3.json");
     const std::string damaged = ReadWholeFile(plan / "results" / "7.json");
-    WriteWholeFile(plan / "results" / "7.json", damaged.substr(0, damaged.size() / 2));
+    writeWholeFile(plan / "results" / "7.json", damaged.substr(0, damaged.size() / 2));
     const auto refused = Run({"merge", plan.string()});
     EXPECT_EQ(refused.ExitStatus, 1);
     EXPECT_TRUE(refused.Output.empty());
@@ -160,7 +160,7 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
     EXPECT_NE(outside.Errors.find("the plan has the shards 0 to 14"), std::string::npos) << outside.Errors;
     EXPECT_EQ(Run({"plan", plan.string(), "dose"}).ExitStatus, 1);  // an existing folder
 
-    WriteWholeFile(plan / "calculation", ReadWholeFile(plan / "calculation") + "--kv\n27\n");
+    writeWholeFile(plan / "calculation", ReadWholeFile(plan / "calculation") + "--kv\n27\n");
     const auto edited = Run({"merge", plan.string()});
     EXPECT_EQ(edited.ExitStatus, 1);
     EXPECT_NE(edited.Errors.find("the calculation or the starting state is not the one planned"), std::string::npos)

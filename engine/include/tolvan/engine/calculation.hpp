@@ -13,6 +13,7 @@
 #include "tolvan/engine/input_files.hpp"
 #include "tolvan/engine/material_mixture.hpp"
 #include "tolvan/engine/random_generator.hpp"
+#include "tolvan/engine/tallies.hpp"
 
 #include <array>
 #include <cstdint>
@@ -64,11 +65,20 @@ struct CalculationInputs {
 // columns, no positive weight in column 1, a history count below 1 or too large.
 void checkCalculation(const CalculationInputs& inputs);
 
-// Energy deposited by one component in one region: index with Region and Component
-// (tallies.hpp), e.g. cell(Region::central, Component::primary).
+// The energy deposited in one layer, by region and component ([region][component], in the
+// order of Region and Component in tallies.hpp).
 struct LayerSums {
-    std::array<std::array<double, 2>, 3> energy{};          // keV [region][component]
+    std::array<std::array<double, 2>, 3> energy{};           // keV
     std::array<std::array<double, 2>, 3> glandularEnergy{};  // keV x muEn(100 %) / muEn(local) per deposit
+
+    double energyOf(Region r, Component c) const
+    {
+        return energy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    }
+    double glandularEnergyOf(Region r, Component c) const
+    {
+        return glandularEnergy[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
+    }
 };
 
 // The raw sums of a run. Adding those of runs with the same inputs gives the sums of
@@ -92,11 +102,11 @@ struct CalculationSums {
 // material where the energy was left; the glandular-tissue doses weight every deposit by
 // muEn(100 % glandular) / muEn(local material) at the depositing photon's energy.
 struct DoseFigures {
-    double averageGlandularDose = 0.0;      // mean over the mixture layers (seed: layers 5 .. N - 4)
-    double maxGlandularDose = 0.0;          // largest region dose of the first mixture layer (seed: layer 5)
-    double maxSurfaceDose = 0.0;            // largest region dose of layer 1
+    double averageGlandularDose = 0.0;  // mean over the mixture layers (seed: layers 5 .. N - 4)
+    double maxGlandularDose = 0.0;      // largest region dose of the first mixture layer (seed: layer 5)
+    double maxSurfaceDose = 0.0;        // largest region dose of layer 1
     double glandularTissueAverageDose = 0.0;
-    double glandularTissueMaxDose = 0.0;    // of the region with the largest maxGlandularDose
+    double glandularTissueMaxDose = 0.0;  // of the region with the largest maxGlandularDose
 };
 
 // Depth dose of one layer: [region][component], a fraction of maxSurfaceDose (as F2B.dat).

@@ -25,11 +25,11 @@ struct GeometryInputs {
 };
 
 struct Geometry {
-    float thickness = 0.0f;  // phantomBottom, cm
-    int layerCount = 0;      // 1-mm layers: thickness x 10 rounded to the nearest integer
+    float thickness = 0.0f;                               // phantomBottom, cm
+    int layerCount = 0;                                   // 1-mm layers: thickness x 10 rounded to the nearest integer
     float sourceImageDistance = seedSourceImageDistance;  // cm
     float gap = 0.0f;                                     // cm
-    float sourceSurfaceDistance = 0.0f;  // focal spot to the upper surface: SID - gap - thickness, cm
+    float sourceSurfaceDistance = 0.0f;                   // focal spot to the upper surface: SID - gap - thickness, cm
     float maxAngleX = 0.0f;
     float maxAngleY = 0.0f;
     int angleBinCount = 0;  // emission-angle bins 1 .. angleBinCount reach the phantom
@@ -58,6 +58,9 @@ float angleBinStart(int angleBin);
 // and its first layer below the upper shell.
 int firstMeanLayer(const Geometry& geometry);
 int lastMeanLayer(const Geometry& geometry);
-inline int maxGlandularLayer(const Geometry& geometry) { return firstMeanLayer(geometry); }
+inline int maxGlandularLayer(const Geometry& geometry)
+{
+    return firstMeanLayer(geometry);
+}
 
 }  // namespace tolvan::engine

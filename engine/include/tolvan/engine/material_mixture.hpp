@@ -14,7 +14,7 @@
 namespace tolvan::engine {
 
 struct Material {
-    GlandularData data;                 // density, cross sections and scattering table
+    GlandularData data;                    // density, cross sections and scattering table
     std::array<float, energyBins> muEn{};  // mass energy-absorption coefficient per energy bin, cm^2/g
     bool empty() const { return data.crossSectionRows == 0; }
 };

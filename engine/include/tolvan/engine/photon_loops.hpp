@@ -127,7 +127,7 @@ PhotonCounts simulatePhotons(const PhotonLoopInputs& in, RandomGenerator& rng, T
                                                      *randomTables, Maths{});
     // The same words as rng, drawn from blocks; rng takes its final state at the end.
     const auto stream = std::make_unique<RandomStream>(rng);
-    InteractionContext<RandomStream, Maths, Observer> context{*stream,   *randomTables, *mixtureScatter,
+    InteractionContext<RandomStream, Maths, Observer> context{*stream,  *randomTables, *mixtureScatter,
                                                               *mixture, tallies,       observer};
 
     const int lastEnergyRow = in.lastEnergyRow;
@@ -147,6 +147,7 @@ PhotonCounts simulatePhotons(const PhotonLoopInputs& in, RandomGenerator& rng, T
 
 // A variant of the loops for a whole run (runEngine in run.hpp), e.g. a lambda that
 // calls simulatePhotons<CountingMaths>.
-using PhotonLoop = std::function<PhotonCounts(const PhotonLoopInputs&, RandomGenerator&, Tallies&, const PairProgress&)>;
+using PhotonLoop =
+    std::function<PhotonCounts(const PhotonLoopInputs&, RandomGenerator&, Tallies&, const PairProgress&)>;
 
 }  // namespace tolvan::engine

@@ -7,10 +7,10 @@
 namespace tolvan::engine {
 
 // The photon that deposited the energy: not yet scattered, or scattered at least once.
-enum class Component { primary = 0, scattered = 1 };
+enum class Component { Primary = 0, Scattered = 1 };
 // The scoring regions, each 8 cm wide and 4 cm long in y: the chest-wall side
 // (1.5, 5.5], the centre (5.5, 9.5] and the nipple side (9.5, 13.5] cm.
-enum class Region { chestWall = 0, central = 1, nipple = 2 };
+enum class Region { ChestWall = 0, Central = 1, Nipple = 2 };
 
 inline constexpr int regions = 3;
 inline constexpr int components = 2;
@@ -20,8 +20,8 @@ inline constexpr int tallyLayers = 111;
 // The seed's tally had 51 layers; its runs use at most 51.
 inline constexpr int seedTallyLayers = 51;
 
-inline constexpr Region allRegions[] = {Region::chestWall, Region::central, Region::nipple};
-inline constexpr Component allComponents[] = {Component::primary, Component::scattered};
+inline constexpr Region allRegions[] = {Region::ChestWall, Region::Central, Region::Nipple};
+inline constexpr Component allComponents[] = {Component::Primary, Component::Scattered};
 
 struct Tallies {
     // The cell of region r, component c and layer k (1-based) is dose[k-1][c][r]: the
@@ -43,8 +43,8 @@ struct Tallies {
     // Both components of a layer, summed in single precision as the seed sums them.
     float layerTotal(Region r, int layer) const
     {
-        return static_cast<float>(static_cast<double>(cell(r, Component::primary, layer)) +
-                                  cell(r, Component::scattered, layer));
+        return static_cast<float>(static_cast<double>(cell(r, Component::Primary, layer)) +
+                                  cell(r, Component::Scattered, layer));
     }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // Whole-file text input. Lines end with CR LF in the files the engine writes
-// (tolvan::exchange::WriteWholeFile); on reading, a line ends at LF and a CR before
+// (tolvan::exchange::writeWholeFile); on reading, a line ends at LF and a CR before
 // it is dropped.
 
 #include <filesystem>

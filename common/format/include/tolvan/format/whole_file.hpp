@@ -8,7 +8,7 @@
 namespace tolvan::format {
 
 // A file that cannot be read or written; what() names the file. The one writer of
-// whole files, tolvan::exchange::WriteWholeFile, throws the same type.
+// whole files, tolvan::exchange::writeWholeFile, throws the same type.
 using FileError = tolvan::exchange::FileError;
 
 // Reads the whole file as bytes; throws FileError naming the file when it is

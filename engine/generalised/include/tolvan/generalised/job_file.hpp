@@ -87,7 +87,7 @@ std::string formatJob(const Job& job);
 Job parseJob(std::string_view text, const std::string& fileName = jobFileName);
 Job readJobFile(const std::filesystem::path& path);
 
-// Writes the job whole (tolvan::exchange::WriteWholeFile). Throws
+// Writes the job whole (tolvan::exchange::writeWholeFile). Throws
 // tolvan::exchange::FileError.
 void writeJobFile(const std::filesystem::path& path, const Job& job);
 

@@ -26,7 +26,10 @@ inline bool inAirKermaWindow(float posX60, float posY60)
 {
     return (posX60 <= 0.5f) + (posY60 >= 5.5f) + (posY60 <= 6.5f) == 3;
 }
-inline bool inSurfaceWindow(float posX, float posY) { return (posX <= 0.5f) + (posY >= 5.5f) + (posY <= 6.5f) == 3; }
+inline bool inSurfaceWindow(float posX, float posY)
+{
+    return (posX <= 0.5f) + (posY >= 5.5f) + (posY <= 6.5f) == 3;
+}
 
 class BeamSource {
 public:
@@ -73,9 +76,9 @@ public:
         const float posY60 = f32(sixtyOverD_ * y);
         const double cosTheta = p.cosTheta;
         if (inAirKermaWindow(posX60, posY60))
-            tallies.airKerma = f32(static_cast<double>(muEnAir_[static_cast<std::size_t>(energyBin)]) * energy /
-                                       cosTheta +
-                                   tallies.airKerma);
+            tallies.airKerma =
+                f32(static_cast<double>(muEnAir_[static_cast<std::size_t>(energyBin)]) * energy / cosTheta +
+                    tallies.airKerma);
         if (inSurfaceWindow(posX, posY)) {
             tallies.surfaceKerma =
                 f32(static_cast<double>(muEnBreast_[static_cast<std::size_t>(energyBin)]) * energy / cosTheta +
@@ -96,9 +99,9 @@ public:
 
 private:
     Geometry geometry_;
-    double d_;           // sourceSurfaceDistance
+    double d_;             // sourceSurfaceDistance
     float distanceFloat_;  // the same, as the float it is
-    double sixtyOverD_;  // 60 / D, the quotient taken first
+    double sixtyOverD_;    // 60 / D, the quotient taken first
     const RandomTables& randomTables_;
     // Entry positions as functions of one word each: posX = tan(thetaX) D with
     // thetaX = rand1 x maxAngleX; posY = tan(thetaY) D with thetaY = rand2 x
@@ -134,9 +137,8 @@ void BeamSource::selectAngleBin(int angleBin)
 {
     const double start = angleBinStart(angleBin);
     for (int w = 0; w < rngModulus; ++w) {
-        const float thetaY = f32(static_cast<double>(randomTables_.value[static_cast<std::size_t>(w)]) *
-                                     geometry_.angleBinWidth +
-                                 start);
+        const float thetaY = f32(
+            static_cast<double>(randomTables_.value[static_cast<std::size_t>(w)]) * geometry_.angleBinWidth + start);
         posYOfWord_[static_cast<std::size_t>(w)] = f32(Maths::tan(static_cast<double>(thetaY)) * d_);
     }
 }

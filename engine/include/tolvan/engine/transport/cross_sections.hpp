@@ -76,8 +76,9 @@ public:
             return muEnBreast_[energyBins];
         const float binEnergy = f32(static_cast<double>(bin) * energyStep);
         const double lower = muEnBreast_[bin];
-        return f32(lower + (static_cast<double>(muEnBreast_[bin + 1]) - lower) *
-                               (static_cast<double>(energy) - binEnergy) / static_cast<double>(energyStep));
+        return f32(lower +
+                   (static_cast<double>(muEnBreast_[bin + 1]) - lower) * (static_cast<double>(energy) - binEnergy) /
+                       static_cast<double>(energyStep));
     }
 
     int rows() const { return rows_; }

@@ -56,8 +56,7 @@ InteractionContext(Generator&, const RandomTables&, const ScatterTable&, const C
 // x 12.4 / E exceeds 1, then accepted with probability (1 + cos^2) / 2. E is
 // unchanged.
 template <class Maths = LibraryMaths, class Generator>
-inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTable& table,
-                                 const RandomTables& numbers)
+inline Scattering sampleCoherent(float energy, Generator& rng, const ScatterTable& table, const RandomTables& numbers)
 {
     float cosTheta;
     for (;;) {
@@ -97,8 +96,7 @@ inline bool incoherentFunctionRejects(float s, float incoherentMax, float u)
 // trial; an accepted trial whose momentum transfer is below 10 1/Angstrom draws
 // one more number for the test against S(x) / S(45).
 template <class Maths = LibraryMaths, class Generator>
-inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTable& table,
-                                   const RandomTables& numbers)
+inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTable& table, const RandomTables& numbers)
 {
     const double e = energy;
     const float kappa = f32(electronRestEnergy / e);
@@ -141,8 +139,8 @@ inline Scattering sampleIncoherent(float energy, Generator& rng, const ScatterTa
             // for c > 0) is taken from c's sign bit rather than branched to: the
             // sign of c is as good as random.
             const std::uint64_t backward = std::bit_cast<std::uint32_t>(c) >> 31;
-            const double halfTurn = std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(pi)) &
-                                                          (0 - backward));
+            const double halfTurn =
+                std::bit_cast<double>(std::bit_cast<std::uint64_t>(static_cast<double>(pi)) & (0 - backward));
             theta = f32(static_cast<double>(theta) + halfTurn);
         }
         const float x = f32(Maths::sin(static_cast<double>(theta) * 0.5) * e / hc);
@@ -205,8 +203,9 @@ inline void turnDirection(Photon& p, float cosS, float sinS, float cosPsi, float
 // Always inlined into the step loop: with the loop instantiated twice (with and without
 // internal boundaries) the compiler would otherwise call it, which costs about 8 %.
 template <class Generator, class Maths, class Observer>
-[[gnu::always_inline]] inline bool interact(Photon& p, float rand2, const CrossSections& xs, const ScatterTable& scatter,
-                     InteractionContext<Generator, Maths, Observer>& ctx)
+[[gnu::always_inline]] inline bool interact(Photon& p, float rand2, const CrossSections& xs,
+                                            const ScatterTable& scatter,
+                                            InteractionContext<Generator, Maths, Observer>& ctx)
 {
     if (rand2 < xs.shareP) {
         scoreDeposit(ctx.tallies, p.energy, p, ctx.observer);
@@ -228,13 +227,14 @@ template <class Generator, class Maths, class Observer>
     turnDirection<Maths>(p, result.cosTheta, result.sinTheta,
                          ctx.randomTables.cosAzimuth[static_cast<std::size_t>(word)],
                          ctx.randomTables.sinAzimuth[static_cast<std::size_t>(word)]);
-    p.component = Component::scattered;
+    p.component = Component::Scattered;
     return false;
 }
 
 // The interaction in the context's material.
 template <class Generator, class Maths, class Observer>
-inline bool interact(Photon& p, float rand2, const CrossSections& xs, InteractionContext<Generator, Maths, Observer>& ctx)
+inline bool interact(Photon& p, float rand2, const CrossSections& xs,
+                     InteractionContext<Generator, Maths, Observer>& ctx)
 {
     return interact(p, rand2, xs, ctx.scatter, ctx);
 }

@@ -15,10 +15,10 @@ namespace tolvan::engine {
 struct RandomTables {
     static constexpr double reciprocalDivisor = 1.0 / static_cast<double>(rngDivisor);
 
-    std::array<float, rngModulus> value{};           // word / 16384.1, rounded once
-    std::array<double, rngModulus> negativeLog{};    // -ln(value) in double; word 0 unused
-    std::array<float, rngModulus> cosAzimuth{};      // cos((value x pi) x 2)
-    std::array<float, rngModulus> sinAzimuth{};      // sin((value x pi) x 2)
+    std::array<float, rngModulus> value{};         // word / 16384.1, rounded once
+    std::array<double, rngModulus> negativeLog{};  // -ln(value) in double; word 0 unused
+    std::array<float, rngModulus> cosAzimuth{};    // cos((value x pi) x 2)
+    std::array<float, rngModulus> sinAzimuth{};    // sin((value x pi) x 2)
 
     // The number of a word, multiplied out instead of divided out or looked up:
     // for every word 0 .. 16383 the product with the reciprocal of the divisor
@@ -29,9 +29,12 @@ struct RandomTables {
     // One draw and its number. Generator is RandomGenerator or RandomStream (the
     // same words).
     template <class Generator>
-    float draw(Generator& rng) const { return number(rng.nextWord()); }
+    float draw(Generator& rng) const
+    {
+        return number(rng.nextWord());
+    }
 
-    RandomTables() : RandomTables(LibraryMaths{}) {}
+    RandomTables() : RandomTables(LibraryMaths{}) { }
     // The tables computed with the functions of Maths (maths.hpp).
     template <class Maths>
     explicit RandomTables(Maths)

@@ -17,7 +17,7 @@ namespace tolvan::engine {
 // photon that made it (its position, component, and its energy before the interaction),
 // before the region test: observer(amount, photon).
 struct IgnoreDeposits {
-    void operator()(float, const Photon&) const {}
+    void operator()(float, const Photon&) const { }
 };
 
 // The region of a deposit at y (cm), 1 chest-wall side (1.5, 5.5], 2 central (5.5, 9.5],
@@ -30,7 +30,10 @@ inline int regionOf(float y)
 }
 
 // Layer of a depth z (cm): the integer part of z x 10, plus 1.
-inline int layerOf(float z) { return truncateToInt(static_cast<double>(z) * 10.0) + 1; }
+inline int layerOf(float z)
+{
+    return truncateToInt(static_cast<double>(z) * 10.0) + 1;
+}
 
 // Adds amount (keV) to the cell of (x, y, z) for the photon's component.
 // Deposits with |x| > 4 cm or outside the three regions are not scored. Assumes
@@ -57,15 +60,15 @@ inline void scoreDeposit(Tallies& tallies, float amount, const Photon& p, Observ
 // A photon of energy E leaving through the entrance surface at (xc, yc) with
 // direction cosine cosTheta < 0: inside the 1 cm x 1 cm window around (0, 6) it
 // adds muEn(E) x E / -cosTheta, muEn of the surface material.
-inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& surfaceMaterial, float energy,
-                             float cosTheta, float xc, float yc)
+inline void scoreBackscatter(Tallies& tallies, const CrossSectionLookup& surfaceMaterial, float energy, float cosTheta,
+                             float xc, float yc)
 {
     // One test of the whole window (rarely met), not one branch per limit.
     if ((std::fabs(xc) <= 0.5f) + (yc >= 5.5f) + (yc <= 6.5f) != 3)
         return;
     const float muEn = surfaceMaterial.muEnBreast(energy);
-    tallies.backscatterKerma = f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) +
-                                   tallies.backscatterKerma);
+    tallies.backscatterKerma =
+        f32(static_cast<double>(muEn) * energy / -static_cast<double>(cosTheta) + tallies.backscatterKerma);
 }
 
 }  // namespace tolvan::engine

@@ -6,10 +6,16 @@
 
 namespace tolvan::engine {
 
-inline float f32(double value) { return static_cast<float>(value); }
+inline float f32(double value)
+{
+    return static_cast<float>(value);
+}
 
 // Truncation toward zero, as every real-to-integer conversion of the engine.
-inline int truncateToInt(double value) { return static_cast<int>(value); }
+inline int truncateToInt(double value)
+{
+    return static_cast<int>(value);
+}
 
 // The engine's pi: 3.141592 in single precision (bit pattern 0x40490FD8).
 inline constexpr float pi = 3.141592f;

@@ -36,8 +36,7 @@ struct PhantomSlabs {
 };
 
 // One slab of one material: the seed's phantom.
-inline PhantomSlabs homogeneousPhantom(float thickness, const CrossSectionLookup& material,
-                                       const ScatterTable& scatter)
+inline PhantomSlabs homogeneousPhantom(float thickness, const CrossSectionLookup& material, const ScatterTable& scatter)
 {
     PhantomSlabs slabs;
     slabs.slab[0] = {phantomTop, thickness, &material, &scatter};
@@ -62,7 +61,7 @@ inline void transportPhoton(Photon& p, CrossSections xs, const PhantomSlabs& sla
     float slabBottom = slabs.slab[0].bottom;
     const CrossSectionLookup* material = slabs.slab[0].crossSections;
     const ScatterTable* scatter = slabs.slab[0].scatter;
-    p.component = Component::primary;
+    p.component = Component::Primary;
     for (;;) {
         if (p.energy < energyCutoff) {
             scoreDeposit(ctx.tallies, p.energy, p, ctx.observer);

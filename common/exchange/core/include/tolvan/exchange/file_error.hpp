@@ -6,8 +6,8 @@ namespace tolvan::exchange {
 
 // A file that cannot be read or written; what() is one line that names the file.
 class FileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace tolvan::exchange

@@ -17,35 +17,35 @@ namespace tolvan::exchange {
 
 // The lock is held by another process (or another open of the same lock file).
 class StateBusy : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class GeneratorStateLock {
- public:
-  // Opens (creating it, mode 0666 less the umask) the lock file beside `stateFile`,
-  // without taking the lock. Throws FileError naming the lock file when a link, a
-  // folder or anything but a regular file stands at its name, or it cannot be opened.
-  explicit GeneratorStateLock(const std::filesystem::path& stateFile);
-  ~GeneratorStateLock();  // releases the lock and closes the file
-  GeneratorStateLock(const GeneratorStateLock&) = delete;
-  GeneratorStateLock& operator=(const GeneratorStateLock&) = delete;
+public:
+    // Opens (creating it, mode 0666 less the umask) the lock file beside `stateFile`,
+    // without taking the lock. Throws FileError naming the lock file when a link, a
+    // folder or anything but a regular file stands at its name, or it cannot be opened.
+    explicit GeneratorStateLock(const std::filesystem::path& stateFile);
+    ~GeneratorStateLock();  // releases the lock and closes the file
+    GeneratorStateLock(const GeneratorStateLock&) = delete;
+    GeneratorStateLock& operator=(const GeneratorStateLock&) = delete;
 
-  // Takes the lock if it is free; false when another holds it.
-  bool TryTake();
-  // Waits until the lock is free and takes it.
-  void Take();
-  // Releases the lock (the file stays).
-  void Release();
+    // Takes the lock if it is free; false when another holds it.
+    bool tryTake();
+    // Waits until the lock is free and takes it.
+    void take();
+    // Releases the lock (the file stays).
+    void release();
 
-  const std::filesystem::path& LockFile() const { return lockFile_; }
+    const std::filesystem::path& lockFile() const { return lockFile_; }
 
- private:
-  std::filesystem::path lockFile_;
-  int descriptor_ = -1;
+private:
+    std::filesystem::path lockFile_;
+    int descriptor_ = -1;
 };
 
 // "<state file name>.lock", the name of the lock beside a state file.
-std::filesystem::path LockFileFor(const std::filesystem::path& stateFile);
+std::filesystem::path lockFileFor(const std::filesystem::path& stateFile);
 
 }  // namespace tolvan::exchange

@@ -11,9 +11,9 @@ namespace tolvan::exchange {
 // CR, LF and TAB become \r, \n, \t; a backslash becomes \\; every other control
 // byte (C0, DEL, and the C1 controls U+0080 ... U+009F) and every byte that is not
 // part of valid UTF-8 becomes \xHH; a byte-order mark becomes "<byte-order mark>".
-std::string EscapedForMessage(std::string_view bytes);
+std::string escapedForMessage(std::string_view bytes);
 
-// EscapedForMessage between double quotes.
-std::string QuotedForMessage(std::string_view bytes);
+// escapedForMessage between double quotes.
+std::string quotedForMessage(std::string_view bytes);
 
 }  // namespace tolvan::exchange

@@ -20,42 +20,42 @@ namespace tolvan::exchange {
 // files that must be replaced together: prepare each, then commit them in the order
 // that keeps the pair consistent. Dropped uncommitted, it removes its temporary file.
 class PreparedFile {
- public:
-  // Throws FileError naming the target when the temporary file cannot be created,
-  // written or synced (the temporary file is then removed).
-  PreparedFile(const std::filesystem::path& target, std::string_view content);
-  ~PreparedFile();
-  PreparedFile(PreparedFile&& other) noexcept;
-  PreparedFile& operator=(PreparedFile&&) = delete;
-  PreparedFile(const PreparedFile&) = delete;
-  PreparedFile& operator=(const PreparedFile&) = delete;
+public:
+    // Throws FileError naming the target when the temporary file cannot be created,
+    // written or synced (the temporary file is then removed).
+    PreparedFile(const std::filesystem::path& target, std::string_view content);
+    ~PreparedFile();
+    PreparedFile(PreparedFile&& other) noexcept;
+    PreparedFile& operator=(PreparedFile&&) = delete;
+    PreparedFile(const PreparedFile&) = delete;
+    PreparedFile& operator=(const PreparedFile&) = delete;
 
-  // The temporary file, to read back what was written before it replaces anything.
-  const std::filesystem::path& Temporary() const { return temporary_; }
+    // The temporary file, to read back what was written before it replaces anything.
+    const std::filesystem::path& temporary() const { return temporary_; }
 
-  // Renames the temporary file over the target and syncs the folder. Throws
-  // FileError naming the target (the temporary file is then removed).
-  void Commit();
+    // Renames the temporary file over the target and syncs the folder. Throws
+    // FileError naming the target (the temporary file is then removed).
+    void commit();
 
- private:
-  std::filesystem::path target_;
-  std::filesystem::path temporary_;  // empty once committed or moved from
+private:
+    std::filesystem::path target_;
+    std::filesystem::path temporary_;  // empty once committed or moved from
 };
 
-// Writes content to path as PreparedFile(path, content).Commit().
-void WriteWholeFile(const std::filesystem::path& path, std::string_view content);
+// Writes content to path as PreparedFile(path, content).commit().
+void writeWholeFile(const std::filesystem::path& path, std::string_view content);
 
 // Removes a file (a missing one is fine) and syncs its folder, so that the removal
 // is on disk before what follows. Throws FileError naming the file.
-void RemoveFileDurably(const std::filesystem::path& path);
+void removeFileDurably(const std::filesystem::path& path);
 
-// Throws the FileError that WriteWholeFile would throw now for a folder in the
+// Throws the FileError that writeWholeFile would throw now for a folder in the
 // file's place or a folder that takes no new file, without touching the file: for a
 // program that writes it only at the end of a long computation.
-void CheckWholeFileWritable(const std::filesystem::path& path);
+void checkWholeFileWritable(const std::filesystem::path& path);
 
 // Throws FileError naming the folder when it does not exist, is not a folder or
 // cannot take a new file (tried with an exclusive temporary file, removed at once).
-void CheckFolderTakesNewFiles(const std::filesystem::path& folder);
+void checkFolderTakesNewFiles(const std::filesystem::path& folder);
 
 }  // namespace tolvan::exchange

@@ -1,0 +1,18 @@
+// A DICOM file as the audit's reading workers read it: the mammogram header or the
+// dose report's events, then the text that carries the reading to the audit, back again.
+#include "dicom_exposure_reader.h"
+#include "reading_wire.h"
+#include "scratch_file.hpp"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const auto file = fuzz::writeScratchFile("input.dcm", data, size);
+    // The reader never throws for a file's content: every file gives an outcome.
+    const audit::FileReading reading = audit::ReadDicomFile(file, audit::ReadingOptions{true});
+    const audit::FileReading back = audit::DecodeReading(audit::EncodeReading(reading));
+    if (back.Exposures.size() != reading.Exposures.size() || back.Reason != reading.Reason)
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// One distinct exposure as the dose calculation sees it: everything that changes the
+// glandular-tissue AGD per incident air kerma, in the units the engine takes.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace audit {
+
+struct ExposureKey {
+    std::string Target;                                   // "MOLYBDENUM", "TUNGSTEN", ...
+    std::vector<std::pair<std::string, double>> Filters;  // material, mm
+    double Kv = 0.0;
+    int ThicknessMm = 0;
+    int GlandularPercent = 0;
+    int SidMm = 0;
+    int GapMm = 0;
+    int ShellMm = 0;
+
+    // "TUNGSTEN RHODIUM 0.05 mm 29 kV 53 mm 29 % SID 650 mm gap 20 mm shell 5 mm": the
+    // key's identity, for the cache and the generator's seed.
+    std::string Text() const;
+    bool operator<(const ExposureKey& other) const { return Text() < other.Text(); }
+    bool operator==(const ExposureKey& other) const { return Text() == other.Text(); }
+};
+
+// 64-bit FNV-1a, as the tables seed their points.
+unsigned long long Fnv1a(const std::string& text);
+// The first 12 hexadecimal digits of the FNV-1a hash of `text`.
+std::string ShortHash(const std::string& text);
+
+}  // namespace audit
