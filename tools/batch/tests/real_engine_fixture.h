@@ -16,7 +16,7 @@ namespace batch {
 inline const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 inline const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
 inline const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;  // sub_Tolvan_6
-inline const std::filesystem::path TolvanEngine = TOLVAN_GENERAL_ENGINE_PATH;
+inline const std::filesystem::path GeneralEngine = TOLVAN_GENERAL_ENGINE_PATH;
 
 class RealEngine : public ::testing::Test {
 protected:
@@ -28,7 +28,7 @@ protected:
     testing::DriverRun Run(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--tolvan-engine",
-                                           TolvanEngine.string(), "--quiet"});
+                                           GeneralEngine.string(), "--quiet"});
         return testing::RunDriver(Driver, arguments, Work(), Temporary());
     }
     std::filesystem::path Work() const { return scratch_.path() / "work"; }
