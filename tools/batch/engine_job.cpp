@@ -62,8 +62,13 @@ JobOutcome EngineJob::Finish() {
                                      std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
                                      std::to_string(general_->thicknessMm) + ": not this job's result");
         }
-        outcome.Result = seedConfiguration_ ? SeedResultFigures(*outcome.General, directory_->Path())
-                                            : SeedFiguresOf(*outcome.General);
+        if (seedConfiguration_) {
+            // The figures as sub_Tolvan_6 hands them over: its F2B.dat, read as the front-end reads it.
+            directory_->WriteFile(frontend::ResultFileName, SeedResultFileText(*outcome.General));
+            outcome.Result = frontend::ReadResultFile(directory_->Path());
+        } else {
+            outcome.Result = SeedFiguresOf(*outcome.General);
+        }
     } else {
         outcome.Result = frontend::ReadResultFile(directory_->Path());
     }

@@ -37,7 +37,7 @@ struct JobInputs {
     // sub_Tolvan_6's files, and the fields above but the state are unused.
     std::shared_ptr<const tolvan::generalised::Job> General;
     // The job is the seed's configuration: its figures per 1 mGy at 60 cm and its depth dose
-    // are handed over as sub_Tolvan_6's F2B.dat holds them (SeedResultFigures).
+    // are handed over as sub_Tolvan_6's F2B.dat holds them (SeedResultFileText).
     bool SeedConfiguration = false;
 };
 

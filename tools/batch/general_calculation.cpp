@@ -173,7 +173,7 @@ frontend::EngineResult SeedFiguresOf(const generalised::JobResult& result)
     return figures;
 }
 
-frontend::EngineResult SeedResultFigures(const generalised::JobResult& result, const std::filesystem::path& folder)
+std::string SeedResultFileText(const generalised::JobResult& result)
 {
     const frontend::EngineResult figures = SeedFiguresOf(result);
     tolvan::engine::ResultFile file;
@@ -189,8 +189,7 @@ frontend::EngineResult SeedResultFigures(const generalised::JobResult& result, c
                                                                   static_cast<float>(cell[1])};
         }
     }
-    tolvan::engine::writeResultFile(folder / tolvan::engine::resultFileName, file);
-    return frontend::ReadResultFile(folder);
+    return tolvan::engine::formatResultFile(file);
 }
 
 }  // namespace batch

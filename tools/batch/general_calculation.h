@@ -14,7 +14,6 @@
 #include "tolvan/spectrum/spectrum_state.hpp"
 
 #include <array>
-#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -24,7 +23,7 @@ namespace batch {
 // True in the seed's configuration, which sub_Tolvan_6 describes: 65 cm, no gap, no shell,
 // a thickness up to 50 mm and a glandular fraction of 10, 20 ... 100 %. There tolvan-engine
 // runs on the spectrum window's spectrum (SeedSpectrumColumns) and its figures per 1 mGy at
-// 60 cm are sub_Tolvan_6's (SeedResultFigures); sub_Tolvan_6 itself runs on request only.
+// 60 cm are sub_Tolvan_6's (SeedResultFileText); sub_Tolvan_6 itself runs on request only.
 bool SeedEngineDescribes(const DoseOptions& options);
 
 // The focal spot, image plane and phantom of the options, in cm.
@@ -65,10 +64,9 @@ std::vector<std::string> DataFilesOf(const tolvan::generalised::Job& job);
 // dose of the first 50 layers), for the figures both engines give.
 frontend::EngineResult SeedFiguresOf(const tolvan::generalised::JobResult& result);
 
-// The same figures as sub_Tolvan_6 hands them over: F2B.dat written from them as the engine
-// writes it (single precision, four digits, the totals summed in single precision) into
-// `folder`, and read as the front-end's evaluation reads it.
-frontend::EngineResult SeedResultFigures(const tolvan::generalised::JobResult& result,
-                                         const std::filesystem::path& folder);
+// F2B.dat's text of the same figures as sub_Tolvan_6 writes it (single precision, four
+// digits, the totals summed in single precision): read as the front-end's evaluation reads
+// it, they are the figures sub_Tolvan_6 hands over.
+std::string SeedResultFileText(const tolvan::generalised::JobResult& result);
 
 }  // namespace batch
