@@ -68,18 +68,24 @@ echo "# load average before: $(cut -d' ' -f1-3 /proc/loadavg); $cores cores; $hi
 echo "# the default shard count of $histories histories: $(grep -o '"shards": [0-9]*' < <("$app/tolvan-batch" dose \
   --histories "$histories" --jobs "$cores" --quiet --json) | cut -d' ' -f2)"
 
+# Rounds of --jobs 1 and, for each worker count, the plain runs and ours, so that every
+# ratio comes from measurements interleaved over the same stretch of time.
+workers=(2 4 8 "$cores")
 serial=()
-for _ in $(seq "$repeats"); do serial+=("$(ours 1)"); done
+declare -A plain_s ours_s
+for _ in $(seq "$repeats"); do
+  serial+=("$(ours 1)")
+  for n in "${workers[@]}"; do
+    plain_s[$n]+="$(plain "$n") "
+    ours_s[$n]+="$(ours "$n") "
+  done
+done
 t1=$(median "${serial[@]}")
 echo "dose --jobs 1: ${t1} s"
 printf '%8s %10s %10s %12s %10s %10s\n' workers "plain s" "ours s" "ours/plain" speed-up efficiency
-for n in 2 4 8 "$cores"; do
-  p=(); o=()
-  for _ in $(seq "$repeats"); do
-    p+=("$(plain "$n")")
-    o+=("$(ours "$n")")
-  done
-  tp=$(median "${p[@]}"); to=$(median "${o[@]}")
+for n in "${workers[@]}"; do
+  # shellcheck disable=SC2086
+  tp=$(median ${plain_s[$n]}); to=$(median ${ours_s[$n]})
   # Throughputs of the histories each side ran (HIST.dat keeps four significant digits).
   plain_histories=$(calc "float('%.3E' % ($histories / $n)) * $n")
   our_histories=$(python3 -c "import json; print(json.load(open('$scratch/dose-$n.json'))['histories'])")

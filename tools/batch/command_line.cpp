@@ -495,7 +495,8 @@ std::string PlanUsage() {
            "tolvan-batch shard PLAN K: runs shard K (0, 1, ...) and writes PLAN/results/K.json.\n"
            "tolvan-batch merge PLAN: writes what the planned command writes when run here.\n"
            "  --partial            merge: merge the shards there are, naming the missing ones\n"
-           "  --quiet, --keep, --data-dir DIR, --engine PATH for shard and merge, as for dose\n";
+           "  --quiet, --keep, --data-dir DIR, --engine PATH, --tolvan-engine PATH for shard and merge,\n"
+           "                       as for dose\n";
 }
 
 std::string TablesUsage() {

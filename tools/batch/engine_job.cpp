@@ -5,7 +5,7 @@
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
-#include "tolvan/exchange/whole_file_writer.hpp"
+#include "tolvan/exchange/file_names.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
 
@@ -24,14 +24,17 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
     // A failure here is most often the temporary folder's (full, or closed): say where.
     try {
         if (general_) {
-            tolvan::generalised::writeJobFile(folder / tolvan::generalised::jobFileName, *general_);
+            directory_->WriteFile(tolvan::generalised::jobFileName, tolvan::generalised::formatJob(*general_));
         } else {
-            tolvan::spectrum::WriteSpectrumFile(*inputs.Spectrum, folder / "B_SPCTL.dat");
-            tolvan::spectrum::WriteConditionsFile(inputs.Exposure, inputs.Target, folder / "AGD-temp.txt");
-            frontend::WritePhantomFile(folder, inputs.GlandIndex, inputs.ThicknessCm);
-            frontend::WriteHistoryFile(folder, inputs.Histories);
+            directory_->WriteFile(tolvan::exchange::spectrumFileName,
+                                  tolvan::spectrum::SpectrumFileText(*inputs.Spectrum));
+            directory_->WriteFile(tolvan::exchange::conditionsFileName,
+                                  tolvan::spectrum::ConditionsFileText(inputs.Exposure, inputs.Target));
+            directory_->WriteFile(frontend::PhantomFileName,
+                                  frontend::PhantomFileText(inputs.GlandIndex, inputs.ThicknessCm));
+            directory_->WriteFile(frontend::HistoryFileName, frontend::HistoryFileText(inputs.Histories));
         }
-        tolvan::exchange::writeWholeFile(folder / GeneratorStateFileName, inputs.GeneratorState);
+        directory_->WriteFile(GeneratorStateFileName, inputs.GeneratorState);
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
                                  TemporaryFolderText());

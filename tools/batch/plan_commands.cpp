@@ -30,7 +30,7 @@ std::vector<std::string> RecordedCalculation(const std::vector<std::string>& cal
             continue;
         }
         bool attached = false;
-        for (const char* option : {"--data-dir", "--engine", "--out", "--rng-state"}) {
+        for (const char* option : {"--data-dir", "--engine", "--tolvan-engine", "--out", "--rng-state"}) {
             const std::string name = option;
             if (argument == name)
                 pathNext = true;

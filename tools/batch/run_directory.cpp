@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -61,6 +62,27 @@ void RunDirectory::StageFiles(const std::filesystem::path& dataDirectory, const 
             throw std::runtime_error(TemporaryFolderText() + " takes no copy of " + name + ": " + error.message());
         }
     }
+}
+
+void RunDirectory::WriteFile(const std::string& name, std::string_view content) const {
+    const std::string path = (path_ / name).string();
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const auto fail = [&](int reason) {
+        return std::runtime_error(name + ": cannot be written (" + std::strerror(reason) + ")");
+    };
+    if (file < 0) throw fail(errno);
+    std::size_t written = 0;
+    while (written < content.size()) {
+        const ssize_t count = ::write(file, content.data() + written, content.size() - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            const int reason = count < 0 ? errno : ENOSPC;
+            ::close(file);
+            throw fail(reason);
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    if (::close(file) != 0) throw fail(errno);
 }
 
 }  // namespace batch

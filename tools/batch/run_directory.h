@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace batch {
@@ -25,6 +26,13 @@ public:
     void StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const;
     // Copies the named files of `dataDirectory`; throws as above.
     void StageFiles(const std::filesystem::path& dataDirectory, const std::vector<std::string>& names) const;
+
+    // Writes the new file `name` of the run (an exchange file, the generator state).
+    // Created exclusively in the folder and, unlike the files the user keeps, not synced:
+    // the folder is the run's own and goes when the run ends, and a sync of every input
+    // of every shard would cost more than a short run's photons. Throws
+    // std::runtime_error naming the file.
+    void WriteFile(const std::string& name, std::string_view content) const;
 
 private:
     std::filesystem::path path_;

@@ -16,6 +16,7 @@ namespace batch {
 inline const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 inline const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
 inline const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;
+inline const std::filesystem::path GeneralEngine = TOLVAN_GENERAL_ENGINE_PATH;
 
 class RealEngine : public ::testing::Test {
 protected:

@@ -207,5 +207,55 @@ TEST_F(Shards, ATablePointInShardsIsTheirMeanWhateverTheNumberOfEnginesAtOnce)
     EXPECT_NE(ReadWholeFile(Work() / "unsharded" / "W-Al.data"), table);
 }
 
+TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAndAsPlanned)
+{
+    const std::vector<std::string> thick = {"dose",
+                                            "--thickness",
+                                            "60",
+                                            "--glandular",
+                                            "25",
+                                            "--histories",
+                                            "3e5",
+                                            "--shards",
+                                            "3",
+                                            "--json",
+                                            "--tolvan-engine",
+                                            GeneralEngine.string()};
+    const auto serial = RunIn("j1", With(thick, {"--jobs", "1"}));
+    ASSERT_EQ(serial.ExitStatus, 0) << serial.Errors;
+    const auto parallel = RunIn("j3", With(thick, {"--jobs", "3"}));
+    ASSERT_EQ(parallel.ExitStatus, 0) << parallel.Errors;
+    EXPECT_EQ(parallel.Output, serial.Output);
+    EXPECT_NE(serial.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << serial.Output;
+
+    const auto plan = Run(
+        With({"plan", (Work() / "plan").string()}, With(thick, {"--rng-state", (Work() / "planned.ini").string()})));
+    ASSERT_EQ(plan.ExitStatus, 0) << plan.Errors;
+    for (const char* k : {"0", "1", "2"})
+        ASSERT_EQ(Run({"shard", (Work() / "plan").string(), k}).ExitStatus, 0);
+    const auto merged = Run({"merge", (Work() / "plan").string()});
+    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
+    EXPECT_EQ(merged.Output, serial.Output);
+
+    // The AGD is that of the summed sums, near the mean of the shards' but not it.
+    const double agd = JsonNumber(serial.Output, "average_glandular_dose");
+    const std::size_t values = serial.Output.find("\"shard_values\"");
+    ASSERT_NE(values, std::string::npos);
+    std::smatch shardAgds;
+    const std::string rest = serial.Output.substr(values);
+    ASSERT_TRUE(std::regex_search(
+        rest, shardAgds, std::regex("\"average_glandular_dose\": \\[([-+0-9.e]+), ([-+0-9.e]+), ([-+0-9.e]+)\\]")));
+    const double mean = (std::stod(shardAgds[1]) + std::stod(shardAgds[2]) + std::stod(shardAgds[3])) / 3;
+    EXPECT_NEAR(agd / mean, 1.0, 0.01);
+    EXPECT_NE(agd, mean);
+
+    // One shard's sums give back that shard's own doses exactly.
+    std::filesystem::remove(Work() / "plan" / "results" / "1.json");
+    std::filesystem::remove(Work() / "plan" / "results" / "2.json");
+    const auto one = Run({"merge", (Work() / "plan").string(), "--partial"});
+    ASSERT_EQ(one.ExitStatus, 0) << one.Errors;
+    EXPECT_EQ(JsonNumber(one.Output, "average_glandular_dose"), std::stod(shardAgds[1]));
+}
+
 }  // namespace
 }  // namespace batch
