@@ -76,12 +76,14 @@ TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma) {
     ASSERT_EQ(general.ExitStatus, 0) << general.Errors;
     const std::size_t incident = general.Output.find("\"per_incident_air_kerma\": {");
     ASSERT_NE(incident, std::string::npos) << general.Output;
-    // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference: the
-    // doses per incident air kerma are about (60.5 / 60)^2 = 1.017 times those per 60 cm
-    // (each air kerma is scored on its own, with the noise of 1e5 histories).
+    // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference, and
+    // the doses per incident air kerma are unscaled where those per 60 cm keep the seed's
+    // normalisation to the entrance-surface tissue kerma (about 1.07): near
+    // (60.5 / 60)^2 / 1.07 = 0.95 (each kerma scored on its own, with the noise of 1e5
+    // histories).
     EXPECT_NEAR(JsonNumber(general.Output, "average_glandular_dose", incident) /
                     JsonNumber(general.Output, "average_glandular_dose"),
-                1.017, 0.03)
+                0.95, 0.05)
         << general.Output;
     for (const char* expected : {"\"engine\": \"tolvan-engine\"", "\"source_surface_distance_cm\": 60.5,",
                                  "\"layers\": 45,", "\"angle_columns\": 14,"}) {
