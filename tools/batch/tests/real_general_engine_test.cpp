@@ -76,10 +76,10 @@ TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma) {
     ASSERT_EQ(general.ExitStatus, 0) << general.Errors;
     const std::size_t incident = general.Output.find("\"per_incident_air_kerma\": {");
     ASSERT_NE(incident, std::string::npos) << general.Output;
-    // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference, and
-    // the doses per incident air kerma are unscaled where those per 60 cm keep the seed's
-    // normalisation to the entrance-surface tissue kerma (about 1.07): near
-    // (60.5 / 60)^2 / 1.07 = 0.95 (each kerma scored on its own, with the noise of 1e5
+    // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference, which
+    // makes the doses per incident air kerma (60.5 / 60)^2 = 1.017 times those per 60 cm; the
+    // latter also carry the seed's surface normalisation (about 1.07 at 45 mm), the former
+    // not: about 0.95 in all (each air kerma scored on its own, with the noise of 1e5
     // histories).
     EXPECT_NEAR(JsonNumber(general.Output, "average_glandular_dose", incident) /
                     JsonNumber(general.Output, "average_glandular_dose"),
