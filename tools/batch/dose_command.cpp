@@ -8,6 +8,7 @@
 #include "json_object.h"
 #include "progress_line.h"
 #include "shard_runner.h"
+#include "supplied_tables.h"
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
@@ -81,7 +82,7 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
     namespace spectrum = tolvan::spectrum;
     PreparedDose dose;
     DoseReport& report = dose.Report;
-    const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
+    const spectrum::DataTables tables = LoadSuppliedTables(setup.DataDirectory);
     JobInputs& inputs = dose.Calculation;
     const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
     inputs.Histories = options.Histories / runs;
@@ -144,6 +145,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     PreparedDose dose = PrepareDose(setup, options);
     DoseReport& report = dose.Report;
     const JobInputs& inputs = dose.Calculation;
+    CheckEngineRuns(setup, inputs);
     const char* const engine = inputs.General ? "tolvan-engine" : "sub_Tolvan_6";
     // One sequence per run: the state is locked before it is read, until the state that
     // follows is in place. A state that cannot be written back fails now, not after the
