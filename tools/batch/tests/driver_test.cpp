@@ -226,6 +226,27 @@ TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
     EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
+// The text shows the count of histories the engines ran: HIST.dat's four significant
+// digits can change it, and then the count asked is named beside it.
+TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRan) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--histories", "2e6", "--shards", "2"}, "Histories: 2.000E+06 in 2 shards of 1.000E+06\n"},
+        {{"--histories", "1e7", "--shards", "7"},
+         "Histories: 10003000 in 7 shards of 1.429E+06 (1.000E+07 asked: every run takes a whole number, HIST.dat "
+         "four significant digits)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"dose"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = Run(arguments);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_NE(run.Output.find(c.line), std::string::npos) << run.Output;
+    }
+}
+
 // A missing engine or data folder is named by its path before any work, and the message
 // is the first line of standard error (no empty line of a progress line never shown).
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork) {
