@@ -323,6 +323,20 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     if (batches > 1) {
         JsonObject values;
         for (const auto& figure : figures) values.Numbers(figure.Key, Values(report, figure.Field));
+        if (report.General.empty()) {
+            // sub_Tolvan_6's glandular-tissue doses are its doses times the spectrum's ratios.
+            const auto scaled = [&](const FigureField& figure, double ratio) {
+                std::vector<double> runs = Values(report, figure.Field);
+                for (double& value : runs) value *= ratio;
+                return runs;
+            };
+            values.Numbers("glandular_tissue_max_dose", scaled(MaxGlandularDose, report.GlandularTissue.MaxDose))
+                .Numbers("glandular_tissue_average_dose",
+                         scaled(AverageGlandularDose, report.GlandularTissue.AverageDose))
+                .Number("per_incident_air_kerma", std::nan(""));  // null, as above
+        } else {
+            AddGeneralRunValues(values, report);
+        }
         json.Object(report.Sharded ? "shard_values" : "batch_values", values);
     }
     if (options.Pdd) {

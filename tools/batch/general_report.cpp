@@ -165,6 +165,27 @@ void AddGeneralGlandularTissueJson(JsonObject& json, const DoseReport& report)
               runs);
 }
 
+void AddGeneralRunValues(JsonObject& values, const DoseReport& report)
+{
+    const auto each = [&report](const std::function<double(const JobResult&)>& of) {
+        std::vector<double> runs;
+        for (const JobResult& run : report.General)
+            runs.push_back(of(run));
+        return runs;
+    };
+    values.Numbers("glandular_tissue_max_dose",
+                   each([](const JobResult& r) { return r.per60cmAirKerma.glandularTissueMaxDose; }));
+    values.Numbers("glandular_tissue_average_dose",
+                   each([](const JobResult& r) { return r.per60cmAirKerma.glandularTissueAverageDose; }));
+    JsonObject incident;
+    incident.Numbers("simulated_air_kerma_mGy", each([](const JobResult& r) { return r.incidentAirKermaMGy; }));
+    for (const NamedFigure& figure : DoseNames) {
+        incident.Numbers(figure.Key,
+                         each([field = figure.Field](const JobResult& r) { return r.perIncidentAirKerma.*field; }));
+    }
+    values.Object("per_incident_air_kerma", incident);
+}
+
 int DepthDoseLayers(const DoseOptions& options, const DoseReport& report)
 {
     if (!report.General.empty())

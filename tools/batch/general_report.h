@@ -41,6 +41,10 @@ void AddIncidentAirKermaJson(JsonObject& json, const DoseReport& report);
 std::string GeneralGlandularTissueText(const DoseReport& report);
 void AddGeneralGlandularTissueJson(JsonObject& json, const DoseReport& report);
 
+// Each run's value of the figures above (the glandular-tissue doses per 1 mGy at 60 cm and
+// the object `per_incident_air_kerma`), for `shard_values` or `batch_values`.
+void AddGeneralRunValues(JsonObject& values, const DoseReport& report);
+
 // The layers of the depth-dose table and the mean depth dose of region 1 ... 3,
 // component 1 primary, 2 scattered, 0 total, layer 1 ... LayerCount, of either engine.
 int DepthDoseLayers(const DoseOptions& options, const DoseReport& report);

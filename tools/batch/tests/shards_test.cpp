@@ -3,6 +3,8 @@
 
 #include "real_engine_fixture.h"
 
+#include "json_reader.h"
+
 #include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 
@@ -23,6 +25,33 @@ using tolvan::format::ReadWholeFile;
 const std::vector<std::string> Calculation = {"dose", "--target", "w",  "--kv",   "28",   "--histories",
                                               "3e5",  "--shards", "15", "--json", "--pdd"};
 
+// Every figure printed with a standard error has its shards' values in `shard_values`,
+// at the top and in `per_incident_air_kerma` (where the engine scores it).
+void ExpectShardValuesOfEveryError(const std::string& output, std::size_t shards)
+{
+    const JsonValue json = JsonValue::Parse(output);
+    const JsonValue& values = json.At("shard_values");
+    const auto check = [shards](const JsonValue& figures, const JsonValue& shardValues) {
+        const std::string suffix = "_stderr";
+        std::size_t checked = 0;
+        for (const auto& [key, value] : figures.Members("the report")) {
+            if (key.size() <= suffix.size() || key.compare(key.size() - suffix.size(), suffix.size(), suffix) != 0)
+                continue;
+            const std::string figure = key.substr(0, key.size() - suffix.size());
+            const JsonValue* each = shardValues.Find(figure);
+            ASSERT_NE(each, nullptr) << figure;
+            EXPECT_EQ(each->AsArray(figure).size(), shards) << figure;
+            ++checked;
+        }
+        EXPECT_EQ(checked, 6u);
+    };
+    check(json, values);
+    const JsonValue& incident = json.At("per_incident_air_kerma");
+    EXPECT_EQ(values.At("per_incident_air_kerma").Type(), incident.Type());
+    if (incident.Type() == JsonValue::Kind::Object)
+        check(incident, values.At("per_incident_air_kerma"));
+}
+
 class Shards : public RealEngine {
 protected:
     // Runs `arguments` in a fresh folder `name` of Work() that starts from the installed
@@ -40,7 +69,13 @@ protected:
         return arguments;
     }
     // This tolvan-batch as its hints name it: by its absolute path, quoted.
-    static std::string Self() { return "'" + std::filesystem::canonical(Driver).string() + "'"; }
+    static std::string Self()
+    {
+        std::string quoted = std::filesystem::canonical(Driver).string();
+        quoted.insert(quoted.begin(), '\'');
+        quoted.push_back('\'');
+        return quoted;
+    }
     // Runs a shell command line in Work(), with the scratch TMPDIR.
     int Shell(const std::string& command)
     {
@@ -82,7 +117,7 @@ TEST_F(Shards, TheResultAndTheNextStateDoNotDependOnTheNumberOfEnginesAtOnce)
     EXPECT_EQ(JsonNumber(serial.Output, "shards"), 15);
     EXPECT_EQ(JsonNumber(serial.Output, "histories_per_shard"), 2e4);
     EXPECT_GT(JsonNumber(serial.Output, "average_glandular_dose_stderr"), 0.0);
-    EXPECT_NE(serial.Output.find("\"shard_values\""), std::string::npos);
+    ExpectShardValuesOfEveryError(serial.Output, 15);
     // The state written back is a new one; a second calculation goes on from it and
     // repeats none of the first one's shards.
     const std::string next = ReadWholeFile(Work() / "j1" / "Ransu.ini");
@@ -234,6 +269,7 @@ TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAn
     ASSERT_EQ(parallel.ExitStatus, 0) << parallel.Errors;
     EXPECT_EQ(parallel.Output, serial.Output);
     EXPECT_NE(serial.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << serial.Output;
+    ExpectShardValuesOfEveryError(serial.Output, 3);
 
     const auto plan = Run(
         With({"plan", (Work() / "plan").string()}, With(thick, {"--rng-state", (Work() / "planned.ini").string()})));
