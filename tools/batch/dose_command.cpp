@@ -88,6 +88,14 @@ std::string WithError(const MeanAndError& figure, const char* pattern, std::size
 
 }  // namespace
 
+std::string PerRunText(const DoseReport& report) {
+    const std::size_t runs = report.Batches.size();
+    if (runs < 2) return "";
+    const std::string run = report.Sharded ? "shard" : "batch";
+    return " per " + run + " of " + CountText(report.HistoriesPerBatch) + " histories (the mean of the " +
+           std::to_string(runs) + " " + run + (report.Sharded ? "s" : "es") + ")";
+}
+
 PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) {
     namespace spectrum = tolvan::spectrum;
     PreparedDose dose;
@@ -236,7 +244,7 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     text += "HVL = " + (report.HalfValueLayerMm ? FormatNumber(*report.HalfValueLayerMm, "0.000") : "(no value)") +
             " mm Al\n";
     text += "Simulated air kerma (60 cm from the focal spot): " +
-            FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy\n";
+            FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy" + PerRunText(report) + "\n";
     const std::string value = report.GeneralMerged ? "the shards merged by their sums" : "mean";
     text += "Per 1 mGy of air kerma" + (batches > 1 ? " (" + value + " +- standard error of the" + runs + ")" : "") +
             ":\n";

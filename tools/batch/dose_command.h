@@ -62,6 +62,11 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options);
 
 // The report for the user, or as one JSON object.
 std::string DoseReportText(const DoseOptions& options, const DoseReport& report);
+
+// What a simulated air kerma of two or more runs is: the kerma of one run's photons, so
+// its mean grows with the histories per run. " per shard of 1.667E+06 histories (the mean
+// of the 60 shards)", or "" for one run.
+std::string PerRunText(const DoseReport& report);
 std::string DoseReportJson(const DoseOptions& options, const DoseReport& report);
 
 }  // namespace batch

@@ -120,7 +120,7 @@ std::string IncidentAirKermaText(const DoseReport& report)
     const std::size_t runs = report.General.size();
     std::string text = "Incident air kerma (free in air on the upper surface, 6 cm from the chest wall): " +
         FormatNumber(RunsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }).Mean, "0.000E+00") +
-        " mGy\nPer 1 mGy of incident air kerma:\n";
+        " mGy" + PerRunText(report) + "\nPer 1 mGy of incident air kerma:\n";
     for (const NamedFigure& figure : DoseNames) {
         text += std::string("  ") + figure.Label + WithError(IncidentFigure(report, figure.Field), runs) + " mGy\n";
     }

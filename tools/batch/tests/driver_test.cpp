@@ -227,23 +227,34 @@ TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
 }
 
 // The text shows the count of histories the engines ran: HIST.dat's four significant
-// digits can change it, and then the count asked is named beside it.
-TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRan) {
+// digits can change it, and then the count asked is named beside it. The simulated air
+// kerma of several runs is one run's (their mean), and says so.
+TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGives) {
     const struct {
         std::vector<std::string> arguments;
-        const char* line;
+        const char* histories;
+        const char* airKerma;
     } cases[] = {
-        {{"--histories", "2e6", "--shards", "2"}, "Histories: 2.000E+06 in 2 shards of 1.000E+06\n"},
+        {{"--histories", "1e5"}, "Histories: 1.000E+05\n", " mGy\n"},
+        {{"--histories", "2e6", "--shards", "2"}, "Histories: 2.000E+06 in 2 shards of 1.000E+06\n",
+         " mGy per shard of 1.000E+06 histories (the mean of the 2 shards)\n"},
+        {{"--histories", "2e5", "--batches", "2"}, "Histories: 2.000E+05 in 2 batches of 1.000E+05\n",
+         " mGy per batch of 1.000E+05 histories (the mean of the 2 batches)\n"},
         {{"--histories", "1e7", "--shards", "7"},
          "Histories: 10003000 in 7 shards of 1.429E+06 (1.000E+07 asked: every run takes a whole number, HIST.dat "
-         "four significant digits)\n"},
+         "four significant digits)\n",
+         " mGy per shard of 1.429E+06 histories (the mean of the 7 shards)\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"dose"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = Run(arguments);
         ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-        EXPECT_NE(run.Output.find(c.line), std::string::npos) << run.Output;
+        EXPECT_NE(run.Output.find(c.histories), std::string::npos) << run.Output;
+        const std::size_t kerma = run.Output.find("Simulated air kerma (60 cm from the focal spot): ");
+        ASSERT_NE(kerma, std::string::npos) << run.Output;
+        const std::string line = run.Output.substr(kerma, run.Output.find('\n', kerma) + 1 - kerma);
+        EXPECT_TRUE(line.ends_with(c.airKerma)) << line;
     }
 }
 
