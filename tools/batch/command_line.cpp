@@ -198,7 +198,7 @@ void CheckDose(const DoseOptions& dose) {
     }
     if (dose.SubTolvan6 && !SeedEngineDescribes(dose)) {
         throw UsageError("--sub-tolvan-6: sub_Tolvan_6 runs the seed's configuration only (65 cm, no gap, no shell, "
-                         "a thickness up to 50 mm, a glandular fraction of 10, 20 ... 100 %)");
+                         "no silver filter, a thickness up to 50 mm, a glandular fraction of 10, 20 ... 100 %)");
     }
     const double perRun = dose.Histories / static_cast<double>(dose.Batches > 1 ? dose.Batches : ShardCount(dose));
     if (!dose.SubTolvan6 && perRun > Limits::histories.highest) {
@@ -236,6 +236,7 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--plate"] = thickness(e.compressionPlate);
     h["--mo"] = [&](ArgumentCursor& a, const std::string& n) { molybdenum = NonNegativeNumberText(n, a.Value(n)); };
     h["--rh"] = [&](ArgumentCursor& a, const std::string& n) { rhodium = NonNegativeNumberText(n, a.Value(n)); };
+    h["--ag"] = thickness(dose.SilverMm);
     // Kept as the whole numbers' texts, which Phantom.dat and the report show.
     h["--thickness"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Phantom.ThicknessMm = std::to_string(
@@ -455,8 +456,8 @@ std::string DoseUsage() {
     return "tolvan-batch dose: computes the spectrum, runs tolvan-engine in a fresh working directory\n"
            "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
            "per 1 mGy of air kerma 60 cm from the focal spot and per 1 mGy of incident air kerma on the\n"
-           "upper surface. In the seed's configuration (65 cm, no gap, no shell, up to 50 mm, 10, 20\n"
-           "... 100 %) tolvan-engine runs on the spectrum window's spectrum and gives sub_Tolvan_6's\n"
+           "upper surface. In the seed's configuration (65 cm, no gap, no shell, no silver, up to 50\n"
+           "mm, 10, 20 ... 100 %) tolvan-engine runs on the spectrum window's spectrum and gives sub_Tolvan_6's\n"
            "figures per 1 mGy at 60 cm; --sub-tolvan-6 runs sub_Tolvan_6 itself there.\n"
            "Exposure (the spectrum window's fields and defaults):\n"
            "  --target mo|w        target material                         (mo)\n"
@@ -467,6 +468,8 @@ std::string DoseUsage() {
            "  --al MM              added aluminium filter, mm, 0 or more   (0)\n"
            "  --mo MM              added molybdenum filter, mm, 0 or more  (mo: 0.03, w: 0)\n"
            "  --rh MM              added rhodium filter, mm, 0 or more     (mo: 0, w: 0.025)\n"
+           "  --ag MM              added silver filter, mm, 0 or more      (0; no window field:\n"
+           "                       not the seed's configuration above 0)\n"
            "  --plate CM           polycarbonate compression plate, cm,    (0.15)\n"
            "                       0 or more\n"
            "  The angles and filters must leave a spectrum that can be computed; one that cannot\n"

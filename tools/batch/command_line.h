@@ -47,6 +47,9 @@ struct DoseOptions {
     // option's text (checked to be a number), so the files come out as the window's.
     tolvan::spectrum::TargetMaterial Target = tolvan::spectrum::TargetMaterial::Molybdenum;
     tolvan::spectrum::ExposureFields Exposure;
+    // The silver filter in mm, which the window has no field for (the spectrum model has
+    // it: ExposureConditions::silver); above 0 it is not the seed's configuration.
+    std::string SilverMm = "0";
     PhantomTexts Phantom;  // whole mm 9 ... 110, whole per cent 0 ... 100
     GeometryOptions Geometry;
     double Histories = 1e8;

@@ -225,7 +225,8 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     std::string text;
     text += std::string("Exposure: ") + (tungsten ? "W" : "Mo") + " target, " + e.tubeVoltage + " kV, target angle " +
             e.targetAngle + " deg, tube tilt " + e.tubeTiltAngle + " deg; Be " + e.beryllium + " mm, Al " +
-            e.aluminium + " mm, Mo " + e.molybdenum + " mm, Rh " + e.rhodium + " mm; polycarbonate plate " +
+            e.aluminium + " mm, Mo " + e.molybdenum + " mm, Rh " + e.rhodium + " mm, Ag " + options.SilverMm +
+            " mm; polycarbonate plate " +
             e.compressionPlate + " cm\n";
     text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
             " % glandular\n";
@@ -300,6 +301,7 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         .Number("al_mm", number(e.aluminium))
         .Number("mo_mm", number(e.molybdenum))
         .Number("rh_mm", number(e.rhodium))
+        .Number("ag_mm", number(options.SilverMm))
         .Number("plate_cm", number(e.compressionPlate))
         .Number("thickness_mm", number(options.Phantom.ThicknessMm))
         .Number("glandular_percent", number(options.Phantom.GlandularPercent));

@@ -56,8 +56,9 @@ bool SeedEngineDescribes(const DoseOptions& options)
 {
     const GeometryOptions& g = options.Geometry;
     const int percent = GlandularPercent(options);
+    // B_SPCTL.dat and AGD-temp.txt have no silver filter.
     return g.SourceImageDistanceCm == 65.0 && g.GapMm == 0 && g.ShellMm == 0 && ThicknessMm(options) <= 50 &&
-        percent >= 10 && percent % 10 == 0;
+        percent >= 10 && percent % 10 == 0 && tolvan::format::NumericValue(options.SilverMm) == 0.0;
 }
 
 spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options)
@@ -82,8 +83,9 @@ int AngleColumnsReaching(const DoseOptions& options)
 spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, const DoseOptions& options)
 {
     const spectrum::BeamGeometry geometry = BeamGeometryOf(options);
-    return spectrum::computeGeometrySpectrum(tables, options.Target, spectrum::ReadExposureConditions(options.Exposure),
-                                             geometry, AngleColumnsReaching(options));
+    spectrum::ExposureConditions conditions = spectrum::ReadExposureConditions(options.Exposure);
+    conditions.silver = tolvan::format::NumericValue(options.SilverMm) * 0.1;  // mm to cm, as the other filters
+    return spectrum::computeGeometrySpectrum(tables, options.Target, conditions, geometry, AngleColumnsReaching(options));
 }
 
 SpectrumColumns StoredColumns(const spectrum::GeometrySpectrum& fluence)

@@ -11,6 +11,7 @@
 #include "tolvan/generalised/job_result_file.hpp"
 #include "tolvan/spectrum/compute_spectrum.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/geometry_spectrum.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
 
 #include <gtest/gtest.h>
@@ -305,6 +306,40 @@ TEST_F(StandInGeneralEngine, TheSeedsJobHoldsTheSpectrumAndCountSubTolvan6Reads)
     EXPECT_EQ(general.spectrum.size(), 14u);
     EXPECT_NE(general.spectrum[0], read.weight[0]);
     EXPECT_EQ(general.histories, 123456);
+}
+
+// Silver has no window field: with --ag the exposure is not the seed's configuration, and
+// its job holds the geometry's spectrum through MUs3.dat's silver attenuation; the
+// conditions name the filter.
+TEST_F(StandInGeneralEngine, ASilverFilterRunsTheGeometrysSpectrumThroughIt)
+{
+    namespace spectrum = tolvan::spectrum;
+    const auto run = Run({"dose", "--target", "w", "--kv", "30", "--thickness", "45", "--glandular", "30", "--ag",
+                          "0.05", "--histories", "123456", "--keep", "--json"});
+    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    std::smatch kept;
+    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    const std::filesystem::path folder = kept[1].str();
+    const auto job = tolvan::generalised::readJobFile(folder / tolvan::generalised::jobFileName);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(job.histories, 123456);  // the count itself, not HIST.dat's
+    EXPECT_NE(run.Output.find("\"ag_mm\": 0.05,"), std::string::npos) << run.Output;
+
+    spectrum::ExposureFields fields = spectrum::DefaultExposureFields(spectrum::TargetMaterial::Tungsten);
+    spectrum::ExposureConditions conditions = spectrum::ReadExposureConditions(fields);
+    conditions.silver = 0.005;  // cm
+    spectrum::BeamGeometry geometry;
+    geometry.thickness = 4.5;
+    const auto silvered = spectrum::computeGeometrySpectrum(spectrum::LoadDataTables(DataFolder),
+                                                            spectrum::TargetMaterial::Tungsten, conditions, geometry,
+                                                            static_cast<int>(job.spectrum.size()));
+    ASSERT_EQ(silvered.columnCount(), static_cast<int>(job.spectrum.size()));
+    for (int c = 1; c <= silvered.columnCount(); ++c) {
+        for (int i = 1; i <= static_cast<int>(job.spectrum[0].size()); ++i) {
+            const double exact = silvered.relativeFluence(c, i);
+            EXPECT_NEAR(job.spectrum[c - 1][i - 1], exact, 1e-5 * exact + 1e-30) << "column " << c << ", bin " << i;
+        }
+    }
 }
 
 }  // namespace
