@@ -104,10 +104,6 @@ BatchDoseCalculator::BatchDoseCalculator(batch::Installation setup, std::filesys
 
 std::optional<std::string> BatchDoseCalculator::Refusal(const ExposureKey& key) const
 {
-    for (const auto& [material, mm] : key.Filters) {
-        if (material == "SILVER")
-            return std::string("not computed: tolvan-batch dose has no silver filter option yet");
-    }
     if (key.ThicknessMm > 110 || key.ThicknessMm < 9) {
         return "thickness outside the engine's range (9-110 mm): " + std::to_string(key.ThicknessMm) + " mm";
     }
@@ -127,7 +123,7 @@ std::optional<std::string> BatchDoseCalculator::Refusal(const ExposureKey& key) 
 std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& key, double histories, int shards,
                                                             int jobs)
 {
-    double mo = 0, rh = 0, al = 0;
+    double mo = 0, rh = 0, al = 0, ag = 0;
     for (const auto& [material, mm] : key.Filters) {
         if (material == "MOLYBDENUM")
             mo += mm;
@@ -135,6 +131,8 @@ std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& k
             rh += mm;
         if (material == "ALUMINUM")
             al += mm;
+        if (material == "SILVER")
+            ag += mm;
     }
     return {"dose",
             "--target",
@@ -147,6 +145,8 @@ std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& k
             FieldText(rh),
             "--al",
             FieldText(al),
+            "--ag",
+            FieldText(ag),
             "--thickness",
             std::to_string(key.ThicknessMm),
             "--glandular",

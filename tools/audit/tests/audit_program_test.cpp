@@ -104,7 +104,7 @@ TEST_F(AuditProgram, AuditsAMixedFolder)
 {
     const auto run = Audit({"--out", "first"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    EXPECT_NE(run.Output.find("14 files, 12 exposures, 3 distinct exposures: 3 computed, 0 from the cache"),
+    EXPECT_NE(run.Output.find("14 files, 12 exposures, 4 distinct exposures: 4 computed, 0 from the cache"),
               std::string::npos)
         << run.Output;
     // The file that is not DICOM: one line.
@@ -150,9 +150,20 @@ TEST_F(AuditProgram, AuditsAMixedFolder)
         assumed = assumed || (row.at("target") == "MOLYBDENUM" && row.at("filter_assumed") == "yes");
     EXPECT_TRUE(assumed);
 
+    // A silver filter (tungsten units) is computed through dose --ag.
+    bool silver = false;
+    for (const auto& row : rows) {
+        if (row.at("filters") != "SILVER 0.05 mm")
+            continue;
+        silver = true;
+        EXPECT_EQ(row.at("status"), "computed");
+        EXPECT_FALSE(row.at("system_agd_mGy").empty());
+    }
+    EXPECT_TRUE(silver);
+
     // The JSON holds the same rows and the counts.
     const std::string json = tolvan::format::ReadWholeFile(Work() / "first" / "exposures.json");
-    EXPECT_NE(json.find("\"computed\": 3"), std::string::npos);
+    EXPECT_NE(json.find("\"computed\": 4"), std::string::npos);
     std::size_t objects = 0;
     for (std::size_t at = json.find("\"file\":"); at != std::string::npos; at = json.find("\"file\":", at + 1))
         ++objects;
@@ -179,12 +190,12 @@ TEST_F(AuditProgram, AuditsAMixedFolder)
                                         "ratio-vs-thickness.png", "summary.csv"}));
     EXPECT_TRUE(batch::testing::EntriesOf(scratch.path() / "tmp").empty());
     EXPECT_EQ(batch::testing::EntriesOf(scratch.path() / "cache"), std::vector<std::string>{"dose-factors"});
-    EXPECT_EQ(batch::testing::EntriesOf(scratch.path() / "cache" / "dose-factors").size(), 3u);
+    EXPECT_EQ(batch::testing::EntriesOf(scratch.path() / "cache" / "dose-factors").size(), 4u);
 
     // The same folder again: nothing computed, the same doses.
     const auto again = Audit({"--out", "second"});
     ASSERT_EQ(again.ExitStatus, 0) << again.Errors;
-    EXPECT_NE(again.Output.find("3 distinct exposures: 0 computed, 3 from the cache"), std::string::npos)
+    EXPECT_NE(again.Output.find("4 distinct exposures: 0 computed, 4 from the cache"), std::string::npos)
         << again.Output;
     const auto rowsAgain = ReadCsv(Work() / "second" / "exposures.csv");
     EXPECT_EQ(RowWithStatus(rowsAgain, "computed", "CC").at("system_agd_mGy"), cc.at("system_agd_mGy"));
@@ -194,7 +205,7 @@ TEST_F(AuditProgram, AuditsAMixedFolder)
     fs::create_directories(scratch.path() / "cache2");
     const auto anew = Audit({"--out", "third", "--cache", (scratch.path() / "cache2").string(), "-j", "1"});
     ASSERT_EQ(anew.ExitStatus, 0) << anew.Errors;
-    EXPECT_NE(anew.Output.find("3 computed"), std::string::npos);
+    EXPECT_NE(anew.Output.find("4 computed"), std::string::npos);
     EXPECT_EQ(
         RowWithStatus(ReadCsv(Work() / "third" / "exposures.csv"), "computed", "CC").at("agd_per_incident_air_kerma"),
         cc.at("agd_per_incident_air_kerma"));

@@ -155,13 +155,23 @@ TEST(BatchDoseCalculator, TakesTheDosePerIncidentAirKermaFromTheDoseReport)
 
 TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry)
 {
-    const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5};
-    const auto arguments = BatchDoseCalculator::DoseArguments(key, 2e6, 10, 3);
-    const std::vector<std::string> expected{
-        "dose", "--target",    "w",     "--kv",        "29", "--mo",   "0",  "--rh",   "0.05",   "--al",
-        "0.7",  "--thickness", "45",    "--glandular", "40", "--sid",  "65", "--gap",  "20",     "--shell",
-        "5",    "--histories", "2e+06", "--shards",    "10", "--jobs", "3",  "--json", "--quiet"};
-    EXPECT_EQ(arguments, expected);
+    const struct {
+        ExposureKey key;
+        std::vector<std::string> filters;  // --mo, --rh, --al, --ag
+    } cases[] = {
+        {{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5}, {"0", "0.05", "0.7", "0"}},
+        {{"TUNGSTEN", {{"SILVER", 0.05}}, 29, 45, 40, 650, 20, 5}, {"0", "0", "0", "0.05"}},
+    };
+    for (const auto& c : cases) {
+        const auto arguments = BatchDoseCalculator::DoseArguments(c.key, 2e6, 10, 3);
+        const std::vector<std::string> expected{
+            "dose",   "--target", "w",          "--kv",          "29",        "--mo",          c.filters[0],
+            "--rh",   c.filters[1], "--al",     c.filters[2],    "--ag",      c.filters[3],    "--thickness",
+            "45",     "--glandular", "40",      "--sid",         "65",        "--gap",         "20",
+            "--shell", "5",       "--histories", "2e+06",        "--shards",  "10",            "--jobs",
+            "3",      "--json",   "--quiet"};
+        EXPECT_EQ(arguments, expected);
+    }
 }
 
 }  // namespace
