@@ -373,10 +373,10 @@ def write_normalisation(w, items):
                              [pct(c.figure.normalised[0], c.reference.value) for c in mine],
                              [100 * c.figure.kerma_scale[1] / c.figure.kerma_scale[0] for c in mine])
     for shell, (scales, as_computed, normalised, errors) in result.items():
-        w("- %s: kerma scale %.4f … %.4f (its standard error %.2f … %.2f %%); against the references %s as "
-          "computed, %s with the step (%s within ±%g %%) (%d points)."
+        w("- %s: kerma scale %.4f … %.4f (its standard error %.2f … %.2f %%); against the references as computed "
+          "%s, %s points within ±%g %%; with the step %s, %s within."
           % ("%d-mm shell" % shell if shell else "No shell", min(scales), max(scales), min(errors), max(errors),
-             stats(as_computed), stats(normalised), within(normalised), GOAL_PCT, len(scales)))
+             stats(as_computed), within(as_computed), GOAL_PCT, stats(normalised), within(normalised)))
     w("")
     return result
 
@@ -443,11 +443,18 @@ def write_reasons(w, items, normalisation):
     flagged = [c for c in items if c.reference and c.reference.note and "flagged" in c.reference.note]
     if flagged:
         beyond = [c for c in flagged if abs(c.difference) > GOAL_PCT]
+        offsets = []
+        for c in flagged:
+            others = [o.difference for o in items if o.reference and not (o.reference.note and "flagged" in
+                      o.reference.note) and o.point._replace(thickness=0, kv=0) == c.point._replace(thickness=0, kv=0)
+                      and abs(o.point.thickness - c.point.thickness) <= 10]
+            if others:
+                offsets.append(c.difference - mean(others))
         w("- The flagged cells of g (uneven steps along the HVL: %s) enter %d comparisons, %d of them beyond ±%g %%; "
-          "their differences from the neighbouring points of the same beam and thickness show whether a cell is "
-          "off (full tables above).\n"
+          "against the unflagged points of the same beam and shell within 10 mm of thickness they differ by %s, "
+          "a measure of how far a flagged cell is off (full tables above).\n"
           % (", ".join("%g cm / %.2f" % cell for cell in sorted(ref.DANCE_G_FLAGGED)), len(flagged), len(beyond),
-             GOAL_PCT))
+             GOAL_PCT, stats(offsets)))
     bare = [c for c in items if c.point.shell == 0 and c.difference is not None]
     effect = {}
     for key, by in pairs(items).items():
