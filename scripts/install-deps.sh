@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, only those that are missing.
-# Usage: scripts/install-deps.sh [--test] [--clang] [--report]
+# Usage: scripts/install-deps.sh [--test] [--clang] [--report] [--bench]
 #   --test    what the test suite needs
 #   --clang   clang and its sanitizer and fuzzer runtime (fuzz/run.sh, scripts/reproducibility.sh)
 #   --report  gnuplot, for the plots of the validation report (tools/validation/make-report.sh)
+#   --bench   GNU time (/usr/bin/time), for the peak resident size of the engines run as
+#             processes (scripts/bench-general-engine.sh)
 # x11-utils: the check of the display that scripts/run.sh makes; qt6-wayland: the
 # windows on a Wayland display; libdcmtk-dev: the DICOM reading of tolvan-batch audit,
 # dcmtk: its tools (dcmdump, dump2dcm) for looking at the audited files.
@@ -21,6 +23,7 @@ for option in "$@"; do
     # libclang-rt-14-dev is only a Recommends of clang.
     --clang) packages+=(clang libclang-rt-14-dev) ;;
     --report) packages+=(gnuplot-nox) ;;
+    --bench) packages+=(time) ;;
     *) echo "install-deps.sh: unknown option $option" >&2; exit 2 ;;
   esac
 done

@@ -288,9 +288,9 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
     doses.airKerma60 = t->airKerma;
     doses.incidentAirKerma = t->incidentAirKerma;
     doses.kermaScale = kermaScale;
-    const auto figuresPer = [&](float referenceKerma, DoseFigures& out) -> std::unique_ptr<Tallies> {
+    const auto figuresPer = [&](float referenceKerma, float scale, DoseFigures& out) -> std::unique_ptr<Tallies> {
         auto scaled = std::make_unique<Tallies>(*t);
-        scaleToReferenceKerma(*scaled, kermaScale, referenceKerma, n);
+        scaleToReferenceKerma(*scaled, scale, referenceKerma, n);
         const DoseFiguresOfTally f = doseFigures(*scaled, layers);
         const LayerSums& maxLayer = sums.layers[static_cast<std::size_t>(layers.maxGlandular - 1)];
         const std::size_t r = static_cast<std::size_t>(f.maxGlandularRegion);
@@ -304,8 +304,13 @@ CalculationDoses deriveDoses(const CalculationInputs& in, const CalculationSums&
         normaliseToMaxSurfaceDose(*scaled, f.maxSurfaceDose, n, calculationWording);
         return scaled;
     };
-    const std::unique_ptr<Tallies> depth = figuresPer(t->airKerma, doses.per60cmAirKerma);
-    figuresPer(t->incidentAirKerma, doses.perIncidentAirKerma);
+    // Per 1 mGy at 60 cm the doses keep the seed's normalisation, so that they are the seed's
+    // figures. Per 1 mGy of incident air kerma they are the deposited energy per mass over
+    // that kerma, as the dosimetry protocols' conversion factors are defined: scaling every
+    // layer by the ratio of the surface kerma to the first layer's mean dose (1.03 ... 1.10)
+    // would carry the attenuation within that first millimetre into every depth.
+    const std::unique_ptr<Tallies> depth = figuresPer(t->airKerma, kermaScale, doses.per60cmAirKerma);
+    figuresPer(t->incidentAirKerma, 1.0f, doses.perIncidentAirKerma);
 
     doses.depthDose.resize(static_cast<std::size_t>(n));
     bool finite =

@@ -282,7 +282,11 @@ TEST(Calculation, SeedConfigurationGivesTheSeedRun)
                 EXPECT_EQ(static_cast<float>(d.depthDose[k][r][c]), seed.result.depthDose[k][r][c]) << k << r << c;
     // The incident air kerma lies closer to the focal spot than 60 cm: more per photon.
     EXPECT_GT(d.incidentAirKerma, d.airKerma60);
-    EXPECT_LT(d.perIncidentAirKerma.averageGlandularDose, d.per60cmAirKerma.averageGlandularDose);
+    // The same absorbed dose over either kerma; only the figures per 60 cm carry the seed's
+    // surface normalisation.
+    EXPECT_NEAR(d.perIncidentAirKerma.averageGlandularDose * d.kermaScale * d.incidentAirKerma /
+                    (d.per60cmAirKerma.averageGlandularDose * d.airKerma60),
+                1.0, 1e-5);
 }
 
 struct LayerCase {
@@ -353,8 +357,7 @@ TEST(Calculation, ShardsAddUp)
     EXPECT_DOUBLE_EQ(a.layers[7].energy[1][0], layerA + b.layers[7].energy[1][0]);
     const CalculationDoses merged = deriveDoses(in, a);
     const CalculationDoses single = deriveDoses(in, b);
-    EXPECT_NEAR(merged.perIncidentAirKerma.averageGlandularDose / single.perIncidentAirKerma.averageGlandularDose, 1.0,
-                0.1);
+    EXPECT_NEAR(merged.per60cmAirKerma.averageGlandularDose / single.per60cmAirKerma.averageGlandularDose, 1.0, 0.1);
     CalculationSums other = simulateCalculation(suppliedCalculation(GeometryInputs{40, 65.0, 0, 0}, 30, 1.0e3), second);
     EXPECT_THROW(a += other, CalculationError);
     EXPECT_THROW(deriveDoses(in, other), CalculationError);

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "general_calculation.h"
+
 #include "shard_runner.h"
 
 #include "tolvan/exchange/phantom_file.h"
@@ -191,6 +193,15 @@ void CheckDose(const DoseOptions& dose) {
     if (dose.Histories / static_cast<double>(ShardCount(dose)) < 1.0) {
         throw UsageError("--histories: fewer than one history per shard");
     }
+    if (dose.SubTolvan6 && !SeedEngineDescribes(dose)) {
+        throw UsageError("--sub-tolvan-6: sub_Tolvan_6 runs the seed's configuration only (65 cm, no gap, no shell, "
+                         "a thickness up to 50 mm, a glandular fraction of 10, 20 ... 100 %)");
+    }
+    const double perRun = dose.Histories / static_cast<double>(dose.Batches > 1 ? dose.Batches : ShardCount(dose));
+    if (!dose.SubTolvan6 && perRun > Limits::histories.highest) {
+        throw UsageError("--histories: more than 1e15 histories per run, the most a job of tolvan-engine holds "
+                         "(more shards or batches, or --sub-tolvan-6 in the seed's configuration)");
+    }
 }
 
 CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
@@ -257,6 +268,7 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
     h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
     h["--no-wait"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.NoWait = true; };
+    h["--sub-tolvan-6"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.SubTolvan6 = true; };
     if (!ParseOptions(cursor, h)) {
         line.Kind = CommandLine::Command::Help;
         line.HelpText = DoseUsage();
@@ -434,11 +446,12 @@ std::string GeneralUsage() {
 }
 
 std::string DoseUsage() {
-    return "tolvan-batch dose: computes the spectrum, runs the engine in a fresh working directory\n"
+    return "tolvan-batch dose: computes the spectrum, runs tolvan-engine in a fresh working directory\n"
            "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
-           "per 1 mGy of air kerma 60 cm from the focal spot and, from tolvan-engine, per 1 mGy of\n"
-           "incident air kerma on the upper surface. The seed's configuration (65 cm, no gap, no shell,\n"
-           "up to 50 mm, 10, 20 ... 100 %) runs sub_Tolvan_6, everything else tolvan-engine.\n"
+           "per 1 mGy of air kerma 60 cm from the focal spot and per 1 mGy of incident air kerma on the\n"
+           "upper surface. In the seed's configuration (65 cm, no gap, no shell, up to 50 mm, 10, 20\n"
+           "... 100 %) tolvan-engine runs on the spectrum window's spectrum and gives sub_Tolvan_6's\n"
+           "figures per 1 mGy at 60 cm; --sub-tolvan-6 runs sub_Tolvan_6 itself there.\n"
            "Exposure (the spectrum window's fields and defaults):\n"
            "  --target mo|w        target material                         (mo)\n"
            "  --kv KV              tube voltage, 15 to 50 kV               (30)\n"
@@ -480,8 +493,10 @@ std::string DoseUsage() {
            "  --keep               keep the temporary working directories\n"
            "Installation:\n"
            "  --data-dir DIR       the supplied data files                 (the folder of tolvan-batch)\n"
-           "  --engine PATH        the engine                              (sub_Tolvan_6 beside tolvan-batch)\n"
-           "  --tolvan-engine PATH the generalised engine                  (tolvan-engine beside tolvan-batch)\n"
+           "  --sub-tolvan-6       run sub_Tolvan_6 itself instead of tolvan-engine (the seed's\n"
+           "                       configuration only; no figures per incident air kerma)\n"
+           "  --engine PATH        sub_Tolvan_6                            (sub_Tolvan_6 beside tolvan-batch)\n"
+           "  --tolvan-engine PATH tolvan-engine                           (tolvan-engine beside tolvan-batch)\n"
            "Exit status: 0 done, 1 a file or a result could not be used or the report could not\n"
            "be written, 2 a usage error, 3 the engine failed, 4 the generator state is in use by\n"
            "another run (--no-wait), 130 interrupted.\n";

@@ -57,6 +57,8 @@ struct DoseOptions {
     bool Json = false;
     std::optional<std::filesystem::path> RngState;  // none: ./Ransu.ini or the installed state
     bool NoWait = false;  // refuse instead of waiting when another run holds the state
+    // Run sub_Tolvan_6 itself instead of tolvan-engine (the seed's configuration only).
+    bool SubTolvan6 = false;
 };
 
 struct TablesOptions {

@@ -86,6 +86,8 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
     const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
     inputs.Histories = options.Histories / runs;
     if (SeedEngineDescribes(options)) {
+        // The seed's configuration: the spectrum window's spectrum, 15 columns with the air
+        // path fixed at 60 cm, and HIST.dat's count, for either engine.
         dose.Spectrum = std::make_unique<spectrum::SpectrumState>();
         try {
             spectrum::ComputeSpectrum(*dose.Spectrum, tables, options.Target,
@@ -95,6 +97,15 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
             throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
         }
         report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(*dose.Spectrum, tables);
+        // The engine runs the count as HIST.dat carries it, to four significant digits.
+        report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
+        if (!options.SubTolvan6) {
+            inputs.General = std::make_shared<tolvan::generalised::Job>(
+                GeneralJob(options, SeedSpectrumColumns(*dose.Spectrum), SeedHistoryCount(inputs.Histories)));
+            inputs.SeedConfiguration = true;
+            report.SeedConfiguration = true;
+            return dose;
+        }
         const auto phantom =
             frontend::CheckPhantomEntries(options.Phantom.ThicknessMm, options.Phantom.GlandularPercent);
         report.GlandularTissue =
@@ -104,8 +115,6 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
         inputs.Spectrum = dose.Spectrum.get();
         inputs.GlandIndex = phantom.GlandIndex;
         inputs.ThicknessCm = phantom.ThicknessCm;
-        // The engine runs the count as HIST.dat carries it, to four significant digits.
-        report.HistoriesPerBatch = tolvan::format::NumericValue(frontend::HistoryFileText(inputs.Histories));
     } else {
         spectrum::GeometrySpectrum fluence;
         try {
@@ -114,7 +123,8 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
             throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
         }
         report.HalfValueLayerMm = spectrum::ComputeHalfValueLayer(fluence, tables);
-        inputs.General = std::make_shared<tolvan::generalised::Job>(GeneralJob(options, fluence, inputs.Histories));
+        inputs.General =
+            std::make_shared<tolvan::generalised::Job>(GeneralJob(options, StoredColumns(fluence), inputs.Histories));
         report.HistoriesPerBatch = inputs.General->histories;
     }
     return dose;

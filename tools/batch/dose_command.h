@@ -28,6 +28,9 @@ struct DoseReport {
     bool Sharded = false;  // Batches holds the shards of the calculation
     // Each run's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
     std::vector<tolvan::generalised::JobResult> General;
+    // tolvan-engine ran the seed's configuration: Batches hold its figures and depth dose as
+    // sub_Tolvan_6's F2B.dat holds them, and the report takes them from there.
+    bool SeedConfiguration = false;
     // tolvan-engine's shards merged by their raw sums (MergeGeneralShards): every figure's
     // value is then the merged one, its standard error that of the shards' values.
     std::optional<tolvan::generalised::JobResult> GeneralMerged;
@@ -35,7 +38,7 @@ struct DoseReport {
     // then the ratio of the summed sums instead of the mean of the shards' ratios.
     std::map<std::string, std::vector<RatioSums>, std::less<>> Sums;
     // mu_en(100 % glandular) / mu_en(mixture) over the spectrum, for the protocols' dose
-    // where sub_Tolvan_6 ran (tolvan-engine weights each deposit instead).
+    // where sub_Tolvan_6 ran (--sub-tolvan-6; tolvan-engine weights each deposit instead).
     GlandularTissueRatios GlandularTissue;
 };
 
@@ -47,8 +50,8 @@ struct PreparedDose {
     JobInputs Calculation;
 };
 
-// Computes the spectrum, its half-value layer and the glandular-tissue ratios, or the
-// job of tolvan-engine where sub_Tolvan_6 cannot describe the calculation.
+// Computes the spectrum, its half-value layer and the job of tolvan-engine, or with
+// --sub-tolvan-6 sub_Tolvan_6's files and the glandular-tissue ratios.
 PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options);
 
 // Takes the shards' results into `report`, in the order given.

@@ -14,7 +14,8 @@
 namespace batch {
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General) {
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General),
+      seedConfiguration_(inputs.SeedConfiguration) {
     const std::filesystem::path& folder = directory_->Path();
     if (general_) {
         directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
@@ -61,7 +62,13 @@ JobOutcome EngineJob::Finish() {
                                      std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
                                      std::to_string(general_->thicknessMm) + ": not this job's result");
         }
-        outcome.Result = SeedFiguresOf(*outcome.General);
+        if (seedConfiguration_) {
+            // The figures as sub_Tolvan_6 hands them over: its F2B.dat, read as the front-end reads it.
+            directory_->WriteFile(frontend::ResultFileName, SeedResultFileText(*outcome.General));
+            outcome.Result = frontend::ReadResultFile(directory_->Path());
+        } else {
+            outcome.Result = SeedFiguresOf(*outcome.General);
+        }
     } else {
         outcome.Result = frontend::ReadResultFile(directory_->Path());
     }

@@ -33,9 +33,12 @@ struct JobInputs {
     double ThicknessCm = 5.0;
     double Histories = 0.0;
     std::string GeneratorState;  // the Ransu.ini the run starts from
-    // Set for a calculation sub_Tolvan_6 cannot describe: tolvan-engine runs this job
-    // (its own spectrum and files) instead, and the fields above but the state are unused.
+    // Set where tolvan-engine runs: this job (its own spectrum and files) instead of
+    // sub_Tolvan_6's files, and the fields above but the state are unused.
     std::shared_ptr<const tolvan::generalised::Job> General;
+    // The job is the seed's configuration: its figures per 1 mGy at 60 cm and its depth dose
+    // are handed over as sub_Tolvan_6's F2B.dat holds them (SeedResultFileText).
+    bool SeedConfiguration = false;
 };
 
 struct JobOutcome {
@@ -64,6 +67,7 @@ private:
     std::unique_ptr<EngineProcess> process_;
     const tolvan::spectrum::SpectrumState* spectrum_;
     std::shared_ptr<const tolvan::generalised::Job> general_;
+    bool seedConfiguration_ = false;
 };
 
 }  // namespace batch

@@ -1,13 +1,21 @@
 #include "general_calculation.h"
 
+#include "tolvan/engine/fixed_field.hpp"
 #include "tolvan/engine/geometry.hpp"
+#include "tolvan/engine/input_files.hpp"
+#include "tolvan/engine/result_file.hpp"
+#include "tolvan/exchange/history_file.h"
 #include "tolvan/format/number_pattern.hpp"
+#include "tolvan/format/numeric_value.hpp"
+#include "tolvan/spectrum/spectrum_files.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace batch {
 namespace {
@@ -78,7 +86,42 @@ spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, c
                                              geometry, AngleColumnsReaching(options));
 }
 
-generalised::Job GeneralJob(const DoseOptions& options, const spectrum::GeometrySpectrum& fluence, double histories)
+SpectrumColumns StoredColumns(const spectrum::GeometrySpectrum& fluence)
+{
+    SpectrumColumns columns(static_cast<std::size_t>(fluence.columnCount()));
+    for (int c = 1; c <= fluence.columnCount(); ++c) {
+        for (int i = 1; i <= generalised::jobEnergyBins; ++i)
+            columns[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] =
+                StoredFluence(fluence.relativeFluence(c, i));
+    }
+    return columns;
+}
+
+SpectrumColumns SeedSpectrumColumns(const spectrum::SpectrumState& state)
+{
+    static const tolvan::engine::FieldList layout("(F5.1,15F13.5)");
+    const std::string text = spectrum::SpectrumFileText(state);
+    SpectrumColumns columns(static_cast<std::size_t>(tolvan::engine::angleBins));
+    std::size_t start = 0;
+    for (int i = 1; i <= generalised::jobEnergyBins; ++i) {
+        const std::size_t end = text.find("\r\n", start);
+        const std::vector<double> fields =
+            tolvan::engine::readFixedFields(std::string_view(text).substr(start, end - start), layout,
+                                            tolvan::engine::spectrumFileName, i);
+        for (std::size_t a = 0; a < columns.size(); ++a)
+            columns[a][static_cast<std::size_t>(i - 1)] = static_cast<float>(fields[a + 1]);
+        start = end + 2;
+    }
+    return columns;
+}
+
+double SeedHistoryCount(double histories)
+{
+    const float count = static_cast<float>(tolvan::format::NumericValue(frontend::HistoryFileText(histories)));
+    return std::max(1.0, std::round(static_cast<double>(count)));
+}
+
+generalised::Job GeneralJob(const DoseOptions& options, SpectrumColumns columns, double histories)
 {
     generalised::Job job;
     job.thicknessMm = ThicknessMm(options);
@@ -94,13 +137,7 @@ generalised::Job GeneralJob(const DoseOptions& options, const spectrum::Geometry
         percents.insert(0);
     for (int percent : percents)
         job.materials.push_back({percent, MaterialFileName(percent)});
-    job.spectrum.assign(static_cast<std::size_t>(fluence.columnCount()), {});
-    for (int c = 1; c <= fluence.columnCount(); ++c) {
-        for (int i = 1; i <= generalised::jobEnergyBins; ++i) {
-            job.spectrum[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] =
-                StoredFluence(fluence.relativeFluence(c, i));
-        }
-    }
+    job.spectrum = std::move(columns);
     return job;
 }
 
@@ -134,6 +171,25 @@ frontend::EngineResult SeedFiguresOf(const generalised::JobResult& result)
         }
     }
     return figures;
+}
+
+std::string SeedResultFileText(const generalised::JobResult& result)
+{
+    const frontend::EngineResult figures = SeedFiguresOf(result);
+    tolvan::engine::ResultFile file;
+    file.airKerma = static_cast<float>(figures.AirKerma);
+    file.maxSurfaceDose = static_cast<float>(figures.ReferenceDose);
+    file.maxGlandularDose = static_cast<float>(figures.MaxGlandularDose);
+    file.meanGlandularDose = static_cast<float>(figures.AverageGlandularDose);
+    const int layers = std::min(result.layerCount, tolvan::engine::resultLayers);
+    for (int k = 1; k <= layers; ++k) {
+        for (std::size_t r = 0; r < 3; ++r) {
+            const auto& cell = result.depthDose[static_cast<std::size_t>(k - 1)][r];
+            file.depthDose[static_cast<std::size_t>(k - 1)][r] = {static_cast<float>(cell[0]),
+                                                                  static_cast<float>(cell[1])};
+        }
+    }
+    return tolvan::engine::formatResultFile(file);
 }
 
 }  // namespace batch

@@ -1,7 +1,8 @@
 #pragma once
-// tolvan-batch dose beyond what sub_Tolvan_6 can describe (phantoms up to 110 mm, any
-// glandular per cent, the unit's distances, an adipose shell): the job of tolvan-engine,
-// with the spectrum of as many angle columns as the geometry needs.
+// The job of tolvan-engine for a dose calculation: in the seed's configuration on the seed's
+// own spectrum and count, beyond it (phantoms up to 110 mm, any glandular per cent, the
+// unit's distances, an adipose shell) with the spectrum of as many angle columns as the
+// geometry needs.
 
 #include "command_line.h"
 
@@ -10,15 +11,19 @@
 #include "tolvan/generalised/job_result_file.hpp"
 #include "tolvan/spectrum/data_tables.hpp"
 #include "tolvan/spectrum/geometry_spectrum.hpp"
+#include "tolvan/spectrum/spectrum_state.hpp"
+
+#include <array>
 
 #include <string>
 #include <vector>
 
 namespace batch {
 
-// True where sub_Tolvan_6 describes the calculation: 65 cm, no gap, no shell, a thickness
-// up to 50 mm and a glandular fraction of 10, 20 ... 100 %. There tolvan-batch keeps
-// running sub_Tolvan_6 and its figures are those of the seed.
+// True in the seed's configuration, which sub_Tolvan_6 describes: 65 cm, no gap, no shell,
+// a thickness up to 50 mm and a glandular fraction of 10, 20 ... 100 %. There tolvan-engine
+// runs on the spectrum window's spectrum (SeedSpectrumColumns) and its figures per 1 mGy at
+// 60 cm are sub_Tolvan_6's (SeedResultFileText); sub_Tolvan_6 itself runs on request only.
 bool SeedEngineDescribes(const DoseOptions& options);
 
 // The focal spot, image plane and phantom of the options, in cm.
@@ -35,11 +40,22 @@ int AngleColumnsReaching(const DoseOptions& options);
 tolvan::spectrum::GeometrySpectrum GeneralSpectrum(const tolvan::spectrum::DataTables& tables,
                                                    const DoseOptions& options);
 
-// The job of one run of `histories` (rounded to a whole number), the spectrum relative to
-// its column-1 maximum with six significant digits as B_SPCTL.dat carries it, and the
+// The spectrum's columns as B_SPCTL.dat carries them (relative to column 1's maximum with
+// six significant digits) and as the engine reads them.
+using SpectrumColumns = std::vector<std::array<float, tolvan::generalised::jobEnergyBins>>;
+SpectrumColumns StoredColumns(const tolvan::spectrum::GeometrySpectrum& spectrum);
+
+// The spectrum window's 15 columns (air path fixed at 60 cm), exactly as sub_Tolvan_6 reads
+// them from B_SPCTL.dat: the file's text read back with the engine's own field reader.
+SpectrumColumns SeedSpectrumColumns(const tolvan::spectrum::SpectrumState& spectrum);
+
+// The count sub_Tolvan_6 runs for `histories`: HIST.dat's four significant digits, read in
+// single precision as the engine reads HIST.dat (a whole number of at least 1).
+double SeedHistoryCount(double histories);
+
+// The job of one run of `histories` (rounded to a whole number) on `spectrum` and the
 // material files the glandular fraction and the shell need.
-tolvan::generalised::Job GeneralJob(const DoseOptions& options, const tolvan::spectrum::GeometrySpectrum& spectrum,
-                                    double histories);
+tolvan::generalised::Job GeneralJob(const DoseOptions& options, SpectrumColumns spectrum, double histories);
 
 // The supplied files a job reads, to be copied into its working directory.
 std::vector<std::string> DataFilesOf(const tolvan::generalised::Job& job);
@@ -47,5 +63,10 @@ std::vector<std::string> DataFilesOf(const tolvan::generalised::Job& job);
 // The figures per 1 mGy of the 60-cm air kerma as F2B.dat would give them (the depth
 // dose of the first 50 layers), for the figures both engines give.
 frontend::EngineResult SeedFiguresOf(const tolvan::generalised::JobResult& result);
+
+// F2B.dat's text of the same figures as sub_Tolvan_6 writes it (single precision, four
+// digits, the totals summed in single precision): read as the front-end's evaluation reads
+// it, they are the figures sub_Tolvan_6 hands over.
+std::string SeedResultFileText(const tolvan::generalised::JobResult& result);
 
 }  // namespace batch

@@ -114,8 +114,8 @@ JsonObject GeometryJson(const DoseOptions& options, const DoseReport& report)
 std::string IncidentAirKermaText(const DoseReport& report)
 {
     if (report.General.empty()) {
-        return "Per 1 mGy of incident air kerma: not scored by sub_Tolvan_6, which runs the seed's configuration\n"
-               "  and gives the doses per 1 mGy at 60 cm only\n";
+        return "Per 1 mGy of incident air kerma: not scored by sub_Tolvan_6 (--sub-tolvan-6), which gives the\n"
+               "  doses per 1 mGy at 60 cm only\n";
     }
     const std::size_t runs = report.General.size();
     std::string text = "Incident air kerma (free in air on the upper surface, 6 cm from the chest wall): " +
@@ -182,7 +182,7 @@ double MeanDepthDose(const DoseReport& report, int region, int component, int la
         return component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)];
     }
     std::vector<double> values;
-    if (report.General.empty()) {
+    if (report.General.empty() || report.SeedConfiguration) {
         for (const auto& result : report.Batches)
             values.push_back(result.DepthDose(region, component, layer));
         return BatchMean(values).Mean;

@@ -3,6 +3,8 @@
 #   tools/validation/make-report.sh [-j N] [BUILD_DIR]     (default build/)
 # Installs what it needs (gnuplot) with scripts/install-deps.sh --report; runs with
 # Debian's /usr/bin/python3. A few minutes with -j on several cores; not run by CTest.
+# The programs' outputs are kept in BUILD_DIR/validation-runs.json: after a change to the
+# report's text alone, write_report.py --reuse-runs FILE writes it again without the runs.
 set -eu
 jobs=$(nproc)
 if [ "${1:-}" = "-j" ]; then jobs=$2; shift 2; fi
@@ -10,5 +12,6 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 "$root/scripts/install-deps.sh" --report
 [ -f "$build/CMakeCache.txt" ] || cmake -S "$root" -B "$build" -G Ninja
-cmake --build "$build" -j "$jobs" --target tolvan-batch sub_Tolvan_6 stage_data validation_beams glandular_ratio_check
-exec /usr/bin/python3 "$root/tools/validation/write_report.py" --build "$build" --out "$root/docs" -j "$jobs"
+cmake --build "$build" -j "$jobs" --target tolvan-batch sub_Tolvan_6 tolvan-engine stage_data validation_beams glandular_ratio_check
+exec /usr/bin/python3 "$root/tools/validation/write_report.py" --build "$build" --out "$root/docs" -j "$jobs" \
+  --save-runs "$build/validation-runs.json"

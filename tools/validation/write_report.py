@@ -9,21 +9,20 @@ Standard library only (Debian's /usr/bin/python3); plots by gnuplot.
 import argparse
 import concurrent.futures
 import datetime
-import hashlib
 import json
 import math
 import os
-import random
 import subprocess
 import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import incident_air_kerma  # noqa: E402
+import reference_lookup as lookup  # noqa: E402
 import reference_values as ref  # noqa: E402
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-DATA = os.path.join(ROOT, "data")
+from report_runs import COMBINATIONS, DATA, ROOT, batch_dose, gnuplot, pct, run  # noqa: E402
 NIST = os.path.join(ROOT, "tools", "physics-data", "nist")
 
 # History counts: the doses are normalised through 1-cm reference windows (0.5 cm2 at 60 cm
@@ -34,13 +33,6 @@ DANCE_BATCHES = "10"
 PDD_HISTORIES = "3e8"
 RATIO_HISTORIES = "1e7"
 
-COMBINATIONS = {
-    # name: (target, tolvan-batch filter options, label)
-    "MoMo": ("mo", ["--mo", "0.03", "--rh", "0", "--al", "0"], "Mo/Mo 0.03 mm"),
-    "MoRh": ("mo", ["--mo", "0", "--rh", "0.025", "--al", "0"], "Mo/Rh 0.025 mm"),
-    "W-Rh": ("w", ["--mo", "0", "--rh", "0.025", "--al", "0"], "W/Rh 0.025 mm"),
-    "W-Al": ("w", ["--mo", "0", "--rh", "0", "--al", "0.7"], "W/Al 0.7 mm"),
-}
 KVS = [24, 26, 28, 30, 32, 34]
 THICKNESSES = [20, 30, 40, 50]
 GLANDULARS = [10, 30, 50, 70]
@@ -52,10 +44,6 @@ BREAST = {
     100: [0.102, 0.184, 0.032, 0.677, 0.005],
 }
 BREAST_ELEMENTS = ["z01", "z06", "z07", "z08", "z15"]
-
-
-def run(args, **kw):
-    return subprocess.run(args, check=True, capture_output=True, text=True, **kw).stdout
 
 
 # ---------------------------------------------------------------- supplied data vs NIST
@@ -165,26 +153,6 @@ def data_vs_nist():
 
 # ---------------------------------------------------------------- program runs
 
-def rng_state(name):
-    """A generator state of its own for each run: 55 words of 14 bits from a hash of the
-    run's name, at least one odd; the installed state's two indices."""
-    rnd = random.Random(int.from_bytes(hashlib.sha256(name.encode()).digest()[:8], "little"))
-    words = [rnd.randrange(16384) for _ in range(55)]
-    if all(w % 2 == 0 for w in words):
-        words[0] |= 1
-    with open(os.path.join(DATA, "Ransu.ini")) as f:
-        indices = f.read().splitlines()[55:57]
-    return "".join("%6d\r\n" % w for w in words) + "".join("%6d\r\n" % int(v) for v in indices)
-
-
-def batch_dose(build, work, name, args):
-    state = os.path.join(work, name.replace(" ", "_").replace("/", "") + ".ini")
-    with open(state, "w", newline="") as f:
-        f.write(rng_state(name))
-    out = run([os.path.join(build, "app", "tolvan-batch"), "dose", "--quiet", "--json", "--rng-state", state] + args)
-    return json.loads(out)
-
-
 def dance_runs(build, work, jobs):
     points = []
     for combo in COMBINATIONS:
@@ -212,7 +180,8 @@ def pdd_runs(build, work, jobs):
         target, filters, _ = COMBINATIONS[combo]
         result = batch_dose(build, work, "pdd %s %d kV %d mm %d %%" % case,
                             ["--target", target, "--kv", str(kv), "--thickness", str(t), "--glandular", str(g),
-                             "--histories", PDD_HISTORIES, "--pdd"] + filters)
+                             "--histories", PDD_HISTORIES, "--pdd", "--jobs", str(max(1, jobs // len(cases)))]
+                            + filters)
         engine = [row[4] for row in result["depth_dose"]["rows"]]  # central region, primary
         text = run([os.path.join(build, "tools", "validation", "validation_beams"), "primary-depth-dose", DATA,
                     combo, str(kv), str(t), str(g)])
@@ -225,18 +194,6 @@ def pdd_runs(build, work, jobs):
 
 # ---------------------------------------------------------------- Dance's factors
 
-def dance_g(thickness_cm, hvl):
-    """g by linear interpolation in HVL; None outside 0.30 ... 0.60 mm Al."""
-    hvls, g = ref.DANCE_G_HVLS, ref.DANCE_G[thickness_cm]
-    if hvl < hvls[0] or hvl > hvls[-1]:
-        return None
-    for k in range(len(hvls) - 1):
-        if hvls[k] <= hvl <= hvls[k + 1]:
-            f = (hvl - hvls[k]) / (hvls[k + 1] - hvls[k])
-            return g[k] + f * (g[k + 1] - g[k])
-    return None
-
-
 def surface_factor(thickness_mm):
     """Air kerma per unit air kerma at 60 cm, at the entrance surface 65 cm - thickness from
     the focal spot: the inverse square law."""
@@ -246,12 +203,45 @@ def surface_factor(thickness_mm):
 
 # ---------------------------------------------------------------- plots
 
-def gnuplot(script, cwd):
-    subprocess.run(["gnuplot"], input=script, text=True, check=True, cwd=cwd)
+def run_programs(build, work, jobs):
+    """Every program run of the report: {name: outputs}, with the commit, time and -j."""
+    started = time.time()
+    runs = {"commit": run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip(),
+            "when": datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), "jobs": jobs}
+    print("validation: half-value layers", file=sys.stderr)
+    runs["hvl_text"] = run([os.path.join(build, "tools", "validation", "validation_beams"), "hvl", DATA])
+    print("validation: glandular-tissue ratio against the deposit-weighted engine", file=sys.stderr)
+    runs["ratio_text"] = run([os.path.join(build, "tools", "bench", "glandular_ratio_check"), RATIO_HISTORIES])
+    print("validation: %d dose points against Dance's factors" % (len(COMBINATIONS) * len(KVS) * len(THICKNESSES)
+                                                                    * len(GLANDULARS)), file=sys.stderr)
+    runs["doses"] = dance_runs(build, work, jobs)
+    print("validation: %d dose points per incident air kerma, with and without the adipose shell"
+          % len(incident_air_kerma.points()), file=sys.stderr)
+    runs["incident"] = incident_air_kerma.run_points(build, work, jobs)
+    print("validation: primary depth dose", file=sys.stderr)
+    runs["pdds"] = pdd_runs(build, work, jobs)
+    runs["elapsed"] = time.time() - started
+    return runs
 
 
-def pct(value, reference):
-    return 100.0 * (value / reference - 1.0)
+# The runs' dictionaries keyed by tuples, as lists of [key, value] in the saved file.
+KEYED_RUNS = {"doses": tuple, "pdds": tuple, "incident": lambda key: incident_air_kerma.Point(*key)}
+
+
+def save_runs(path, runs):
+    saved = dict(runs)
+    for name in KEYED_RUNS:
+        saved[name] = [[list(key), value] for key, value in runs[name].items()]
+    with open(path, "w") as f:
+        json.dump(saved, f)
+
+
+def load_runs(path):
+    with open(path) as f:
+        runs = json.load(f)
+    for name, key_of in KEYED_RUNS.items():
+        runs[name] = {key_of(key): value for key, value in runs[name]}
+    return runs
 
 
 def main():
@@ -259,41 +249,42 @@ def main():
     parser.add_argument("--build", required=True)
     parser.add_argument("--out", required=True)
     parser.add_argument("-j", type=int, default=os.cpu_count() or 2)
+    parser.add_argument("--save-runs", metavar="FILE", help="keep the programs' outputs in FILE (JSON)")
+    parser.add_argument("--reuse-runs", metavar="FILE",
+                        help="write the report from the outputs saved in FILE instead of running the programs")
     a = parser.parse_args()
     build, out = os.path.abspath(a.build), os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="tolvan-validation-")
-    started = time.time()
 
     print("validation: data against NIST", file=sys.stderr)
     nist_rows = data_vs_nist()
-    print("validation: half-value layers", file=sys.stderr)
-    hvl_text = run([os.path.join(build, "tools", "validation", "validation_beams"), "hvl", DATA])
+    if a.reuse_runs:
+        runs = load_runs(a.reuse_runs)
+        print("validation: the runs of commit %s from %s" % (runs["commit"], a.reuse_runs), file=sys.stderr)
+    else:
+        runs = run_programs(build, work, a.j)
+        if a.save_runs:
+            save_runs(a.save_runs, runs)
     hvl = {}
-    for line in hvl_text.splitlines():
+    for line in runs["hvl_text"].splitlines():
         if line.startswith("#"):
             continue
         combo, kv, plate, value = line.split("\t")
         hvl[(combo, int(kv), plate)] = float(value)
-    print("validation: glandular-tissue ratio against the deposit-weighted engine", file=sys.stderr)
-    ratio_text = run([os.path.join(build, "tools", "bench", "glandular_ratio_check"), RATIO_HISTORIES])
-    ratio_rows = [line.split("\t") for line in ratio_text.splitlines() if not line.startswith("#")]
-    print("validation: %d dose points against Dance's factors" % (len(COMBINATIONS) * len(KVS) * len(THICKNESSES)
-                                                                    * len(GLANDULARS)), file=sys.stderr)
-    doses = dance_runs(build, work, a.j)
-    print("validation: primary depth dose", file=sys.stderr)
-    pdds = pdd_runs(build, work, a.j)
-    elapsed = time.time() - started
+    ratio_rows = [line.split("\t") for line in runs["ratio_text"].splitlines() if not line.startswith("#")]
+    doses, incident, pdds = runs["doses"], runs["incident"], runs["pdds"]
+    commit, elapsed, jobs, when = runs["commit"], runs["elapsed"], runs["jobs"], runs["when"]
 
     md = []
     w = md.append
-    commit = run(["git", "-C", ROOT, "rev-parse", "--short", "HEAD"]).strip()
     w("# Validation: how close the doses are to published physics\n")
-    w("Generated by `tools/validation/make-report.sh` (commit %s, %s UTC, %.0f s with -j %d) from runs of "
-      "`tolvan-batch` (the real `sub_Tolvan_6`), of the spectrum model (`validation_beams`), of a deposit-weighted "
+    w("Generated by `tools/validation/make-report.sh` (the programs run at commit %s, %s UTC, %.0f s with -j %d) "
+      "from runs of "
+      "`tolvan-batch` (the real `sub_Tolvan_6` in the seed's configuration, `tolvan-engine` beyond it), of the spectrum model (`validation_beams`), of a deposit-weighted "
       "variant of the engine library (`glandular_ratio_check`) and from the supplied data files. Do not edit by "
       "hand; the physics and the data were not tuned to these references.\n"
-      % (commit, datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M"), elapsed, a.j))
+      % (commit, when, elapsed, jobs))
     w("Exposure conditions are those of the AGD tables unless stated: target angle 16°, tube tilt 6°, Be 0.8 mm, "
       "polycarbonate compression plate 1.5 mm; MoMo = Mo target with 0.03 mm Mo, MoRh = Mo target with 0.025 mm Rh, "
       "W-Rh = W target with 0.025 mm Rh, W-Al = W target with 0.7 mm Al.\n")
@@ -436,11 +427,12 @@ e
     w("![ratio](validation-glandular-ratio.png)\n")
 
     # ------------------------------------------------------------ 4. Dance
-    w("## 4. Glandular dose per air kerma against Dance's conversion factors\n")
+    w("## 4. The seed's configuration: glandular dose per air kerma at 60 cm against Dance's conversion factors\n")
     w("Dance's factor g is the mean glandular dose per unit incident air kerma at the upper breast surface "
       "(without backscatter) for a 50 %% glandular breast [dance1990, dance2000; table of the European protocol, "
       "values through the project's reference list, a secondary source]; s corrects for the spectrum (Mo/Mo 1.000, "
-      "Mo/Rh 1.017, W/Rh 1.042 [dance2000]); c for other glandularities (c = 1 at 50 %%). The system's figures are "
+      "Mo/Rh 1.017, W/Rh 1.042 [dance2000]; W/Al by thickness, 1.075 at 21 mm to 1.208 at 103 mm [dance2009, iaea17]); "
+      "c for other glandularities (c = 1 at 50 %%). The system's figures are "
       "per air kerma free in air 60 cm from the focal spot; the entrance surface lies 65 cm − thickness from it, "
       "so the figures are divided by (60 / (65 − t))² (1.103 at 20 mm, 1 at 50 mm). g is interpolated linearly in "
       "HVL (the spectrum model's HVL with the plate) and used only inside 0.30–0.60 mm Al; no extrapolation. "
@@ -468,26 +460,35 @@ e
     diffs_by_combo = {c: [] for c in COMBINATIONS}
     diffs_engine = []
     plot_rows = []
+    notes = []
     for combo in COMBINATIONS:
         for t in THICKNESSES:
             for kv in KVS:
                 h, dg, dge, agd, agde = figures((combo, t, 50, kv))
-                g = dance_g(t / 10.0, h)
-                s = ref.DANCE_S[combo]
+                g = lookup.g_factor(t, h)
                 if g is None:
                     w("| %s | %d | %d | %.3f | (HVL outside the table) | %.4f ± %.4f | | %.4f ± %.4f | |"
                       % (combo, t, kv, h, dg, dge, agd, agde))
                     continue
-                gs = g * (s if s is not None else 1.0)
+                s = lookup.s_factor(combo, t)
+                gs = g.value * s.value
                 d = pct(dg, gs)
                 de = pct(agd, gs)
-                label = "%.4f" % gs if s is not None else "%.4f (g only)" % g
-                w("| %s | %d | %d | %.3f | %s | %.4f ± %.4f (%.1f %%) | %+.1f %% | %.4f ± %.4f | %+.1f %% |"
-                  % (combo, t, kv, h, label, dg, dge, 100 * dge / dg, d, agd, agde, de))
-                if s is not None:
-                    diffs_by_combo[combo].append((t, d))
-                    diffs_engine.append(de)
-                plot_rows.append((combo, t, h, dg / (s if s is not None else 1.0), dge / (s if s is not None else 1.0)))
+                marks = ""
+                for note in (g.note, s.note):
+                    if note:
+                        if note not in notes:
+                            notes.append(note)
+                        marks += "<sup>%d</sup>" % (notes.index(note) + 1)
+                w("| %s | %d | %d | %.3f | %.4f%s | %.4f ± %.4f (%.1f %%) | %+.1f %% | %.4f ± %.4f | %+.1f %% |"
+                  % (combo, t, kv, h, gs, marks, dg, dge, 100 * dge / dg, d, agd, agde, de))
+                diffs_by_combo[combo].append((t, d))
+                diffs_engine.append(de)
+                plot_rows.append((combo, t, h, dg / s.value, dge / s.value))
+    if notes:
+        w("")
+        w("Notes on the reference values: " + "; ".join("<sup>%d</sup> %s" % (i + 1, n) for i, n in enumerate(notes))
+          + ".")
     all_d = [d for c in diffs_by_combo.values() for _, d in c]
     w("")
     summary_dance = []
@@ -506,8 +507,8 @@ e
         summary_dance.append((combo, sum(ds) / len(ds), min(ds), max(ds)))
     w("\nOver all %d points with a g factor and an s factor, the glandular-tissue AGD differs from g·s by "
       "%+.1f %% on average (%+.1f … %+.1f %%); the engine's own AGD (the mixture's dose) by %+.1f %% on average. "
-      "W-Al points are listed with g alone (s = 1): Dance's s for W/Al depends on the thickness (Dance et al. 2009 "
-      "[dance2009]) and is not in the project's reference list.\n"
+      "W-Al's s depends on the thickness (Dance et al. 2009 [dance2009]; IAEA [iaea17]): linear between the "
+      "standard breasts, the 21-mm value at 20 mm.\n"
       "\nThe difference grows with thickness and HVL (table above): slightly negative at 20 mm, positive and "
       "growing at 40–50 mm, most for the W-Rh beam with its 0.025 mm Rh. The HVL fixes the attenuation of a spectrum "
       "in the first few tenths of a millimetre of aluminium only; a thick breast also senses the penetrating "
@@ -540,8 +541,7 @@ e
             curves.append("'system.dat' index %d u 1:2:3 w yerrorbars pt %d ps 1.0 lc %d notitle"
                           % (4 * i + j, point_types[combo], i + 1))
     for combo in COMBINATIONS:
-        curves.append("NaN w p pt %d ps 1.2 lc rgb 'black' t '%s system%s'"
-                      % (point_types[combo], combo, " (s = 1)" if ref.DANCE_S[combo] is None else ""))
+        curves.append("NaN w p pt %d ps 1.2 lc rgb 'black' t '%s system'" % (point_types[combo], combo))
     gnuplot("""set terminal pngcairo noenhanced size 960,620 font 'Liberation Sans,11'
 set output '%s/validation-dance.png'
 set title "50 %% glandular: Dance's g (lines) and the system's glandular-tissue AGD / (K at the surface x s) (points)"
@@ -550,7 +550,7 @@ set key outside right; set xrange [0.29:0.61]
 plot %s
 """ % (out, ", \\\n     ".join(curves)), work)
     w("![Dance](validation-dance.png)\n")
-    w("Colours: thickness; point shapes: beam (W-Al with s = 1). Error bars: standard errors of the batches.\n")
+    w("Colours: thickness; point shapes: beam. Error bars: standard errors of the batches.\n")
 
     w("### Other glandular fractions\n")
     w("Dance et al. 2000 [dance2000] tabulate c for other glandularities; those tables are not in the project's "
@@ -589,8 +589,11 @@ plot %s
     w("Standard errors of the engine AGD: %.2f … %.2f %% (median %.2f %%).\n"
       % (min(stderrs), max(stderrs), sorted(stderrs)[len(stderrs) // 2]))
 
-    # ------------------------------------------------------------ 5. depth dose
-    w("## 5. Primary depth dose against the analytic attenuation of the spectrum\n")
+    # ------------------------------------------------------------ 5. per incident air kerma
+    summary_incident = incident_air_kerma.write_section(w, incident, work, out)
+
+    # ------------------------------------------------------------ 6. depth dose
+    w("## 6. Primary depth dose against the analytic attenuation of the spectrum\n")
     w("The engine's primary depth dose of the central region (F2B.dat, `tolvan-batch dose --pdd`, %s histories) "
       "against the analytic curve: the sum over the rays of the point source that cross the region (|x| ≤ 4 cm, "
       "5.5 < y ≤ 9.5 cm) at depth z of N(E) E μdep(E) exp(−μ(E) z l) l, averaged over each 1-mm layer. N(E) is the "
@@ -675,15 +678,13 @@ unset multiplot
     lines.append("- Glandular-tissue ratio of `tolvan-batch dose`: within %.3f %% of the exact deposit-weighted "
                  "value (air-kerma weighting: %.2f %%)." % (worst_ratio, worst_air))
     for combo, mean, lo, hi in summary_dance:
-        lines.append("- %s, 50 %% glandular, glandular-tissue AGD against Dance's g·s: %+.1f %% on average "
-                     "(%+.1f … %+.1f %%; from thin to thick breasts, see section 4)." % (combo, mean, lo, hi))
-    wal = [pct(figures(("W-Al", t, 50, kv))[1], dance_g(t / 10.0, figures(("W-Al", t, 50, kv))[0]))
-           for t in THICKNESSES for kv in KVS if dance_g(t / 10.0, figures(("W-Al", t, 50, kv))[0]) is not None]
-    lines.append("- W-Al, 50 %% glandular, against g alone (no s factor in the reference list): %+.1f %% on average "
-                 "(%+.1f … %+.1f %%)." % (sum(wal) / len(wal), min(wal), max(wal)))
+        lines.append("- %s, the seed's phantom (20 … 50 mm, no shell, per 60-cm air kerma by the inverse square), 50 %% "
+                     "glandular, glandular-tissue AGD against Dance's g·s: %+.1f %% on average (%+.1f … %+.1f %%; "
+                     "from thin to thick breasts, see section 4)." % (combo, mean, lo, hi))
     lines.append("- The engine's own AGD (the mixture's dose, as F2B.dat and the windows give it) is %+.1f %% from "
                  "g·s on average; the factor μen,g / μen,mix (1.24 at 50 %%) takes it to the %+.1f %% above: the two "
                  "definitions, not an error of either." % (sum(diffs_engine) / len(diffs_engine), sum(all_d) / len(all_d)))
+    lines += summary_incident
     lines.append("- Primary depth dose: the engine's primary curve agrees with the analytic attenuation of the spectrum "
                  "to within %.1f %% over the first 20 mm, with a trend of %+.2f … %+.2f %% over the thickness "
                  "(standard error ± %.3f … %.3f %% per mm)."
@@ -693,14 +694,16 @@ unset multiplot
     md[summary_at] = "\n".join(lines)
 
     w("## Where and why the system departs from the references\n")
-    w("- Geometry: a slab phantom without skin or adipose layer; the mean dose over three regions of the slab "
-      "with the four 1-mm layers below each surface left out, instead of the whole glandular volume under an "
-      "adipose layer. For a 20-mm breast Dance's glandular region is 10 mm of mixture under 5 mm of adipose "
-      "tissue, the system averages 12 mm of mixture under 4 mm of the same mixture; the thinner the breast, the "
-      "more these layers weigh.\n"
+    w("- Geometry: a 15 cm × 15 cm slab phantom, not the protocols' semi-circular breast; the mean dose over "
+      "three regions of the slab. In the seed's configuration the slab has no skin or adipose layer and the four "
+      "1-mm layers below each surface are left out, instead of the whole glandular volume under an adipose layer: "
+      "for a 20-mm breast Dance's glandular region is 10 mm of mixture under 5 mm of adipose tissue, the seed "
+      "averages 12 mm of mixture under 4 mm of the same mixture. With `--shell 5` the slab has Dance's adipose "
+      "layers and the mean is over the whole mixture (section 5).\n"
       "- Normalisation: the engine sets the central region's layer-1 dose equal to the entrance-surface tissue "
-      "kerma in a 1-cm window (primary plus backscatter), and divides by the air kerma in a 1-cm window at "
-      "60 cm; both windows set most of the statistical noise.\n"
+      "kerma in a 1-cm window (primary plus backscatter; adipose tissue's with a shell), and divides by the air "
+      "kerma in a 1-cm window at 60 cm or on the upper surface; the step raises the doses by its factor (section "
+      "5), and the windows set most of the statistical noise.\n"
       "- Quantity: the engine's AGD is the mixture's dose; only the glandular-tissue AGD of `tolvan-batch dose` "
       "is the protocols' quantity.\n"
       "- Spectra: the comparison with Dance's g goes through the HVL only; the system's beams are softer than "
@@ -709,8 +712,8 @@ unset multiplot
       "- Data: the supplied tables reproduce NIST; the interaction coefficients of the transport come from "
       "xraylib and differ from NIST by the amounts in section 1.\n")
     w("## References\n")
-    for key in ["dance1990", "dance2000", "dance2009", "euref", "boone1999", "boone2002", "hammerstein1979", "tg195",
-                "nist", "mqsa"]:
+    for key in ["dance1990", "dance2000", "dance2009", "euref", "iaea17", "boone1999", "boone2002", "hammerstein1979",
+                "tg195", "nist", "mqsa"]:
         w("- [%s] %s" % (key, ref.CITATIONS[key]))
     w("\nThe g table, the s factors and the typical HVLs were taken from the project's reference list "
       "(`dosimetry-references.md`), which itself names a secondary source for g; the values used are printed "
@@ -719,7 +722,7 @@ unset multiplot
     with open(os.path.join(out, "VALIDATION.md"), "w") as f:
         f.write("\n".join(md) + "\n")
     subprocess.run(["rm", "-rf", work])
-    print("validation: wrote %s (%.0f s)" % (os.path.join(out, "VALIDATION.md"), time.time() - started), file=sys.stderr)
+    print("validation: wrote %s" % os.path.join(out, "VALIDATION.md"), file=sys.stderr)
 
 
 if __name__ == "__main__":

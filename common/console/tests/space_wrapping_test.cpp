@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct WrapCase {
     std::string text;
     std::string wrapped;
 };
+
+// CTest lists a case by its name, not by its bytes.
+void PrintTo(const WrapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Wrapping : public ::testing::TestWithParam<WrapCase> { };
 

@@ -7,11 +7,14 @@
 #include "reading_wire.h"
 #include "reading_workers.h"
 
+#include "tolvan/format/whole_file.hpp"
 #include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <fstream>
 #include <cstdlib>
 #include <thread>
 
@@ -159,6 +162,65 @@ TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry)
         "0.7",  "--thickness", "45",    "--glandular", "40", "--sid",  "65", "--gap",  "20",     "--shell",
         "5",    "--histories", "2e+06", "--shards",    "10", "--jobs", "3",  "--json", "--quiet"};
     EXPECT_EQ(arguments, expected);
+}
+
+}  // namespace
+}  // namespace audit
+
+namespace audit {
+namespace {
+
+// A stand-in `tolvan-batch dose` whose relative standard error is 2 % at 2e6 histories and
+// falls with their square root, and whose factor is 0.25 + the histories / 1e9 (to see the
+// weighting).
+constexpr const char* StandInDose = R"(#!/bin/sh
+histories=0
+while [ $# -gt 0 ]; do
+  [ "$1" = "--histories" ] && histories=$2
+  shift
+done
+echo "$histories" >> "$(dirname "$0")/runs.txt"
+awk -v h="$histories" 'BEGIN {
+  printf "{\n  \"histories\": %s,\n  \"hvl_mm_al\": 0.5,\n  \"per_incident_air_kerma\": {\n", h
+  f = 0.25 + h / 1e9
+  printf "    \"glandular_tissue_average_dose\": %.17g,\n", f
+  printf "    \"glandular_tissue_average_dose_stderr\": %.17g\n  }\n}\n", 0.02 * f * sqrt(2e6 / h)
+}'
+)";
+
+TEST(BatchDoseCalculator, FurtherRoundsReachTheTargetError)
+{
+    tolvan::testing::ScratchFolder folder;
+    const auto driver = folder.path() / "tolvan-batch";
+    std::ofstream(driver) << StandInDose;
+    std::filesystem::permissions(driver, std::filesystem::perms::owner_all);
+    batch::Installation setup;
+    setup.DataDirectory = TOLVAN_DATA_DIR;
+    setup.Engine = setup.GeneralEngine = driver;
+    EngineRunOptions options;
+    options.Histories = 2e6;
+    BatchDoseCalculator calculator(setup, driver, options);
+    const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
+    const DoseFactor factor = calculator.Compute({key}, [](double) {}).at(0);
+    // 2 % at 2e6: (2 / 1)^2 x 1.2 = 4.8 times the histories in all, so 7.6e6 more.
+    EXPECT_EQ(tolvan::format::ReadWholeFile(folder.path() / "runs.txt"), "2e+06\n7.6e+06\n");
+    EXPECT_DOUBLE_EQ(factor.Histories, 9.6e6);
+    EXPECT_NEAR(factor.PerIncidentAirKerma, (2e6 * (0.25 + 2e-3) + 7.6e6 * (0.25 + 7.6e-3)) / 9.6e6, 1e-12);
+    const double first = 0.02 * 0.252, second = 0.02 * 0.2576 * std::sqrt(2e6 / 7.6e6);
+    EXPECT_NEAR(factor.StandardError, std::hypot(2e6 * first, 7.6e6 * second) / 9.6e6, 1e-12);
+    EXPECT_LE(factor.StandardError / factor.PerIncidentAirKerma, 0.01);
+    EXPECT_TRUE(factor.Note.empty());
+
+    // Where the rounds run out, the row says so.
+    options.MaxRounds = 1;
+    const DoseFactor short_ = BatchDoseCalculator(setup, driver, options).Compute({key}, [](double) {}).at(0);
+    EXPECT_EQ(short_.Note, "standard error 2 % after 1 rounds, above the 1 % asked for");
+
+    // A calculation that fails is that exposure's status, with its last line.
+    std::ofstream(driver)
+        << "#!/bin/sh\necho 'tolvan-batch: a first line' >&2\necho 'tolvan-batch: the reason' >&2\nexit 3\n";
+    const DoseFactor failed = BatchDoseCalculator(setup, driver, options).Compute({key}, [](double) {}).at(0);
+    EXPECT_EQ(failed.Failure, "calculation failed: tolvan-batch: the reason");
 }
 
 }  // namespace

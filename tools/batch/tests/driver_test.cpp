@@ -1,6 +1,6 @@
-// tolvan-batch run as a program, with a stand-in engine: the files it hands the engine,
-// the results it reads back, the generator state it carries, its exit statuses and
-// messages, and the temporary directories it leaves (none).
+// tolvan-batch run as a program, with a stand-in sub_Tolvan_6 (--sub-tolvan-6): the files it
+// hands the engine, the results it reads back, the generator state it carries, its exit
+// statuses and messages, and the temporary directories it leaves (none).
 
 #include "driver_process.h"
 
@@ -73,7 +73,9 @@ protected:
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
+    // A dose calculation runs sub_Tolvan_6 (the stand-in) on request.
     testing::DriverRun Run(std::vector<std::string> arguments, const std::string& engine = "succeeding") {
+        if (!arguments.empty() && arguments.front() == "dose") arguments.push_back("--sub-tolvan-6");
         arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine",
                                            (scratch_.path() / engine).string(), "--quiet"});
         return RunDriver(Driver, arguments, Work(), Temporary());
@@ -176,7 +178,7 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
     const auto elsewhere = scratch_.path() / "second" / "tmp";
     std::filesystem::create_directories(elsewhere);
     const auto second = RunDriver(Driver,
-                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--data-dir",
+                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--sub-tolvan-6", "--data-dir",
                                    DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
                                    "--quiet"},
                                   Work(), elsewhere);

@@ -1,13 +1,17 @@
-// tolvan-batch run as a program for what sub_Tolvan_6 cannot describe, with a stand-in
-// tolvan-engine: the job it hands the engine, the geometry and the doses per incident air
-// kerma it reports, the depth dose of every layer, and which engine runs where.
+// tolvan-batch run as a program with a stand-in tolvan-engine: the job it hands the engine,
+// in the seed's configuration and beyond, the geometry and the doses per incident air kerma
+// it reports, the depth dose of every layer, and which engine runs where.
 
 #include "driver_process.h"
 
+#include "tolvan/engine/input_files.hpp"
 #include "tolvan/exchange/whole_file_writer.hpp"
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/generalised/job_file.hpp"
 #include "tolvan/generalised/job_result_file.hpp"
+#include "tolvan/spectrum/compute_spectrum.hpp"
+#include "tolvan/spectrum/data_tables.hpp"
+#include "tolvan/spectrum/spectrum_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +58,7 @@ protected:
     {
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
-        for (int layers : {50, 51, 60, 110})
+        for (int layers : {45, 50, 51, 60, 110})
             writeWholeFile(scratch_.path() / ("result." + std::to_string(layers)), FixtureResult(layers));
         // Like tolvan-engine: reads its job, writes the result of the job's layers and the
         // state advanced by one line.
@@ -228,15 +232,13 @@ TEST_F(StandInGeneralEngine, AResultOfAnotherLayerCountIsNotTakenForTheJobs)
     EXPECT_FALSE(std::filesystem::exists(Work() / "Ransu.ini")) << "a state was written for a result not taken";
 }
 
-// The seed's configuration keeps running sub_Tolvan_6 (here the failing stand-in), which
-// scores no incident air kerma.
-TEST_F(StandInGeneralEngine, TheSeedsConfigurationRunsSubTolvan6)
+// Every calculation runs tolvan-engine, the seed's configuration too, where it gives the
+// doses per incident air kerma as well; sub_Tolvan_6 (here the failing stand-in) runs on
+// request, in the seed's configuration only.
+TEST_F(StandInGeneralEngine, EveryCalculationRunsTolvanEngineAndSubTolvan6OnlyOnRequest)
 {
-    const auto run = Run({"dose", "--histories", "1e5", "--thickness", "45", "--glandular", "30"});
-    EXPECT_EQ(run.ExitStatus, 3);
-    EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 9"), std::string::npos) << run.Errors;
-    // One step off the seed's configuration is tolvan-engine's.
-    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{{"--thickness", "51"},
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{{"--thickness", "45"},
+                                                                                         {"--thickness", "51"},
                                                                                          {"--glandular", "35"},
                                                                                          {"--glandular", "0"},
                                                                                          {"--sid", "66"},
@@ -247,7 +249,62 @@ TEST_F(StandInGeneralEngine, TheSeedsConfigurationRunsSubTolvan6)
         const auto general = Run(arguments);
         EXPECT_EQ(general.ExitStatus, 0) << options[0] << " " << options[1] << ": " << general.Errors;
         EXPECT_NE(general.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << options[0];
+        EXPECT_NE(general.Output.find("\"per_incident_air_kerma\": {"), std::string::npos) << options[0];
+        EXPECT_EQ(general.Output.find("glandular_tissue_ratios"), std::string::npos) << options[0];
     }
+    const auto seed = Run({"dose", "--histories", "1e5", "--thickness", "45", "--glandular", "30", "--sub-tolvan-6"});
+    EXPECT_EQ(seed.ExitStatus, 3);
+    EXPECT_NE(seed.Errors.find("sub_Tolvan_6 failed: exit status 9"), std::string::npos) << seed.Errors;
+    // One step off the seed's configuration is beyond sub_Tolvan_6: a usage error.
+    const auto beyond = Run({"dose", "--histories", "1e5", "--gap", "1", "--sub-tolvan-6"});
+    EXPECT_EQ(beyond.ExitStatus, 2);
+    EXPECT_NE(beyond.Errors.find("--sub-tolvan-6: sub_Tolvan_6 runs the seed's configuration only"), std::string::npos)
+        << beyond.Errors;
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+}
+
+// In the seed's configuration the job holds what sub_Tolvan_6 would read: the spectrum
+// window's 15 columns (air path fixed at 60 cm) as the engine reads them from B_SPCTL.dat,
+// and HIST.dat's count of four significant digits; one step off, the geometry's spectrum
+// and the count itself.
+TEST_F(StandInGeneralEngine, TheSeedsJobHoldsTheSpectrumAndCountSubTolvan6Reads)
+{
+    const auto keptJob = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--histories", "123456", "--keep"});
+        const auto run = Run(arguments);
+        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        std::smatch kept;
+        EXPECT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+        const std::filesystem::path folder = kept[1].str();
+        const auto job = tolvan::generalised::readJobFile(folder / tolvan::generalised::jobFileName);
+        std::filesystem::remove_all(folder);
+        return job;
+    };
+    namespace spectrum = tolvan::spectrum;
+    spectrum::ExposureFields fields = spectrum::DefaultExposureFields(spectrum::TargetMaterial::Tungsten);
+    fields.tubeVoltage = "28";
+    spectrum::SpectrumState state;
+    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+                              spectrum::ReadExposureConditions(fields));
+    writeWholeFile(scratch_.path() / "B_SPCTL.dat", spectrum::SpectrumFileText(state));
+    const auto read = tolvan::engine::readSpectrum(scratch_.path() / "B_SPCTL.dat");
+
+    const auto seed = keptJob({"dose", "--target", "w", "--kv", "28", "--thickness", "45", "--glandular", "30"});
+    ASSERT_EQ(seed.spectrum.size(), 15u);
+    for (std::size_t c = 0; c < 15; ++c)
+        EXPECT_EQ(seed.spectrum[c], read.weight[c]) << "column " << c + 1;
+    EXPECT_EQ(seed.histories, 123500);
+    EXPECT_EQ(seed.sourceImageDistanceCm, 65.0);
+    EXPECT_EQ(seed.gapMm, 0);
+    EXPECT_EQ(seed.shellMm, 0);
+
+    // 1 mm of gap: the air path to the upper surface, 64.9 - 4.5 = 60.4 cm, and the
+    // 14 columns that reach the field.
+    const auto general =
+        keptJob({"dose", "--target", "w", "--kv", "28", "--thickness", "45", "--glandular", "30", "--gap", "1"});
+    EXPECT_EQ(general.spectrum.size(), 14u);
+    EXPECT_NE(general.spectrum[0], read.weight[0]);
+    EXPECT_EQ(general.histories, 123456);
 }
 
 }  // namespace

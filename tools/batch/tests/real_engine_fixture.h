@@ -1,6 +1,6 @@
 #pragma once
-// tolvan-batch run with the real sub_Tolvan_6 in a scratch folder (its working folder
-// and its TMPDIR), and the numbers of its JSON output.
+// tolvan-batch run with the real tolvan-engine and sub_Tolvan_6 in a scratch folder (its
+// working folder and its TMPDIR), and the numbers of its JSON output.
 
 #include "driver_process.h"
 
@@ -15,7 +15,7 @@ namespace batch {
 
 inline const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 inline const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
-inline const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;
+inline const std::filesystem::path Engine = TOLVAN_ENGINE_PATH;  // sub_Tolvan_6
 inline const std::filesystem::path GeneralEngine = TOLVAN_GENERAL_ENGINE_PATH;
 
 class RealEngine : public ::testing::Test {
@@ -27,7 +27,8 @@ protected:
     }
     testing::DriverRun Run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--quiet"});
+        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--tolvan-engine",
+                                           GeneralEngine.string(), "--quiet"});
         return testing::RunDriver(Driver, arguments, Work(), Temporary());
     }
     std::filesystem::path Work() const { return scratch_.path() / "work"; }

@@ -1,4 +1,5 @@
-// tolvan-batch with the real sub_Tolvan_6: a small dose calculation and a small table.
+// tolvan-batch with the real engines: a small dose calculation, tolvan-engine's figures in
+// the seed's configuration against sub_Tolvan_6's, and a small table.
 
 #include "real_engine_fixture.h"
 #include "table_layout.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -29,6 +31,69 @@ TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPla
     EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
     EXPECT_NE(tolvan::format::ReadWholeFile(Work() / "Ransu.ini"),
               tolvan::format::ReadWholeFile(DataFolder / "Ransu.ini"));
+    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+}
+
+// The JSON report without what only one of the two engines gives: the engine's name, the
+// protocols' glandular-tissue doses (tolvan-engine weights each deposit, sub_Tolvan_6's
+// report a ratio over the spectrum) and the figures per incident air kerma.
+std::string WithoutEngineSpecificKeys(const std::string& json) {
+    std::istringstream lines(json);
+    std::string kept, skipUntil;
+    for (std::string line; std::getline(lines, line);) {
+        if (!skipUntil.empty()) {
+            if (line.rfind(skipUntil, 0) == 0) skipUntil.clear();
+            continue;
+        }
+        const std::size_t indent = line.find_first_not_of(' ');
+        const std::string key = indent == std::string::npos ? "" : line.substr(indent);
+        if (key.rfind("\"engine\"", 0) == 0 || key.rfind("\"glandular_tissue", 0) == 0 ||
+            key.rfind("\"per_incident_air_kerma\"", 0) == 0) {
+            if (line.back() == '{') skipUntil = std::string(indent, ' ') + "}";
+            continue;
+        }
+        kept += line + "\n";
+    }
+    return kept;
+}
+
+// tolvan-engine runs the seed's configuration by default and gives sub_Tolvan_6's figures
+// to the last digit (air kerma, the three doses, the depth dose, their errors) and the
+// same next generator state; a single shard, batches and another beam and phantom alike.
+TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheSeedsConfiguration) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--histories", "1e5", "--shards", "1"},
+        {"--histories", "2e5", "--batches", "2", "--thickness", "45", "--glandular", "30"},
+        {"--histories", "123456", "--target", "w", "--kv", "28", "--thickness", "9", "--glandular", "100"},
+    };
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        std::map<bool, testing::DriverRun> runs;
+        for (const bool seedEngine : {false, true}) {
+            const auto folder = Work() / (std::to_string(c) + (seedEngine ? "-sub_Tolvan_6" : "-tolvan-engine"));
+            std::filesystem::create_directories(folder);
+            std::vector<std::string> arguments = {"dose", "--json", "--pdd", "--rng-state",
+                                                  (folder / "Ransu.ini").string()};
+            arguments.insert(arguments.end(), cases[c].begin(), cases[c].end());
+            if (seedEngine) arguments.push_back("--sub-tolvan-6");
+            runs[seedEngine] = Run(arguments);
+            ASSERT_EQ(runs[seedEngine].ExitStatus, 0) << runs[seedEngine].Errors;
+        }
+        const std::string& general = runs[false].Output;
+        const std::string& seed = runs[true].Output;
+        EXPECT_NE(general.find("\"engine\": \"tolvan-engine\""), std::string::npos) << general;
+        EXPECT_NE(seed.find("\"engine\": \"sub_Tolvan_6\""), std::string::npos) << seed;
+        EXPECT_EQ(WithoutEngineSpecificKeys(general), WithoutEngineSpecificKeys(seed)) << "case " << c;
+        EXPECT_EQ(tolvan::format::ReadWholeFile(Work() / (std::to_string(c) + "-tolvan-engine") / "Ransu.ini"),
+                  tolvan::format::ReadWholeFile(Work() / (std::to_string(c) + "-sub_Tolvan_6") / "Ransu.ini"))
+            << "case " << c;
+        // Only tolvan-engine scores the incident air kerma; the glandular-tissue dose
+        // weighted per deposit is the ratio's within the noise of so few histories.
+        EXPECT_NE(general.find("\"per_incident_air_kerma\": {"), std::string::npos);
+        EXPECT_NE(seed.find("\"per_incident_air_kerma\": null"), std::string::npos);
+        EXPECT_NEAR(JsonNumber(general, "glandular_tissue_average_dose") / JsonNumber(seed, "glandular_tissue_average_dose"),
+                    1.0, 0.005)
+            << "case " << c;
+    }
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 

@@ -59,21 +59,43 @@ TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerm
     EXPECT_TRUE(EntriesOf(scratch.path() / "tmp").empty());
 }
 
-// The seed's configuration keeps running sub_Tolvan_6, which scores no incident air kerma.
-TEST(RealGeneralEngine, TheSeedsConfigurationRunsSubTolvan6WithoutIncidentAirKerma) {
+// The seed's configuration runs tolvan-engine, which gives the doses per incident air
+// kerma there too; with --sub-tolvan-6, sub_Tolvan_6, which scores none.
+TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma) {
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
-    const auto run = RunDriver(Driver,
-                               {"dose", "--thickness", "45", "--glandular", "30", "--histories", "1e5", "--json",
-                                "--data-dir", DataFolder.string(), "--engine", TOLVAN_ENGINE_PATH, "--tolvan-engine",
-                                "/nonexistent/tolvan-engine", "--quiet"},
-                               scratch.path() / "work", scratch.path() / "tmp");
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    const auto dose = [&](const std::vector<std::string>& more) {
+        std::vector<std::string> arguments = {"dose", "--thickness", "45", "--glandular", "30", "--histories", "1e5",
+                                              "--json", "--data-dir", DataFolder.string(), "--engine",
+                                              TOLVAN_ENGINE_PATH, "--tolvan-engine", GeneralEngine.string(), "--quiet"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunDriver(Driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
+    };
+    const auto general = dose({});
+    ASSERT_EQ(general.ExitStatus, 0) << general.Errors;
+    const std::size_t incident = general.Output.find("\"per_incident_air_kerma\": {");
+    ASSERT_NE(incident, std::string::npos) << general.Output;
+    // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference, which
+    // makes the doses per incident air kerma (60.5 / 60)^2 = 1.017 times those per 60 cm; the
+    // latter also carry the seed's surface normalisation (about 1.07 at 45 mm), the former
+    // not: about 0.95 in all (each air kerma scored on its own, with the noise of 1e5
+    // histories).
+    EXPECT_NEAR(JsonNumber(general.Output, "average_glandular_dose", incident) /
+                    JsonNumber(general.Output, "average_glandular_dose"),
+                0.95, 0.05)
+        << general.Output;
+    for (const char* expected : {"\"engine\": \"tolvan-engine\"", "\"source_surface_distance_cm\": 60.5,",
+                                 "\"layers\": 45,", "\"angle_columns\": 14,"}) {
+        EXPECT_NE(general.Output.find(expected), std::string::npos) << expected << " in\n" << general.Output;
+    }
+    EXPECT_EQ(general.Output.find("glandular_tissue_ratios"), std::string::npos);
+
+    const auto seed = dose({"--sub-tolvan-6"});
+    ASSERT_EQ(seed.ExitStatus, 0) << seed.Errors;
     for (const char* expected : {"\"engine\": \"sub_Tolvan_6\"", "\"per_incident_air_kerma\": null",
-                                 "\"source_surface_distance_cm\": 60.5,", "\"layers\": 45,", "\"angle_columns\": 14,",
-                                 "\"glandular_tissue_ratios\": {"}) {
-        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+                                 "\"angle_columns\": 14,", "\"glandular_tissue_ratios\": {"}) {
+        EXPECT_NE(seed.Output.find(expected), std::string::npos) << expected << " in\n" << seed.Output;
     }
 }
 

@@ -117,7 +117,8 @@ struct CalculationDoses {
     double incidentAirKerma = 0.0;  // mGy of the simulated photons, upper surface, free in air
     // The seed's normalisation: every layer dose is scaled so that layer 1 of the central region
     // equals the entrance-surface tissue kerma (primary plus backscatter) of the surface material
-    // (adipose with a shell). kermaScale is that factor; the doses include it.
+    // (adipose with a shell). kermaScale is that factor; the doses per 1 mGy at 60 cm include it,
+    // the doses per 1 mGy of incident air kerma do not (energy per mass over that kerma).
     double kermaScale = 0.0;
     DoseFigures per60cmAirKerma;
     DoseFigures perIncidentAirKerma;
