@@ -35,8 +35,8 @@ kept_folder() {
     --rng-state "$work/state.ini" "$@" > /dev/null 2> "$work/keep.txt" || { cat "$work/keep.txt" >&2; exit 1; }
   sed -n 's/^tolvan-batch: kept //p' "$work/keep.txt"
 }
-seed=$(kept_folder) && kept+=("$seed")
-# tolvan-batch runs sub_Tolvan_6 in the seed's configuration; tolvan-engine gets the
+seed=$(kept_folder --sub-tolvan-6) && kept+=("$seed")
+# sub_Tolvan_6's folder (--sub-tolvan-6) in the seed's configuration; tolvan-engine gets the
 # same run as a job: the job tolvan-batch writes for a 1 mm gap, with the gap set to 0
 # and the spectrum of the seed's B_SPCTL.dat (its 15 columns as the spectrum window
 # writes them, the energy of row i as 0.2 i).

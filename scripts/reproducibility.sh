@@ -37,7 +37,7 @@ for c in "${cases[@]}"; do
     rm -rf "$out" && mkdir -p "$out"
     cp data/Ransu.ini "$out/Ransu.ini"
     # shellcheck disable=SC2086
-    kept=$("$root/$b/app/tolvan-batch" dose ${options[$c]} --histories "$histories" --quiet --keep \
+    kept=$("$root/$b/app/tolvan-batch" dose ${options[$c]} --sub-tolvan-6 --histories "$histories" --quiet --keep \
              --rng-state "$out/Ransu.ini" 2>&1 >/dev/null | sed -n 's/^tolvan-batch: kept //p')
     for f in B_SPCTL.dat AGD-temp.txt F2B.dat; do cp "$kept/$f" "$out/$f"; done
     rm -rf "$kept"

@@ -73,13 +73,15 @@ void killOnce(const Program& program, const WrittenPair& pair, const Versions& v
     EXPECT_NE(second, Version::Neither) << label << ": " << pair.second
                                         << " is neither the previous nor the new file";
     EXPECT_NE(second, Version::Missing) << label << ": " << pair.second << " is gone";
-    if (!pair.firstRemovedFirst)
+    if (!pair.firstRemovedFirst) {
         EXPECT_NE(first, Version::Missing) << label << ": " << pair.first << " is gone";
+    }
     EXPECT_FALSE(first == Version::Previous && second == Version::New)
         << label << ": " << pair.second << " was replaced although " << pair.first << " was not";
-    if (pair.firstRemovedFirst)
+    if (pair.firstRemovedFirst) {
         EXPECT_FALSE(first == Version::New && second == Version::Previous)
             << label << ": a new " << pair.first << " stands beside the previous " << pair.second;
+    }
     if (!outcome.killed) {
         EXPECT_EQ(first, Version::New) << label;
         EXPECT_EQ(second, Version::New) << label;

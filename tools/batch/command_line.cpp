@@ -183,6 +183,9 @@ void CheckDose(const DoseOptions& dose) {
     if (dose.Histories / dose.Batches < 1.0) {
         throw UsageError("--histories: fewer than one history per batch");
     }
+    if (dose.Histories != std::floor(dose.Histories)) {
+        throw UsageError("--histories " + ShortestText(dose.Histories) + ": not a whole number of histories");
+    }
     if (dose.Histories / dose.Batches > MostHistoriesPerRun) {
         throw UsageError("--histories: more than 1e18 histories per batch (the engine counts photons in 64 bits)");
     }
@@ -295,6 +298,9 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
         if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
         if (t.HistoriesPerPoint > MostHistoriesPerRun) throw UsageError(n + ": more than 1e18 histories per point");
+        if (t.HistoriesPerPoint != std::floor(t.HistoriesPerPoint)) {
+            throw UsageError(n + " " + ShortestText(t.HistoriesPerPoint) + ": not a whole number of histories");
+        }
     };
     h["--shards"] = [&](ArgumentCursor& a, const std::string& n) {
         t.ShardsPerPoint = static_cast<int>(IntegerOf(n, a.Value(n), 1));

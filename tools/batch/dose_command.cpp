@@ -8,6 +8,7 @@
 #include "json_object.h"
 #include "progress_line.h"
 #include "shard_runner.h"
+#include "supplied_tables.h"
 
 #include "tolvan/exchange/history_file.h"
 #include "tolvan/exchange/phantom_file.h"
@@ -69,6 +70,16 @@ std::string Centred(const std::string& text, std::size_t width) {
     return std::string(left, ' ') + text + std::string(width > left + text.size() ? width - left - text.size() : 0, ' ');
 }
 
+// A count of histories as run: "1.000E+08" where four digits hold it, else every digit
+// ("10003000"), so that a count HIST.dat or the shards changed shows as it is.
+std::string CountText(double count) {
+    const std::string text = FormatNumber(count, "0.000E+00");
+    if (tolvan::format::NumericValue(text) == count) return text;
+    char whole[32];
+    std::snprintf(whole, sizeof whole, "%.0f", count);
+    return whole;
+}
+
 std::string WithError(const MeanAndError& figure, const char* pattern, std::size_t batches) {
     std::string text = FormatNumber(figure.Mean, pattern);
     if (batches > 1) text += " +- " + FormatNumber(figure.StandardError, pattern);
@@ -81,7 +92,7 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
     namespace spectrum = tolvan::spectrum;
     PreparedDose dose;
     DoseReport& report = dose.Report;
-    const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
+    const spectrum::DataTables tables = LoadSuppliedTables(setup.DataDirectory);
     JobInputs& inputs = dose.Calculation;
     const double runs = options.Batches > 1 ? options.Batches : static_cast<double>(ShardCount(options));
     inputs.Histories = options.Histories / runs;
@@ -144,6 +155,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     PreparedDose dose = PrepareDose(setup, options);
     DoseReport& report = dose.Report;
     const JobInputs& inputs = dose.Calculation;
+    CheckEngineRuns(setup, inputs);
     const char* const engine = inputs.General ? "tolvan-engine" : "sub_Tolvan_6";
     // One sequence per run: the state is locked before it is read, until the state that
     // follows is in place. A state that cannot be written back fails now, not after the
@@ -211,9 +223,14 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
             " % glandular\n";
     text += GeometryText(options, report);
     const std::string runs = report.Sharded ? " shards" : " batches";
-    text += "Histories: " + FormatNumber(report.HistoriesPerBatch * static_cast<double>(batches), "0.000E+00");
-    if (batches > 1) {
-        text += " in " + std::to_string(batches) + runs + " of " + FormatNumber(report.HistoriesPerBatch, "0.000E+00");
+    const double histories = report.HistoriesPerBatch * static_cast<double>(batches);
+    text += "Histories: " + CountText(histories);
+    if (batches > 1) text += " in " + std::to_string(batches) + runs + " of " + CountText(report.HistoriesPerBatch);
+    // Not for a partial merge, whose count is short by the shards left out.
+    const std::size_t planned = report.Sharded ? ShardCount(options) : static_cast<std::size_t>(options.Batches);
+    if (histories != options.Histories && batches == planned) {
+        text += " (" + CountText(options.Histories) + " asked: every run takes a whole number" +
+                (SeedEngineDescribes(options) ? ", HIST.dat four significant digits" : "") + ")";
     }
     text += "\n";
     text += "HVL = " + (report.HalfValueLayerMm ? FormatNumber(*report.HalfValueLayerMm, "0.000") : "(no value)") +

@@ -9,9 +9,32 @@
 #include "tolvan/format/whole_file.hpp"
 #include "tolvan/spectrum/spectrum_files.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
+#include <unistd.h>
+
 namespace batch {
+
+void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name) {
+    std::error_code error;
+    const std::string path = std::filesystem::absolute(engine, error).string();
+    if (std::filesystem::is_directory(engine, error)) {
+        throw EngineFailure(name + " " + path + ": cannot be executed (a folder)");
+    }
+    if (::access(engine.c_str(), X_OK) != 0) {
+        throw EngineFailure(name + " " + path + ": cannot be executed (" + std::strerror(errno) + ")");
+    }
+}
+
+void CheckEngineRuns(const Installation& setup, const JobInputs& inputs) {
+    if (inputs.General) {
+        CheckEngineRuns(setup.GeneralEngine, "tolvan-engine");
+    } else {
+        CheckEngineRuns(setup.Engine, "sub_Tolvan_6");
+    }
+}
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
     : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General),

@@ -47,6 +47,13 @@ struct JobOutcome {
     std::string GeneratorState;  // the Ransu.ini the engine saved
 };
 
+// Refuses, before any work, an engine that cannot be run: EngineFailure naming `engine`
+// (its `name`, "sub_Tolvan_6" or "tolvan-engine", and path) with the reason.
+void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name);
+
+// The engine that runs `inputs`, checked with CheckEngineRuns.
+void CheckEngineRuns(const Installation& setup, const JobInputs& inputs);
+
 class EngineJob {
 public:
     // Writes every input file and starts the engine. Throws std::runtime_error or

@@ -27,6 +27,8 @@ EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::fil
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot create a pipe: " + SystemReason());
     const std::string enginePath = std::filesystem::absolute(engine).string();
     const std::string folder = workingDirectory.string();
+    // Built before the fork: the child may only write it.
+    const std::string execFailure = "cannot execute the engine " + enginePath + "\n";
     const pid_t driver = ::getpid();
     pid_ = ::fork();
     if (pid_ < 0) {
@@ -49,8 +51,7 @@ EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::fil
         }
         char* const arguments[] = {const_cast<char*>(enginePath.c_str()), nullptr};
         ::execv(enginePath.c_str(), arguments);
-        const char message[] = "cannot execute the engine\n";
-        [[maybe_unused]] const ssize_t ignored = ::write(2, message, sizeof message - 1);
+        [[maybe_unused]] const ssize_t ignored = ::write(2, execFailure.data(), execFailure.size());
         _exit(127);
     }
     ::close(pipeEnds[1]);

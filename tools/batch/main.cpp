@@ -89,16 +89,16 @@ int Run(int argc, char** argv) {
         std::cerr << "tolvan-batch: " << error.what() << "\nTry 'tolvan-batch --help'.\n";
         return Usage;
     } catch (const batch::EngineFailure& error) {
-        std::cerr << "\ntolvan-batch: " << error.what() << "\n";
+        std::cerr << "tolvan-batch: " << error.what() << "\n";
         return EngineFailed;
     } catch (const tolvan::exchange::StateBusy& error) {
         std::cerr << "tolvan-batch: " << error.what() << "\n";
         return StateBusy;
     } catch (const batch::Interrupted&) {
-        std::cerr << "\ntolvan-batch: interrupted; the engines were stopped\n";
+        std::cerr << "tolvan-batch: interrupted; the engines were stopped\n";
         return InterruptedByUser;
     } catch (const std::exception& error) {
-        std::cerr << "\ntolvan-batch: " << error.what() << "\n";
+        std::cerr << "tolvan-batch: " << error.what() << "\n";
         return Unusable;
     }
     return Unusable;

@@ -79,8 +79,16 @@ std::string IndexList(const std::vector<std::size_t>& indices)
     return text;
 }
 
+// This tolvan-batch by its absolute path: the hints printed name it so that they run as
+// they stand, whether or not it is on PATH.
+std::filesystem::path ProgramPath(const CommandLine& line)
+{
+    return line.ExecutableFolder / "tolvan-batch";
+}
+
 // Every shard's result; the missing and damaged ones are named together.
-std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partialPossible)
+std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::path& program, bool partial,
+                                     bool partialPossible)
 {
     std::vector<ShardResult> results;
     std::vector<std::size_t> unusable;
@@ -98,7 +106,8 @@ std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partia
     const std::string summary = std::to_string(unusable.size()) + " of " + std::to_string(plan.Shards) +
         " shard results cannot be merged:" + problems;
     if (!partial || results.empty()) {
-        throw PlanError(summary + "\nRun those shards again (tolvan-batch shard " + ShellQuoted(plan.Folder.string()) +
+        throw PlanError(summary + "\nRun those shards again (" + ShellQuoted(program.string()) + " shard " +
+                        ShellQuoted(plan.Folder.string()) +
                         " K for K in " + IndexList(unusable) + ")" +
                         (results.empty() || !partialPossible ? "" : ", or merge the others with --partial"));
     }
@@ -111,7 +120,7 @@ std::vector<ShardResult> ReadResults(const Plan& plan, bool partial, bool partia
 std::string RunPlan(const CommandLine& line)
 {
     const std::vector<std::string> calculation = RecordedCalculation(line.Plan.Calculation);
-    const std::filesystem::path program = line.ExecutableFolder / "tolvan-batch";
+    const std::filesystem::path program = ProgramPath(line);
     Plan plan;
     if (line.Plan.Tables) {
         CheckTablesFolder(line.Tables);
@@ -124,7 +133,8 @@ std::string RunPlan(const CommandLine& line)
         tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
+        if (!source.Note.empty())
+            std::cerr << "tolvan-batch: " << source.Note << "\n";
         const std::string next = ShardState(source.ReadFrom, NextStateTag);
         plan = WritePlanFolder(line.Plan.Folder, calculation, source.Text, ShardCount(line.Dose), program,
                                [&] { WriteBackState(source.WriteBackTo, next); });
@@ -139,8 +149,8 @@ std::string RunPlan(const CommandLine& line)
         ShellQuoted((plan.Folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
         ShellQuoted((plan.Folder / "merge.sbatch").string()) +
         "\n"
-        "then:                        tolvan-batch merge " +
-        folder + "\n";
+        "then:                        " +
+        ShellQuoted(program.string()) + " merge " + folder + "\n";
 }
 
 void RunShard(const CommandLine& line)
@@ -158,11 +168,13 @@ void RunShard(const CommandLine& line)
         const TableGrid grid(planned.Setup, planned.Tables);
         CheckShardCount(plan, grid.Runs().size());
         const JobInputs& run = grid.Runs()[line.Plan.Shard];
+        CheckEngineRuns(planned.Setup, run);
         result = ShardResultOf(RunShards(planned.Setup, {run}, 1, label).front(), run.Histories);
     } else {
         CheckShardCount(plan, ShardCount(planned.Dose));
         const PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
         const JobInputs run = ShardInput(dose.Calculation, plan.StartingState(), line.Plan.Shard, plan.Shards);
+        CheckEngineRuns(planned.Setup, run);
         result = ShardResultOf(RunShards(planned.Setup, {run}, 1, label).front(), dose.Report.HistoriesPerBatch);
     }
     result.Plan = plan.Fingerprint;
@@ -180,17 +192,18 @@ std::string RunMerge(const CommandLine& line)
         TableGrid grid(planned.Setup, planned.Tables);
         CheckShardCount(plan, grid.Runs().size());
         // A table file needs every one of its points.
-        const std::vector<ShardResult> results = ReadResults(plan, false, false);
+        const std::vector<ShardResult> results = ReadResults(plan, ProgramPath(line), false, false);
         for (const ShardResult& result : results)
             grid.Take(result.Index, result.Result);
         return "";
     }
     CheckShardCount(plan, ShardCount(planned.Dose));
-    const std::vector<ShardResult> results = ReadResults(plan, line.Plan.Partial, true);
+    const std::vector<ShardResult> results = ReadResults(plan, ProgramPath(line), line.Plan.Partial, true);
     PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
     if (plan.Shards == 1) {
         dose.Report.Batches.push_back(results.front().Result);
-        if (results.front().General) dose.Report.General.push_back(*results.front().General);
+        if (results.front().General)
+            dose.Report.General.push_back(*results.front().General);
     } else {
         AddShardResults(dose.Report, results);
         if (dose.Calculation.General)

@@ -5,6 +5,7 @@
 #include "job_runner.h"
 #include "progress_line.h"
 #include "shard_runner.h"
+#include "supplied_tables.h"
 #include "table_layout.h"
 
 #include "tolvan/exchange/whole_file_writer.hpp"
@@ -75,7 +76,7 @@ void CheckTablesFolder(const TablesOptions& options) {
 }
 
 TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : options_(options) {
-    const spectrum::DataTables tables = spectrum::LoadDataTables(setup.DataDirectory);
+    const spectrum::DataTables tables = LoadSuppliedTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
     const double histories = options.HistoriesPerPoint > 0 ? options.HistoriesPerPoint : DefaultHistoriesPerPoint;
 
@@ -142,6 +143,7 @@ void RunTables(const Installation& setup, const TablesOptions& options) {
     // first table is done.
     CheckTablesFolder(options);
     TableGrid grid(setup, options);
+    if (!grid.Runs().empty()) CheckEngineRuns(setup, grid.Runs().front());
     const std::size_t points = grid.Runs().size();
     const int parallel = options.Jobs > 0 ? options.Jobs : DefaultJobCount();
     ProgressLine progress(setup.Quiet);

@@ -226,17 +226,55 @@ TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
     EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
-TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReported) {
-    const auto noEngine = Run({"dose", "--histories", "1e5"}, "no-such-engine");
-    EXPECT_EQ(noEngine.ExitStatus, 3);
-    EXPECT_NE(noEngine.Errors.find("cannot execute the engine"), std::string::npos) << noEngine.Errors;
-    ASSERT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"});
-    std::filesystem::remove(Work() / "Ransu.ini.lock");
-    const auto noData = RunDriver(Driver, {"dose", "--data-dir", "/no/such/folder", "--quiet"}, Work(), Temporary());
-    EXPECT_EQ(noData.ExitStatus, 1);
-    EXPECT_NE(noData.Errors.find("MUs3.dat: cannot be opened"), std::string::npos) << noData.Errors;
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_TRUE(EntriesOf(Work()).empty());
+// The text shows the count of histories the engines ran: HIST.dat's four significant
+// digits can change it, and then the count asked is named beside it.
+TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRan) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* line;
+    } cases[] = {
+        {{"--histories", "2e6", "--shards", "2"}, "Histories: 2.000E+06 in 2 shards of 1.000E+06\n"},
+        {{"--histories", "1e7", "--shards", "7"},
+         "Histories: 10003000 in 7 shards of 1.429E+06 (1.000E+07 asked: every run takes a whole number, HIST.dat "
+         "four significant digits)\n"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"dose"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const auto run = Run(arguments);
+        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_NE(run.Output.find(c.line), std::string::npos) << run.Output;
+    }
+}
+
+// A missing engine or data folder is named by its path before any work, and the message
+// is the first line of standard error (no empty line of a progress line never shown).
+TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork) {
+    const std::string noEngine = (Temporary().parent_path() / "no-such-engine").string();
+    const struct {
+        std::vector<std::string> arguments;
+        int exitStatus;
+        std::string message;
+    } cases[] = {
+        {{"dose", "--histories", "1e5", "--sub-tolvan-6", "--engine", noEngine}, 3,
+         "tolvan-batch: sub_Tolvan_6 " + noEngine + ": cannot be executed (No such file or directory)"},
+        {{"dose", "--histories", "1e5", "--thickness", "60", "--tolvan-engine", noEngine}, 3,
+         "tolvan-batch: tolvan-engine " + noEngine + ": cannot be executed (No such file or directory)"},
+        {{"dose", "--histories", "1e5", "--tolvan-engine", DataFolder.string()}, 3,
+         "tolvan-batch: tolvan-engine " + DataFolder.string() + ": cannot be executed (a folder)"},
+        {{"dose", "--data-dir", "/no/such/folder"}, 1,
+         "tolvan-batch: MUs3.dat: cannot be opened for reading (in the data folder /no/such/folder)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.push_back("--quiet");
+        if (c.arguments[1] != "--data-dir") arguments.insert(arguments.end(), {"--data-dir", DataFolder.string()});
+        const auto run = RunDriver(Driver, arguments, Work(), Temporary());
+        EXPECT_EQ(run.ExitStatus, c.exitStatus) << c.message;
+        EXPECT_EQ(run.Errors, c.message + "\n");
+        EXPECT_TRUE(EntriesOf(Temporary()).empty());
+        EXPECT_TRUE(EntriesOf(Work()).empty()) << c.message;
+    }
 }
 
 TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {

@@ -39,6 +39,8 @@ protected:
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
+    // This tolvan-batch as its hints name it: by its absolute path, quoted.
+    static std::string Self() { return "'" + std::filesystem::canonical(Driver).string() + "'"; }
     // Runs a shell command line in Work(), with the scratch TMPDIR.
     int Shell(const std::string& command)
     {
@@ -52,6 +54,9 @@ protected:
         const auto plan = Run(With({"plan", (Work() / "plan").string()},
                                    With(Calculation, {"--rng-state", (Work() / "planned.ini").string()})));
         EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
+        // The hint runs as it stands: tolvan-batch need not be on PATH.
+        EXPECT_NE(plan.Output.find("then:                        " + Self() + " merge '"), std::string::npos)
+            << plan.Output;
         return Work() / "plan";
     }
     void RunAllShards(const std::filesystem::path& plan)
@@ -134,6 +139,8 @@ TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanU
     EXPECT_NE(refused.Errors.find("2 of 15 shard results cannot be merged"), std::string::npos) << refused.Errors;
     EXPECT_NE(refused.Errors.find("results/3.json: missing"), std::string::npos) << refused.Errors;
     EXPECT_NE(refused.Errors.find("results/7.json: damaged"), std::string::npos) << refused.Errors;
+    EXPECT_NE(refused.Errors.find("Run those shards again (" + Self() + " shard '"), std::string::npos)
+        << refused.Errors;
     EXPECT_NE(refused.Errors.find("for K in 3 7"), std::string::npos) << refused.Errors;
 
     const auto partial = Run({"merge", plan.string(), "--partial"});

@@ -1,0 +1,14 @@
+#pragma once
+// The spectrum model's tables (MUs3.dat, Mo-STP.dat) from the supplied data folder.
+
+#include "tolvan/spectrum/data_tables.hpp"
+
+#include <filesystem>
+
+namespace batch {
+
+// LoadDataTables of `folder`; a file that is missing or cannot be used is a
+// std::runtime_error whose message names the folder it was looked for in.
+tolvan::spectrum::DataTables LoadSuppliedTables(const std::filesystem::path& folder);
+
+}  // namespace batch
