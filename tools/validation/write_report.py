@@ -556,7 +556,8 @@ plot %s
 
     w("### Other glandular fractions\n")
     w("Dance et al. 2000 [dance2000] tabulate c for other glandularities; those tables are not in the project's "
-      "reference list and are not typed here from memory, so this section gives the system's own c-equivalent, "
+      "reference list and are not typed here from memory (section 5 checks the glandularity dependence against g·c "
+      "of the eight standard breasts), so this section gives the system's own c-equivalent, "
       "the glandular-tissue AGD at each fraction divided by that at 50 % (same beam, thickness and HVL), for the "
       "reader to set beside Dance's tables. Beside it the same ratio of the engine's AGD: the mixture's dose "
       "changes much less with the glandular fraction, because μen of the mixture moves with the attenuation.\n")
