@@ -30,8 +30,8 @@ std::string clockText(const ClockTime& time)
 
 std::string reportHead(const ClockTime& start)
 {
-    return std::string(" \n") + " <<< モンテカルロシミュレーション >>>\n" + " \n" + "   開始時刻  = " +
-           clockText(start) + "\n";
+    return std::string(" \n") + " <<< モンテカルロシミュレーション >>>\n" + " \n" +
+        "   開始時刻  = " + clockText(start) + "\n";
 }
 
 std::string reportTail(const ClockTime& end)

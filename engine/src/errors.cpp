@@ -21,7 +21,6 @@ InputError::InputError(std::string fileName, int line, std::string problem)
       fileName_(std::move(fileName)),
       line_(line),
       problem_(std::move(problem))
-{
-}
+{ }
 
 }  // namespace tolvan::engine

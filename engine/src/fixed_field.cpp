@@ -15,7 +15,10 @@ namespace tolvan::engine {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 int readCount(std::string_view text, std::size_t& pos)
 {
@@ -144,8 +147,8 @@ FieldStatus parseFixedField(std::string_view text, const FieldSpec& spec, double
     return FieldStatus::ok;
 }
 
-std::vector<double> readFixedFields(std::string_view line, const FieldList& list,
-                                    const std::string& fileName, int lineNumber)
+std::vector<double> readFixedFields(std::string_view line, const FieldList& list, const std::string& fileName,
+                                    int lineNumber)
 {
     std::vector<double> values(list.size(), 0.0);
     std::size_t column = 0;

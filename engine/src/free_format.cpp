@@ -11,8 +11,14 @@ namespace tolvan::engine {
 
 namespace {
 
-bool isSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == ',';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // Checks the form [sign] digits [. digits] [exponent]; integer forbids point and exponent.
 bool hasNumberForm(const std::string& token, bool integer)
@@ -51,11 +57,9 @@ bool hasNumberForm(const std::string& token, bool integer)
 
 }  // namespace
 
-FreeFormatReader::FreeFormatReader(const std::vector<std::string>& lines, std::string fileName,
-                                   int firstLine)
+FreeFormatReader::FreeFormatReader(const std::vector<std::string>& lines, std::string fileName, int firstLine)
     : lines_(lines), fileName_(std::move(fileName)), next_(firstLine)
-{
-}
+{ }
 
 std::string FreeFormatReader::nextToken(const std::string& what)
 {
@@ -95,10 +99,10 @@ int FreeFormatReader::readInteger(const std::string& what)
 {
     const std::string token = nextToken(what);
     if (!hasNumberForm(token, true))
-        throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is not an integer");
+        throw InputError(fileName_, last_,
+                         what + " " + tolvan::exchange::quotedForMessage(token) + " is not an integer");
     const long long value = std::strtoll(token.c_str(), nullptr, 10);
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min() ||
-        token.size() > 12)
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min() || token.size() > 12)
         throw InputError(fileName_, last_, what + " " + tolvan::exchange::quotedForMessage(token) + " is out of range");
     return static_cast<int>(value);
 }

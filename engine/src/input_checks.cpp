@@ -31,13 +31,15 @@ void checkCrossSections(const GlandularData& data, const std::string& file)
         if (!(row.energy > 0.0f))
             throw InputError(file, line, "field 1: the energy must be above 0");
         if (r >= 2 && row.energy < data.crossSection[static_cast<std::size_t>(r - 2)].energy)
-            throw InputError(file, line, "field 1: the energy " + number(row.energy / 1000.0f) +
-                                             " MeV is below the energy of the line before; energies must ascend");
+            throw InputError(file, line,
+                             "field 1: the energy " + number(row.energy / 1000.0f) +
+                                 " MeV is below the energy of the line before; energies must ascend");
         const float coefficients[] = {row.coherent, row.incoherent, row.photoelectric};
         for (int f = 0; f < 3; ++f)
             if (!(coefficients[f] > 0.0f))
-                throw InputError(file, line, "field " + std::to_string(f + 2) + ": the " + names[f] +
-                                                 " coefficient must be above 0 (its logarithm is taken)");
+                throw InputError(file, line,
+                                 "field " + std::to_string(f + 2) + ": the " + names[f] +
+                                     " coefficient must be above 0 (its logarithm is taken)");
     }
     if (!(data.crossSection[1].energy > data.crossSection[0].energy))
         throw InputError(file, first + 1, "field 1: the second energy must exceed the first");
@@ -52,9 +54,11 @@ void checkScatterTable(const GlandularData& data, const std::string& file)
     const auto& t = data.scatterTable;
     for (int j = 2; j <= scatterRows; ++j) {
         const int line = first + j - 1;
-        if (!(t[static_cast<std::size_t>(j - 1)].momentumTransfer > t[static_cast<std::size_t>(j - 2)].momentumTransfer))
+        if (!(t[static_cast<std::size_t>(j - 1)].momentumTransfer >
+              t[static_cast<std::size_t>(j - 2)].momentumTransfer))
             throw InputError(file, line, "field 1: the momentum transfer must exceed that of the line before");
-        if (t[static_cast<std::size_t>(j - 1)].formFactorCumulative < t[static_cast<std::size_t>(j - 2)].formFactorCumulative)
+        if (t[static_cast<std::size_t>(j - 1)].formFactorCumulative <
+            t[static_cast<std::size_t>(j - 2)].formFactorCumulative)
             throw InputError(file, line, "field 2: the cumulative form factor must not decrease");
     }
     const int last = first + scatterRows - 1;
@@ -80,11 +84,13 @@ void checkSpectrumSum(const Spectrum& spectrum, int angleBinCount)
     float sum = 0.0f;
     for (int i = 1; i <= energyBins; ++i)
         for (int a = 1; a <= angleBinCount; ++a) {
-            sum = f32(static_cast<double>(sum) + spectrum.weight[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(i - 1)]);
+            sum = f32(static_cast<double>(sum) +
+                      spectrum.weight[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(i - 1)]);
             if (!std::isfinite(sum))
                 throw InputError(spectrumFileName, i,
-                                 "field " + std::to_string(a + 1) + ": the weights of the angle bins that reach the "
-                                 "phantom add up to more than single precision holds from this field on");
+                                 "field " + std::to_string(a + 1) +
+                                     ": the weights of the angle bins that reach the "
+                                     "phantom add up to more than single precision holds from this field on");
         }
 }
 

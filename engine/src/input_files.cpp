@@ -12,13 +12,13 @@ namespace tolvan::engine {
 namespace {
 
 // The line (1-based) or a report that the file ends before the lines its layout needs.
-const std::string& requireLine(const std::vector<std::string>& lines, int number,
-                               int linesNeeded, const std::string& fileName)
+const std::string& requireLine(const std::vector<std::string>& lines, int number, int linesNeeded,
+                               const std::string& fileName)
 {
     if (number > static_cast<int>(lines.size()))
         throw InputError(fileName, number,
-                         "the file ends here; its layout needs " + std::to_string(linesNeeded) +
-                             " lines and it has " + std::to_string(lines.size()));
+                         "the file ends here; its layout needs " + std::to_string(linesNeeded) + " lines and it has " +
+                             std::to_string(lines.size()));
     return lines[static_cast<std::size_t>(number - 1)];
 }
 
@@ -69,8 +69,7 @@ Spectrum readSpectrum(const std::filesystem::path& path)
     const std::vector<std::string> lines = readTextLines(path);
     Spectrum spectrum;
     for (int i = 1; i <= energyBins; ++i) {
-        const std::vector<double> values =
-            readFixedFields(requireLine(lines, i, energyBins, name), layout, name, i);
+        const std::vector<double> values = readFixedFields(requireLine(lines, i, energyBins, name), layout, name, i);
         for (int a = 0; a < angleBins; ++a)
             spectrum.weight[static_cast<std::size_t>(a)][static_cast<std::size_t>(i - 1)] =
                 static_cast<float>(values[static_cast<std::size_t>(a + 1)]);

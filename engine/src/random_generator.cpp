@@ -36,8 +36,9 @@ RandomGenerator loadRandomState(const std::filesystem::path& path)
     for (int i = 1; i <= rngWords; ++i)
         anyWord = anyWord || values[i] != 0;
     if (!anyWord)
-        throw InputError(name, 1, "field 1: words 1 to 55 (lines 1 to 55) are all 0, and a sum of zeros "
-                                  "stays 0: the generator would draw the same number for ever");
+        throw InputError(name, 1,
+                         "field 1: words 1 to 55 (lines 1 to 55) are all 0, and a sum of zeros "
+                         "stays 0: the generator would draw the same number for ever");
     generator.rngLagIndex = values[rngWords + 1];
     generator.rngOutIndex = values[rngWords + 2];
     for (int number : {rngWords + 1, rngWords + 2})

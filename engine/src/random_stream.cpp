@@ -22,7 +22,8 @@ RandomStream::RandomStream(const RandomGenerator& start)
     // the recurrence calls x(m), m = -55 .. -1, is the table's word at out - m.
     for (int i = 0; i < rngWords; ++i)
         buffer_[static_cast<std::size_t>(rngWords + blockWords - rngWords + i)] =
-            start.rngTable[static_cast<std::size_t>(wrapIndex(static_cast<long long>(start.rngOutIndex) + rngWords - i))];
+            start.rngTable[static_cast<std::size_t>(
+                wrapIndex(static_cast<long long>(start.rngOutIndex) + rngWords - i))];
     drawnBefore_ = 0;
     // The first refill moves these 55 words to the front and counts no draws.
     drawnBefore_ -= blockWords;

@@ -46,12 +46,14 @@ ResultFile readResultFile(const std::filesystem::path& path)
     float* headerValues[] = {&result.airKerma, &result.maxSurfaceDose, &result.maxGlandularDose,
                              &result.meanGlandularDose};
     for (int i = 0; i < 4; ++i)
-        *headerValues[i] = static_cast<float>(readFixedFields(lines[static_cast<std::size_t>(i)], header, name, i + 1)[0]);
+        *headerValues[i] =
+            static_cast<float>(readFixedFields(lines[static_cast<std::size_t>(i)], header, name, i + 1)[0]);
     for (int k = 1; k <= resultLayers; ++k) {
         const std::vector<double> v = readFixedFields(lines[static_cast<std::size_t>(3 + k)], layer, name, 4 + k);
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 2; ++c)
-                result.depthDose[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] =
+                result.depthDose[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(r)]
+                                [static_cast<std::size_t>(c)] =
                     static_cast<float>(v[static_cast<std::size_t>(1 + 3 * r + c)]);
     }
     return result;

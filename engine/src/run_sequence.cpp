@@ -41,8 +41,7 @@ RunSummary runEngine(const std::filesystem::path& dir, std::ostream& console, co
     tolvan::exchange::GeneratorStateLock lock(dir / randomStateFileName);
     if (!lock.tryTake())
         throw StateBusy("the generator state " + std::string(randomStateFileName) + " of the working folder " +
-                        folderText(dir) +
-                        " is in use by another run (" + lock.lockFile().filename().string() +
+                        folderText(dir) + " is in use by another run (" + lock.lockFile().filename().string() +
                         " is held): nothing was read or changed");
 
     // Reading the inputs, in the order the files are named.
@@ -120,7 +119,8 @@ int runProgram(const std::filesystem::path& dir, std::ostream& console, std::ost
         return fail(errors, console, input, waitAfterFailure, adviceForUndefinedResult(), e.what(),
                     exitUndefinedResult);
     } catch (const OutputError& e) {
-        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(e.what()), e.what(), exitWriteFailure);
+        return fail(errors, console, input, waitAfterFailure, adviceForWriteFailure(e.what()), e.what(),
+                    exitWriteFailure);
     } catch (const StateBusy& e) {
         return fail(errors, console, input, waitAfterFailure, adviceForBusyState(), e.what(), exitStateBusy);
     }

@@ -17,9 +17,12 @@ struct FieldCase {
     FieldStatus status;
 };
 
-void PrintTo(const FieldCase& c, std::ostream* os) { *os << '"' << c.text << "\" " << c.spec.letter << c.spec.width << '.' << c.spec.decimals; }
+void PrintTo(const FieldCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << "\" " << c.spec.letter << c.spec.width << '.' << c.spec.decimals;
+}
 
-class FixedFieldReading : public ::testing::TestWithParam<FieldCase> {};
+class FixedFieldReading : public ::testing::TestWithParam<FieldCase> { };
 
 TEST_P(FixedFieldReading, ReadsByImpliedDecimalsBlanksAndExponent)
 {
@@ -45,25 +48,18 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"  1.00000E+00", f135, 1.0, FieldStatus::ok},
         FieldCase{"  3.45678E-02", f135, 0.0345678, FieldStatus::ok},
         // An explicit point overrides the implied decimals.
-        FieldCase{"          1.5", e134, 1.5, FieldStatus::ok},
-        FieldCase{"       .5    ", e134, 0.5, FieldStatus::ok},
+        FieldCase{"          1.5", e134, 1.5, FieldStatus::ok}, FieldCase{"       .5    ", e134, 0.5, FieldStatus::ok},
         // Implied decimals apply before the exponent.
         FieldCase{"      12345E2", e134, 123.45, FieldStatus::ok},
         FieldCase{"  -1.234E+02", e134, -123.4, FieldStatus::ok},
         // All blank, or blanks inside a field.
-        FieldCase{"             ", e134, 0.0, FieldStatus::ok},
-        FieldCase{"", e134, 0.0, FieldStatus::ok},
-        FieldCase{" 1 2 3", i6, 123.0, FieldStatus::ok},
-        FieldCase{"000.2", f51, 0.2, FieldStatus::ok},
-        FieldCase{"  002", f51, 0.2, FieldStatus::ok},
-        FieldCase{"    -7", i6, -7.0, FieldStatus::ok},
+        FieldCase{"             ", e134, 0.0, FieldStatus::ok}, FieldCase{"", e134, 0.0, FieldStatus::ok},
+        FieldCase{" 1 2 3", i6, 123.0, FieldStatus::ok}, FieldCase{"000.2", f51, 0.2, FieldStatus::ok},
+        FieldCase{"  002", f51, 0.2, FieldStatus::ok}, FieldCase{"    -7", i6, -7.0, FieldStatus::ok},
         // Not numbers of the required kind.
-        FieldCase{"  abc", f51, 0.0, FieldStatus::notANumber},
-        FieldCase{" 1.2.3", e134, 0.0, FieldStatus::notANumber},
-        FieldCase{"   E5", e134, 0.0, FieldStatus::notANumber},
-        FieldCase{"   1E", e134, 0.0, FieldStatus::notANumber},
-        FieldCase{"  -", e134, 0.0, FieldStatus::notANumber},
-        FieldCase{"   1.5", i6, 0.0, FieldStatus::notAnInteger},
+        FieldCase{"  abc", f51, 0.0, FieldStatus::notANumber}, FieldCase{" 1.2.3", e134, 0.0, FieldStatus::notANumber},
+        FieldCase{"   E5", e134, 0.0, FieldStatus::notANumber}, FieldCase{"   1E", e134, 0.0, FieldStatus::notANumber},
+        FieldCase{"  -", e134, 0.0, FieldStatus::notANumber}, FieldCase{"   1.5", i6, 0.0, FieldStatus::notAnInteger},
         FieldCase{"  1E99", e134, 0.0, FieldStatus::outOfRange}));
 
 TEST(FixedFieldRecord, ShortLineReadsMissingFieldsAsZeroAndIgnoresTrailingColumns)
@@ -103,9 +99,12 @@ struct WriteCase {
     const char* expected;
 };
 
-void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.value << " in " << c.width << " columns"; }
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.value << " in " << c.width << " columns";
+}
 
-class ExponentialWriting : public ::testing::TestWithParam<WriteCase> {};
+class ExponentialWriting : public ::testing::TestWithParam<WriteCase> { };
 
 TEST_P(ExponentialWriting, PointFourDigitsRoundedHalfUp)
 {

@@ -51,8 +51,8 @@ std::string spectrumText(const std::function<double(int a, int i)>& weight)
 
 std::string glandularText(const FixtureOptions& o)
 {
-    const double energiesMeV[] = {0.001, 0.002, 0.004, 0.006, 0.008, 0.010, 0.015, 0.020,
-                                  0.025, 0.030, 0.040, 0.050, 0.060, 0.080};
+    const double energiesMeV[] = {0.001, 0.002, 0.004, 0.006, 0.008, 0.010, 0.015,
+                                  0.020, 0.025, 0.030, 0.040, 0.050, 0.060, 0.080};
     std::string text = " test material\r\n";
     char line[64];
     std::snprintf(line, sizeof line, " %.3f\r\n", o.density);
@@ -61,10 +61,10 @@ std::string glandularText(const FixtureOptions& o)
     for (double mev : energiesMeV) {
         const double e = mev * 1000.0;
         text += formatExponential(static_cast<float>(mev), 9, 3) +
-                formatExponential(static_cast<float>(o.coherent(e)), 10, 3) +
-                formatExponential(static_cast<float>(o.incoherent(e)), 10, 3) +
-                formatExponential(static_cast<float>(o.photoelectric(e)), 10, 3) +
-                formatExponential(1.0f, 10, 3) + formatExponential(1.0f, 10, 3) + "\r\n";
+            formatExponential(static_cast<float>(o.coherent(e)), 10, 3) +
+            formatExponential(static_cast<float>(o.incoherent(e)), 10, 3) +
+            formatExponential(static_cast<float>(o.photoelectric(e)), 10, 3) + formatExponential(1.0f, 10, 3) +
+            formatExponential(1.0f, 10, 3) + "\r\n";
     }
     // Momentum transfer 0 .. 11 1/A; a form factor concentrated at small x; an
     // incoherent function rising to 3.5 electrons.
@@ -73,7 +73,7 @@ std::string glandularText(const FixtureOptions& o)
         const double a = 1.0 - 1.0 / (1.0 + 4.0 * x * x);
         const double s = 3.5 * (1.0 - std::exp(-3.0 * x));
         text += formatExponential(static_cast<float>(x), 10, 3) + formatExponential(static_cast<float>(a), 12, 5) +
-                formatExponential(static_cast<float>(s), 12, 5) + "\r\n";
+            formatExponential(static_cast<float>(s), 12, 5) + "\r\n";
     }
     return text;
 }
@@ -103,9 +103,8 @@ FixtureDirectory::FixtureDirectory(const FixtureOptions& o)
     write("B_SPCTL.dat", spectrumText(o.spectrum));
     write("Phantom.dat", std::to_string(o.glandIndex) + "\r\n " + o.thicknessText + "\r\n");
     write(std::string("Glandular_") + std::to_string(o.glandIndex * 10) + ".dat", glandularText(o));
-    write("Breast_Muen.dat", coefficientTableText([](int f, double e) {
-              return (3.0 + 0.2 * (f - 2)) * std::pow(10.0 / e, 3.0) + 0.02;
-          }));
+    write("Breast_Muen.dat",
+          coefficientTableText([](int f, double e) { return (3.0 + 0.2 * (f - 2)) * std::pow(10.0 / e, 3.0) + 0.02; }));
     write("HIST.dat", o.historyText + "\r\n");
 }
 

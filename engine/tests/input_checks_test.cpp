@@ -22,7 +22,7 @@ struct CheckCase {
     const char* message;  // the start of the report
 };
 
-class MaterialCheck : public ::testing::TestWithParam<CheckCase> {};
+class MaterialCheck : public ::testing::TestWithParam<CheckCase> { };
 
 TEST_P(MaterialCheck, RefusesWithLineAndField)
 {
@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "Glandular_50.dat, line 7: field 3: the incoherent coefficient must be above 0"},
         CheckCase{"photoelectric", [](GlandularData& d) { d.crossSection[13].photoelectric = 0.0f; },
                   "Glandular_50.dat, line 17: field 4: the photoelectric coefficient must be above 0"},
-        CheckCase{"xRepeated", [](GlandularData& d) { d.scatterTable[9].momentumTransfer = d.scatterTable[8].momentumTransfer; },
+        CheckCase{"xRepeated",
+                  [](GlandularData& d) { d.scatterTable[9].momentumTransfer = d.scatterTable[8].momentumTransfer; },
                   "Glandular_50.dat, line 27: field 1: the momentum transfer must exceed that of the line before"},
         CheckCase{"aDecreasing", [](GlandularData& d) { d.scatterTable[20].formFactorCumulative = 0.0f; },
                   "Glandular_50.dat, line 38: field 2: the cumulative form factor must not decrease"},
@@ -74,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"xTooShort",
                   [](GlandularData& d) {
                       for (int j = 0; j < 45; ++j)
-                          d.scatterTable[static_cast<std::size_t>(j)].momentumTransfer = 4.0f * static_cast<float>(j) / 44.0f;
+                          d.scatterTable[static_cast<std::size_t>(j)].momentumTransfer =
+                              4.0f * static_cast<float>(j) / 44.0f;
                   },
                   "Glandular_50.dat, line 62: field 1: the last momentum transfer must exceed 4.032258"}),
     [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });

@@ -84,9 +84,12 @@ struct PhantomCase {
     const char* fileName;
 };
 
-void PrintTo(const PhantomCase& c, std::ostream* os) { *os << c.fileName << " " << c.thickness << " cm"; }
+void PrintTo(const PhantomCase& c, std::ostream* os)
+{
+    *os << c.fileName << " " << c.thickness << " cm";
+}
 
-class PhantomReading : public ::testing::TestWithParam<PhantomCase> {};
+class PhantomReading : public ::testing::TestWithParam<PhantomCase> { };
 
 TEST_P(PhantomReading, IndexThicknessAndMaterialFile)
 {
@@ -115,8 +118,7 @@ TEST(PhantomReading, RefusesIndexAndThicknessOutsideTheTables)
               std::string::npos);
     for (const char* thickness : {" 0.8", " 0.4", " 5.2", " -1"}) {
         dir.write("Phantom.dat", std::string("5\r\n") + thickness + "\r\n");
-        EXPECT_NE(errorOf([&] { readPhantomSettings(dir.file("Phantom.dat")); })
-                      .find("Phantom.dat, line 2: thickness"),
+        EXPECT_NE(errorOf([&] { readPhantomSettings(dir.file("Phantom.dat")); }).find("Phantom.dat, line 2: thickness"),
                   std::string::npos)
             << thickness;
     }
@@ -131,7 +133,7 @@ TEST(GlandularData, EnergiesInKeVAndBlocks)
     const GlandularData g = readGlandularData(dir.file("Glandular_50.dat"));
     EXPECT_EQ(g.density, 1.04f);
     EXPECT_EQ(g.crossSectionRows, 14);
-    EXPECT_EQ(g.crossSection[0].energy, 1.0f);   // 0.001 MeV
+    EXPECT_EQ(g.crossSection[0].energy, 1.0f);    // 0.001 MeV
     EXPECT_EQ(g.crossSection[11].energy, 50.0f);  // 0.050 MeV
     EXPECT_EQ(g.scatterTable[0].momentumTransfer, 0.0f);
     EXPECT_EQ(g.scatterTable[44].momentumTransfer, 11.0f);

@@ -93,9 +93,12 @@ struct BadStateCase {
     const char* message;
 };
 
-void PrintTo(const BadStateCase& c, std::ostream* os) { *os << "line " << c.line << " \"" << c.text << '"'; }
+void PrintTo(const BadStateCase& c, std::ostream* os)
+{
+    *os << "line " << c.line << " \"" << c.text << '"';
+}
 
-class BadRandomState : public ::testing::TestWithParam<BadStateCase> {};
+class BadRandomState : public ::testing::TestWithParam<BadStateCase> { };
 
 TEST_P(BadRandomState, IsRefusedWithLineAndReason)
 {
@@ -119,7 +122,8 @@ TEST_P(BadRandomState, IsRefusedWithLineAndReason)
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadRandomState,
     ::testing::Values(
-        BadStateCase{0, "", "Ransu.ini, line 57: the file ends here; it needs 57 lines (55 words and two indices) and has 56"},
+        BadStateCase{0, "",
+                     "Ransu.ini, line 57: the file ends here; it needs 57 lines (55 words and two indices) and has 56"},
         BadStateCase{3, " 16384", "Ransu.ini, line 3: word 16384 is outside 0 to 16383"},
         BadStateCase{4, "    -1", "Ransu.ini, line 4: word -1 is outside 0 to 16383"},
         BadStateCase{5, "   1.5", "Ransu.ini, line 5: field 1 is not an integer (\"   1.5\")"},

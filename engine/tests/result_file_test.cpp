@@ -35,8 +35,9 @@ TEST(ResultFile, FiftyFourLinesOfFixedFields)
     EXPECT_EQ(lines[2], "  .1235E-01");
     EXPECT_EQ(lines[3], "  .5000E+00");
     // The total is the single-precision sum of the two components.
-    EXPECT_EQ(lines[4], "  1   .7000E+00   .1000E+00   .8000E+00   .7000E+00   .1000E+00   .8000E+00"
-                        "   .7000E+00   .1000E+00   .8000E+00");
+    EXPECT_EQ(lines[4],
+              "  1   .7000E+00   .1000E+00   .8000E+00   .7000E+00   .1000E+00   .8000E+00"
+              "   .7000E+00   .1000E+00   .8000E+00");
     for (int k = 1; k <= 50; ++k)
         EXPECT_EQ(lines[static_cast<std::size_t>(3 + k)].size(), 111u);
     EXPECT_EQ(lines[53].substr(0, 15), " 50   .0000E+00");

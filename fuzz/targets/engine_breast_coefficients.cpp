@@ -3,7 +3,6 @@
 #include "tolvan/engine/errors.hpp"
 #include "tolvan/engine/input_files.hpp"
 
-
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

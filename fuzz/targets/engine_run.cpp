@@ -61,7 +61,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         (void)tolvan::engine::runEngine(fuzz::scratchFolder(), console);
     } catch (const tolvan::engine::InputError&) {
-    } catch (const tolvan::engine::ResultError&) {
-    }
+    } catch (const tolvan::engine::ResultError&) { }
     return 0;
 }

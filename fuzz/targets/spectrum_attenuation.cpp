@@ -9,8 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     try {
-        (void)tolvan::spectrum::ReadAttenuationTables(
-            std::string_view(reinterpret_cast<const char*>(data), size));
+        (void)tolvan::spectrum::ReadAttenuationTables(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const tolvan::spectrum::SpectrumError&) {
         // A clear refusal.
     }

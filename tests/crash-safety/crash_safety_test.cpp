@@ -23,7 +23,7 @@ using std::chrono::microseconds;
 // the result may be missing after a kill, and a new result never stands beside the
 // old state, nor an old result beside the new state.
 struct WrittenPair {
-    std::string first, second;  // file names
+    std::string first, second;       // file names
     bool firstRemovedFirst = false;  // the engine's order
 };
 
@@ -70,22 +70,26 @@ void killOnce(const Program& program, const WrittenPair& pair, const Versions& v
     const Version first = versionOf(folder.path() / pair.first, versions.firstPrevious, versions.firstNew);
     const Version second = versionOf(folder.path() / pair.second, versions.secondPrevious, versions.secondNew);
     EXPECT_NE(first, Version::Neither) << label << ": " << pair.first << " is neither the previous nor the new file";
-    EXPECT_NE(second, Version::Neither) << label << ": " << pair.second
-                                        << " is neither the previous nor the new file";
+    EXPECT_NE(second, Version::Neither) << label << ": " << pair.second << " is neither the previous nor the new file";
     EXPECT_NE(second, Version::Missing) << label << ": " << pair.second << " is gone";
-    if (!pair.firstRemovedFirst)
+    if (!pair.firstRemovedFirst) {
         EXPECT_NE(first, Version::Missing) << label << ": " << pair.first << " is gone";
+    }
     EXPECT_FALSE(first == Version::Previous && second == Version::New)
         << label << ": " << pair.second << " was replaced although " << pair.first << " was not";
-    if (pair.firstRemovedFirst)
+    if (pair.firstRemovedFirst) {
         EXPECT_FALSE(first == Version::New && second == Version::Previous)
             << label << ": a new " << pair.first << " stands beside the previous " << pair.second;
+    }
     if (!outcome.killed) {
         EXPECT_EQ(first, Version::New) << label;
         EXPECT_EQ(second, Version::New) << label;
     }
     const auto name = [](Version v) {
-        return v == Version::New ? "new" : v == Version::Previous ? "previous" : v == Version::Missing ? "missing" : "broken";
+        return v == Version::New     ? "new"
+            : v == Version::Previous ? "previous"
+            : v == Version::Missing  ? "missing"
+                                     : "broken";
     };
     ++tally.states[pair.first + " " + name(first) + ", " + pair.second + " " + name(second)];
 }
@@ -117,8 +121,8 @@ void sweep(const Program& program, const WrittenPair& pair, Versions& versions, 
                  title + ", kill at file event " + std::to_string(n), tally);
     const double total = static_cast<double>(reference.duration.count());
     for (int k = 0; k < delays; ++k) {
-        const double share = k < delays / 2 ? (k + 1.0) / (delays / 2)
-                                            : 0.9 + 0.15 * (k - delays / 2 + 1.0) / (delays - delays / 2);
+        const double share =
+            k < delays / 2 ? (k + 1.0) / (delays / 2) : 0.9 + 0.15 * (k - delays / 2 + 1.0) / (delays - delays / 2);
         const microseconds delay(static_cast<long>(share * total));
         killOnce(program, pair, versions, {KillMoment::Kind::AfterDelay, delay, 0},
                  title + ", kill after " + std::to_string(delay.count()) + " us", tally);
@@ -144,8 +148,8 @@ std::map<std::string, std::string> installedData()
 std::map<std::string, std::string> spectrumFiles(const std::string& target)
 {
     ScratchFolder folder;
-    const RunOutcome outcome = runAndKill(TOLVAN_SPECTRUM_WRITER, {"--data", TOLVAN_DATA_DIR, "--target", target, "."},
-                                          folder.path(), {});
+    const RunOutcome outcome =
+        runAndKill(TOLVAN_SPECTRUM_WRITER, {"--data", TOLVAN_DATA_DIR, "--target", target, "."}, folder.path(), {});
     EXPECT_EQ(outcome.exitStatus, 0);
     return {{"B_SPCTL.dat", fileBytes(folder.path() / "B_SPCTL.dat")},
             {"AGD-temp.txt", fileBytes(folder.path() / "AGD-temp.txt")}};

@@ -20,8 +20,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint32_t watchedEvents = IN_OPEN | IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE |
-                                        IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
+constexpr std::uint32_t watchedEvents =
+    IN_OPEN | IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE;
 
 // The number of inotify events in one read's buffer.
 int countEvents(const char* buffer, ssize_t length)
@@ -80,8 +80,8 @@ RunOutcome runAndKill(const std::filesystem::path& program, const std::vector<st
         pollfd poller{watch, POLLIN, 0};
         int timeoutMs = 5;
         if (moment.kind == KillMoment::Kind::AfterDelay) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-                moment.delay - (Clock::now() - start));
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(moment.delay - (Clock::now() - start));
             if (left.count() <= 0) {
                 ::kill(child, SIGKILL);
                 break;
@@ -105,8 +105,7 @@ RunOutcome runAndKill(const std::filesystem::path& program, const std::vector<st
         ended = ::waitpid(child, &status, WNOHANG) == child;
     }
     if (!ended)
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     outcome.duration = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
     // Events still queued count too (a run that ended between two polls).
     for (ssize_t length; (length = ::read(watch, buffer, sizeof buffer)) > 0;)

@@ -22,9 +22,9 @@ struct KillMoment {
 };
 
 struct RunOutcome {
-    bool killed = false;     // SIGKILL arrived before the program ended
-    int exitStatus = -1;     // when it ended by itself
-    int fileEvents = 0;      // file events seen until the end or the kill
+    bool killed = false;  // SIGKILL arrived before the program ended
+    int exitStatus = -1;  // when it ended by itself
+    int fileEvents = 0;   // file events seen until the end or the kill
     std::chrono::microseconds duration{0};
 };
 

@@ -1,6 +1,7 @@
 #include "job_runner.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -63,18 +64,27 @@ void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
     std::vector<std::unique_ptr<EngineJob>> running(slots);
     std::vector<std::size_t> runningIndex(slots, 0);
     std::size_t next = 0, finished = 0;
+    // The fraction done is summed over the spectrum weights of every running job: only as
+    // often as a progress line can show it, not at every line an engine prints (which
+    // took a core's share from the engines of a short calculation).
+    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::milliseconds(ProgressIntervalMs);
     while (finished < inputs.size()) {
         for (std::size_t s = 0; s < slots && next < inputs.size(); ++s) {
             if (running[s]) continue;
             running[s] = std::make_unique<EngineJob>(setup, inputs[next]);
             runningIndex[s] = next++;
         }
+        bool someFinished = false;
         for (std::size_t s : Service(running)) {
             const JobOutcome outcome = running[s]->Finish();
             running[s].reset();
             ++finished;
+            someFinished = true;
             onDone(runningIndex[s], outcome);
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (!someFinished && now - lastProgress < std::chrono::milliseconds(ProgressIntervalMs)) continue;
+        lastProgress = now;
         double fraction = static_cast<double>(finished);
         std::size_t active = 0;
         for (const auto& job : running) {

@@ -133,7 +133,8 @@ std::string RunPlan(const CommandLine& line)
         tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
+        if (!source.Note.empty())
+            std::cerr << "tolvan-batch: " << source.Note << "\n";
         const std::string next = ShardState(source.ReadFrom, NextStateTag);
         plan = WritePlanFolder(line.Plan.Folder, calculation, source.Text, ShardCount(line.Dose), program,
                                [&] { WriteBackState(source.WriteBackTo, next); });
@@ -201,7 +202,8 @@ std::string RunMerge(const CommandLine& line)
     PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
     if (plan.Shards == 1) {
         dose.Report.Batches.push_back(results.front().Result);
-        if (results.front().General) dose.Report.General.push_back(*results.front().General);
+        if (results.front().General)
+            dose.Report.General.push_back(*results.front().General);
     } else {
         AddShardResults(dose.Report, results);
         if (dose.Calculation.General)

@@ -85,7 +85,8 @@ void prepareJobDirectory(const batch::DoseOptions& options, double histories, co
                          const std::filesystem::path& dir)
 {
     const auto tables = tolvan::spectrum::LoadDataTables(dataDir);
-    const generalised::Job job = batch::GeneralJob(options, batch::StoredColumns(batch::GeneralSpectrum(tables, options)), histories);
+    const generalised::Job job =
+        batch::GeneralJob(options, batch::StoredColumns(batch::GeneralSpectrum(tables, options)), histories);
     for (const std::string& name : batch::DataFilesOf(job))
         std::filesystem::copy_file(dataDir / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(dataDir / "Ransu.ini", dir / "Ransu.ini",

@@ -48,14 +48,17 @@ constexpr Combination kCombinations[] = {
     {"W-Al", spectrum::TargetMaterial::Tungsten, "0", "0", "0.7"},
 };
 
-const Combination* FindCombination(const std::string& name) {
+const Combination* FindCombination(const std::string& name)
+{
     for (const Combination& c : kCombinations)
-        if (name == c.name) return &c;
+        if (name == c.name)
+            return &c;
     return nullptr;
 }
 
 spectrum::SpectrumState Compute(const spectrum::DataTables& tables, const Combination& c, const std::string& kv,
-                                const std::string& plateCm) {
+                                const std::string& plateCm)
+{
     spectrum::ExposureFields fields = spectrum::DefaultExposureFields(c.target);
     fields.tubeVoltage = kv;
     fields.molybdenum = c.molybdenumMm;
@@ -67,7 +70,8 @@ spectrum::SpectrumState Compute(const spectrum::DataTables& tables, const Combin
     return state;
 }
 
-int HalfValueLayers(const std::string& data) {
+int HalfValueLayers(const std::string& data)
+{
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
     std::printf("# combination\tkv\tplate_cm\thvl_mm_al\n");
     for (const Combination& c : kCombinations)
@@ -82,14 +86,16 @@ int HalfValueLayers(const std::string& data) {
 
 // S(x) of the material's momentum-transfer table, linear between rows as the engine
 // interpolates it; the last value beyond the last row.
-double IncoherentFunction(const tolvan::engine::GlandularData& material, double x) {
+double IncoherentFunction(const tolvan::engine::GlandularData& material, double x)
+{
     const auto& table = material.scatterTable;
     for (std::size_t j = 1; j < table.size(); ++j)
         if (table[j].momentumTransfer > x) {
             const auto& a = table[j - 1];
             const auto& b = table[j];
-            return a.incoherentFunction + (b.incoherentFunction - a.incoherentFunction) *
-                                              (x - a.momentumTransfer) / (b.momentumTransfer - a.momentumTransfer);
+            return a.incoherentFunction +
+                (b.incoherentFunction - a.incoherentFunction) * (x - a.momentumTransfer) /
+                (b.momentumTransfer - a.momentumTransfer);
         }
     return table.back().incoherentFunction;
 }
@@ -97,7 +103,8 @@ double IncoherentFunction(const tolvan::engine::GlandularData& material, double 
 // The mean share of a photon's energy E (keV) that an incoherent scattering gives to the
 // electron, over the distribution the engine samples: Klein-Nishina times S(x), with
 // x = sin(theta / 2) E / 12.4 (no S test from x = 10 1/Angstrom on).
-double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, double energy) {
+double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, double energy)
+{
     constexpr int kSteps = 4000;
     const double kappa = energy / 511.0;
     double deposited = 0.0, all = 0.0;
@@ -117,7 +124,8 @@ double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, doub
 // mass thickness of path (cm^2/g): the first interaction of a primary photon deposits all of
 // its energy when absorbed, the electron's share when scattered incoherently, and nothing
 // when scattered coherently (the photon then counts as scattered).
-batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material) {
+batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material)
+{
     std::vector<batch::AttenuationRow> rows;
     for (int r = 0; r < material.crossSectionRows; ++r) {
         const auto& row = material.crossSection[static_cast<std::size_t>(r)];
@@ -135,14 +143,15 @@ batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularDat
 // through the region's centre; each layer receives N E mu_dep exp(-mu z / cos) per unit depth,
 // mu_dep being what the first interaction deposits (FirstInteractionDeposit).
 int PrimaryDepthDose(const std::string& data, const Combination& c, const std::string& kv, int thicknessMm,
-                     int glandularPercent) {
+                     int glandularPercent)
+{
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
     const spectrum::SpectrumState state = Compute(tables, c, kv, "0.15");
     const int glandIndex = glandularPercent / 10;
     const double thicknessCm = thicknessMm / 10.0;
     batch::GlandularTissueInputs in = batch::GlandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
-    const batch::EnergyBinArray deposit = FirstInteractionDeposit(tolvan::engine::readGlandularData(
-        std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
+    const batch::EnergyBinArray deposit = FirstInteractionDeposit(
+        tolvan::engine::readGlandularData(std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
 
     // Photons leave the focal spot uniformly in the lateral angle and, within each 1-degree
     // angle bin, in the angle toward the nipple, with that bin's spectrum. The ray with the
@@ -178,7 +187,7 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
                     const double rayWeight = (to - from) * (lateralTo / kLateralSteps) * path;
                     for (int i = 10; i <= 250; ++i)
                         sum += rayWeight * state.SpectrumTable[column][i] * 0.2 * i * deposit[i] *
-                               std::exp(-in.MuMixture[i] * z * path);
+                            std::exp(-in.MuMixture[i] * z * path);
                 }
             }
         }
@@ -187,7 +196,8 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
     return 0;
 }
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr,
                  "usage: validation_beams hvl DATA_DIR\n"
                  "       validation_beams primary-depth-dose DATA_DIR MoMo|MoRh|W-Rh|W-Al KV THICKNESS_MM "
@@ -197,13 +207,16 @@ int Usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     try {
         const std::string command = argc > 1 ? argv[1] : "";
-        if (command == "hvl" && argc == 3) return HalfValueLayers(argv[2]);
+        if (command == "hvl" && argc == 3)
+            return HalfValueLayers(argv[2]);
         if (command == "primary-depth-dose" && argc == 7) {
             const Combination* c = FindCombination(argv[3]);
-            if (c == nullptr) return Usage();
+            if (c == nullptr)
+                return Usage();
             return PrimaryDepthDose(argv[2], *c, argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
         }
         return Usage();

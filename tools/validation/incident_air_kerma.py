@@ -91,43 +91,35 @@ def run_points(build, work, jobs):
 
 # ---------------------------------------------------------------- figures of a point
 
-Figure = collections.namedtuple("Figure", "hvl dose error engine converted unnormalised kerma_scale")
+Figure = collections.namedtuple("Figure", "hvl dose error seed_configuration normalised kerma_scale")
+
+
+def seed_configuration(point):
+    """Where tolvan-batch gives tolvan-engine the spectrum window's spectrum (its air path fixed
+    at 60 cm) as sub_Tolvan_6 would read it: no shell, up to 50 mm, a 10 % step, 65 cm, no gap."""
+    return point.shell == 0 and point.thickness <= 50 and point.glandular % 10 == 0
 
 
 def figure(runs, point):
-    """The glandular-tissue AGD per incident air kerma of a point with its standard error.
-    Where tolvan-batch ran sub_Tolvan_6 (the seed's configuration: no shell, up to 50 mm, a
-    10 % step), which gives the doses per air kerma at 60 cm only, they are converted with
-    K_incident / K_60cm of the shell run of the same beam and thickness: both kermas are free in
-    air, so the ratio does not depend on what lies in the phantom."""
+    """The glandular-tissue AGD per incident air kerma of a point with its standard error: the
+    deposited energy per mass over that kerma, without the seed's entrance-surface
+    normalisation; beside it, from the kept result files, the normalisation's factor and
+    the figure it would give (each batch's figure times its factor)."""
     r = runs[point]["json"]
-    incident = r.get("per_incident_air_kerma")
-    engine = r.get("geometry", {}).get("engine", "tolvan-engine")
+    incident = r["per_incident_air_kerma"]
     batches = runs[point]["batches"]
-    unnormalised, scale = None, None
+    normalised, scale = None, None
     if batches:
-        unnormalised = mean_and_error([d / k for k, d in batches])
+        normalised = mean_and_error([d * k for k, d in batches])
         scale = mean_and_error([k for k, _ in batches])
-    if incident is not None:
-        return Figure(r["hvl_mm_al"], incident["glandular_tissue_average_dose"],
-                      incident.get("glandular_tissue_average_dose_stderr", 0.0), engine, False, unnormalised, scale)
-    partner = runs[point._replace(shell=SHELL_MM)]["json"]
-    ratio, ratio_error = kerma_ratio(partner)
-    dose = r["glandular_tissue_average_dose"]
-    error = r.get("glandular_tissue_average_dose_stderr", 0.0)
-    value = dose / ratio
-    return Figure(r["hvl_mm_al"], value, value * math.hypot(error / dose, ratio_error / ratio), engine, True, None,
-                  None)
+    return Figure(r["hvl_mm_al"], incident["glandular_tissue_average_dose"],
+                  incident.get("glandular_tissue_average_dose_stderr", 0.0), seed_configuration(point), normalised,
+                  scale)
 
 
 def kerma_ratio(result):
-    """K_incident / K_60cm of a tolvan-engine run, with its standard error (the two kermas'
-    errors in quadrature: an upper bound, since the same photons cross both windows)."""
-    incident = result["per_incident_air_kerma"]
-    k_inc, k_60 = incident["simulated_air_kerma_mGy"], result["simulated_air_kerma_mGy"]
-    rel = math.hypot(incident.get("simulated_air_kerma_mGy_stderr", 0.0) / k_inc,
-                     result.get("simulated_air_kerma_mGy_stderr", 0.0) / k_60)
-    return k_inc / k_60, k_inc / k_60 * rel
+    """K_incident / K_60cm of a tolvan-engine run."""
+    return result["per_incident_air_kerma"]["simulated_air_kerma_mGy"] / result["simulated_air_kerma_mGy"]
 
 
 def reference(point, hvl):
@@ -216,16 +208,15 @@ def write_comparison_table(w, items, kind, label):
         cells = []
         for c in (shell, bare):
             f = c.figure
-            cells.append("%.4f ± %.4f%s" % (f.dose, f.error, "<sup>K</sup>" if f.converted else ""))
+            cells.append("%.4f ± %.4f%s" % (f.dose, f.error, "<sup>S</sup>" if f.seed_configuration else ""))
             cells.append("%+.1f %%" % c.difference if c.difference is not None else "")
         ratio = shell.figure.dose / bare.figure.dose
         w("| %s | %d | %d %% | %d | %.3f | %s | %s | %s | %s | %s | %.3f |"
           % (combo, t, gland, kv, shell.figure.hvl, reference_text, cells[0], cells[1], cells[2], cells[3], ratio))
     w("")
     w(notes.line())
-    w("<sup>K</sup> the seed's configuration (no shell, up to 50 mm, a 10 % step), which tolvan-batch runs with "
-      "sub_Tolvan_6 on the spectrum window's B_SPCTL.dat (its air path fixed at 60 cm): per 60-cm air kerma, "
-      "converted with K_incident / K_60cm of the shell run of the same beam and thickness.\n")
+    w("<sup>S</sup> the seed's configuration (no shell, up to 50 mm, a 10 % step), where tolvan-engine runs the "
+      "spectrum window's spectrum (its air path fixed at 60 cm), as sub_Tolvan_6 would.\n")
     w("</details>\n")
 
 
@@ -337,35 +328,38 @@ def write_beyond(w, items):
 
 def write_normalisation(w, items):
     """The seed's entrance-surface normalisation with and without the shell: its factor and
-    what the comparison gives without it."""
-    w("### The entrance-surface normalisation with a shell\n")
+    what it would change in the comparison."""
+    w("### The seed's entrance-surface normalisation, with and without the shell\n")
     w("The seed's engine scales every layer dose so that layer 1 of the central region equals the entrance-surface "
-      "tissue kerma (primary plus backscatter) in the 1-cm window 6 cm from the chest wall; the factor is "
-      "`kerma_scale` of the tolvan-engine result file (read here from the kept run directories, "
-      "`tolvan-batch --keep`). With a shell, layer 1 is adipose tissue, and the engine takes the kerma of the "
-      "surface material, adipose tissue (μen/ρ of the 0 % tissue): the step applies unchanged, comparing the dose "
-      "and the kerma of the same tissue, and does not bring the mixture's μen into the shell. Its effect is the "
-      "factor itself: the doses without the step are the doses divided by it. The table gives it by thickness "
-      "(mean over the beams, voltages and, for the standard breasts, their glandularities; sub_Tolvan_6's runs "
-      "write no result file and are left out), and the differences from the references with and without it.\n")
+      "tissue kerma (primary plus backscatter) in the 1-cm window 6 cm from the chest wall. With a shell, layer 1 "
+      "is adipose tissue, and the engine takes the kerma of the surface material, adipose tissue (μen/ρ of the "
+      "0 % tissue), so the step would compare the dose and the kerma of the same tissue. It is kept for the doses "
+      "per 1 mGy at 60 cm, the seed's figures; the doses per incident air kerma above are without it, the "
+      "deposited energy per mass over the incident kerma, as the protocols define their factors. The step's factor "
+      "is `kerma_scale` of the tolvan-engine result file (read here from the kept run directories, `tolvan-batch "
+      "--keep`); it is not 1 because layer 1 averages the dose over its millimetre below the surface and over the "
+      "4 cm × 8 cm region, while the kerma is taken at the surface in the 1-cm window, and scaling every depth by "
+      "it would carry the first millimetre's attenuation into all of them. The table gives the factor by "
+      "thickness (mean over the beams, voltages and, for the standard breasts, their glandularities) and the "
+      "differences from the references without the step (the system's result) and with it.\n")
     scaled = [c for c in items if c.figure.kerma_scale is not None and c.reference is not None]
     if not scaled:
         w("(No run gave a result file with its kerma scale.)\n")
         return None
-    w("| t (mm) | kerma scale, %d-mm shell | kerma scale, no shell | difference, shell: normalised / not | "
-      "difference, no shell: normalised / not |" % SHELL_MM)
+    w("| t (mm) | kerma scale, %d-mm shell | kerma scale, no shell | difference, shell: as computed / normalised | "
+      "difference, no shell: as computed / normalised |" % SHELL_MM)
     w("|---|---|---|---|---|")
     for t in sorted({c.point.thickness for c in scaled}):
         cells = []
         for shell in SHELLS:
             mine = [c for c in scaled if c.point.thickness == t and c.point.shell == shell]
-            cells.append("%.4f" % (sum(c.figure.kerma_scale[0] for c in mine) / len(mine)) if mine else "–")
+            cells.append("%.4f" % mean(c.figure.kerma_scale[0] for c in mine) if mine else "–")
         for shell in SHELLS:
             mine = [c for c in scaled if c.point.thickness == t and c.point.shell == shell]
             if mine:
-                d = sum(c.difference for c in mine) / len(mine)
-                u = sum(pct(c.figure.unnormalised[0], c.reference.value) for c in mine) / len(mine)
-                cells.append("%+.1f / %+.1f %%" % (d, u))
+                cells.append("%+.1f / %+.1f %%" % (mean(c.difference for c in mine),
+                                                   mean(pct(c.figure.normalised[0], c.reference.value)
+                                                        for c in mine)))
             else:
                 cells.append("–")
         w("| %d | %s |" % (t, " | ".join(cells)))
@@ -376,13 +370,13 @@ def write_normalisation(w, items):
         if mine:
             result[shell] = ([c.figure.kerma_scale[0] for c in mine],
                              [c.difference for c in mine],
-                             [pct(c.figure.unnormalised[0], c.reference.value) for c in mine],
+                             [pct(c.figure.normalised[0], c.reference.value) for c in mine],
                              [100 * c.figure.kerma_scale[1] / c.figure.kerma_scale[0] for c in mine])
-    for shell, (scales, with_step, without, errors) in result.items():
-        w("- %s: kerma scale %.4f … %.4f (its standard error %.2f … %.2f %%); against the references %s with the "
-          "step, %s without it (%d points)."
+    for shell, (scales, as_computed, normalised, errors) in result.items():
+        w("- %s: kerma scale %.4f … %.4f (its standard error %.2f … %.2f %%); against the references as computed "
+          "%s, %s points within ±%g %%; with the step %s, %s within."
           % ("%d-mm shell" % shell if shell else "No shell", min(scales), max(scales), min(errors), max(errors),
-             stats(with_step), stats(without), len(scales)))
+             stats(as_computed), within(as_computed), GOAL_PCT, stats(normalised), within(normalised)))
     w("")
     return result
 
@@ -391,9 +385,9 @@ def write_kerma_check(w, runs):
     """K_incident / K_60cm of the engine against the inverse square law that section 4 uses."""
     diffs = []
     for point, r in runs.items():
-        if point.shell != SHELL_MM or point.kind != "g" or r["json"].get("per_incident_air_kerma") is None:
+        if point.shell != SHELL_MM or point.kind != "g":
             continue
-        ratio, _ = kerma_ratio(r["json"])
+        ratio = kerma_ratio(r["json"])
         inverse_square = (60.0 / (65.0 - point.thickness / 10.0)) ** 2
         diffs.append((point.thickness, pct(ratio, inverse_square)))
     if diffs:
@@ -441,22 +435,26 @@ def write_reasons(w, items, normalisation):
           "the system's beams are than clinical ones of the same voltage.\n"
           % (len(same_hvl), min(gaps), max(gaps), mean(gaps)))
     if normalisation and SHELL_MM in normalisation:
-        scales, with_step, without, _ = normalisation[SHELL_MM]
-        w("- The entrance-surface normalisation raises every dose by its factor, %.3f … %.3f with the shell (mean "
-          "%.3f): without it the differences are %s instead of %s (all references, with the shell). The factor is "
-          "the surface kerma in the 1-cm window over the mean dose of layer 1 of the central region; layer 1's dose "
-          "is lower than the kerma at the surface by the attenuation in its first millimetre and by the fall of the "
-          "field across the 4 cm × 8 cm region (the heel effect and the inverse square), so the step lifts the "
-          "depth doses by that much. Dance's conversion factors have no such step.\n"
-          % (min(scales), max(scales), mean(scales), stats(without), stats(with_step)))
+        scales, without, with_step, _ = normalisation[SHELL_MM]
+        w("- The entrance-surface normalisation is not applied to these figures; applied, it would raise every dose "
+          "by its factor, %.3f … %.3f with the shell (mean %.3f): the differences would be %s instead of %s (all "
+          "references, with the shell). Dance's conversion factors have no such step.\n"
+          % (min(scales), max(scales), mean(scales), stats(with_step), stats(without)))
     flagged = [c for c in items if c.reference and c.reference.note and "flagged" in c.reference.note]
     if flagged:
         beyond = [c for c in flagged if abs(c.difference) > GOAL_PCT]
+        offsets = []
+        for c in flagged:
+            others = [o.difference for o in items if o.reference and not (o.reference.note and "flagged" in
+                      o.reference.note) and o.point._replace(thickness=0, kv=0) == c.point._replace(thickness=0, kv=0)
+                      and abs(o.point.thickness - c.point.thickness) <= 10]
+            if others:
+                offsets.append(c.difference - mean(others))
         w("- The flagged cells of g (uneven steps along the HVL: %s) enter %d comparisons, %d of them beyond ±%g %%; "
-          "their differences from the neighbouring points of the same beam and thickness show whether a cell is "
-          "off (full tables above).\n"
+          "against the unflagged points of the same beam and shell within 10 mm of thickness they differ by %s, "
+          "a measure of how far a flagged cell is off (full tables above).\n"
           % (", ".join("%g cm / %.2f" % cell for cell in sorted(ref.DANCE_G_FLAGGED)), len(flagged), len(beyond),
-             GOAL_PCT))
+             GOAL_PCT, stats(offsets)))
     bare = [c for c in items if c.point.shell == 0 and c.difference is not None]
     effect = {}
     for key, by in pairs(items).items():
@@ -490,18 +488,17 @@ def write_section(w, runs, work, out):
       "standard error of the mean of the batches.\n"
       % (SHELL_MM, SHELL_MM, ", ".join(str(k) for k in KVS), HISTORIES, BATCHES))
     w("References (`reference_lookup.py`): Dance's g, bilinear in thickness and HVL, times s (W/Al's by thickness, "
-      "linear between the standard breasts, the 21-mm value at 20 mm and the 103-mm value above) for the 50 %% "
+      "linear between the standard breasts, the 21-mm value at 20 mm and the 103-mm value above; Dance's W/Al is "
+      "0.5 mm Al, the system's W-Al beam 0.7 mm) for the 50 %% "
       "breast at 20 … 110 mm; g·c of the eight standard breasts (IAEA [iaea17] after Dance et al. 2000 "
       "[dance2000]), linear in HVL, times s, at their own thicknesses and glandularities. Goal: within ±%g %% "
       "at every point inside the tables' HVL range. Dance's spectra are not the system's: only the HVL links "
       "them.\n" % GOAL_PCT)
     write_kerma_check(w, runs)
-    for converted, label in ((False, "tolvan-engine's points"), (True, "the converted points of sub_Tolvan_6")):
-        errors = sorted(100 * c.figure.error / c.figure.dose for c in items if c.figure.converted == converted)
-        if errors:
-            w("Standard errors of the AGD per incident air kerma, %s: %.2f … %.2f %% (median %.2f %%, %d points)."
-              % (label, errors[0], errors[-1], errors[len(errors) // 2], len(errors)))
-    w("")
+    errors = sorted(100 * c.figure.error / c.figure.dose for c in items)
+    w("Standard errors of the AGD per incident air kerma: %.2f … %.2f %% (median %.2f %%, %d points; the unscaled "
+      "figures carry the fluctuations of the incident-kerma window, which the normalised ones share between "
+      "numerator and denominator).\n" % (errors[0], errors[-1], errors[len(errors) // 2], len(errors)))
 
     w("### 50 % glandular, 20 … 110 mm: against g·s\n")
     write_summary_table(w, items, "g", "thickness %s mm" % " / ".join(str(t) for t in DANCE_THICKNESSES),
@@ -529,8 +526,11 @@ def write_section(w, runs, work, out):
     effect = [pct(by[SHELL_MM].figure.dose, by[0].figure.dose) for by in pairs(items).values()]
     summary.append("- The shell changes the glandular-tissue AGD per incident air kerma by %s." % stats(effect))
     if normalisation:
-        summary.append("- The entrance-surface normalisation (layer 1 set to the surface tissue's kerma; adipose "
-                       "with the shell): factor %s." % "; ".join(
-                           "%s %.3f … %.3f" % ("shell" if s else "no shell", min(v[0]), max(v[0]))
-                           for s, v in normalisation.items()))
+        summary.append("- The seed's entrance-surface normalisation (layer 1 set to the surface tissue's kerma; "
+                       "adipose with the shell) is not in the doses per incident air kerma; its factor is %s, and "
+                       "with it the differences would be %s (section 5)." % (
+                           "; ".join("%.3f … %.3f %s" % (min(v[0]), max(v[0]), "with the shell" if s else "without")
+                                     for s, v in normalisation.items()),
+                           "; ".join("%s %s" % (stats(v[2]), "with the shell" if s else "without")
+                                     for s, v in normalisation.items())))
     return summary

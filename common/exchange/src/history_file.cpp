@@ -8,15 +8,18 @@
 
 namespace frontend {
 
-std::string HistoryFileText(double historyCount) {
+std::string HistoryFileText(double historyCount)
+{
     return tolvan::format::FormatNumber(historyCount, "0.000E+00") + "\r\n";
 }
 
-void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount) {
+void WriteHistoryFile(const std::filesystem::path& workingDirectory, double historyCount)
+{
     tolvan::exchange::writeWholeFile(workingDirectory / HistoryFileName, HistoryFileText(historyCount));
 }
 
-double ReadHistoryFile(const std::filesystem::path& workingDirectory) {
+double ReadHistoryFile(const std::filesystem::path& workingDirectory)
+{
     return ReadFreeFormatNumbers(workingDirectory / HistoryFileName, 1)[0];
 }
 

@@ -9,7 +9,8 @@
 
 namespace frontend {
 
-PhantomEntryCheck CheckPhantomEntries(std::string_view thicknessText, std::string_view glandularText) {
+PhantomEntryCheck CheckPhantomEntries(std::string_view thicknessText, std::string_view glandularText)
+{
     PhantomEntryCheck check;
     if (thicknessText.empty()) {
         check.Status = PhantomEntryStatus::ThicknessMissing;
@@ -40,27 +41,36 @@ PhantomEntryCheck CheckPhantomEntries(std::string_view thicknessText, std::strin
     return check;
 }
 
-std::string PhantomEntryWarning(PhantomEntryStatus status) {
+std::string PhantomEntryWarning(PhantomEntryStatus status)
+{
     switch (status) {
-        case PhantomEntryStatus::Accepted: return "";
-        case PhantomEntryStatus::ThicknessMissing: return "　被射体厚が入力されていません　";
-        case PhantomEntryStatus::ThicknessUnsuitable: return "　被射体厚が不適切です　";
-        case PhantomEntryStatus::ThicknessTooThin: return "　被射体厚が薄すぎます（9 mm 以上にして下さい）　";
-        case PhantomEntryStatus::GlandularUnsupported: return "　この乳腺割合には対応できません　";
+    case PhantomEntryStatus::Accepted:
+        return "";
+    case PhantomEntryStatus::ThicknessMissing:
+        return "　被射体厚が入力されていません　";
+    case PhantomEntryStatus::ThicknessUnsuitable:
+        return "　被射体厚が不適切です　";
+    case PhantomEntryStatus::ThicknessTooThin:
+        return "　被射体厚が薄すぎます（9 mm 以上にして下さい）　";
+    case PhantomEntryStatus::GlandularUnsupported:
+        return "　この乳腺割合には対応できません　";
     }
     return "";
 }
 
-std::string PhantomFileText(int glandIndex, double thicknessCm) {
+std::string PhantomFileText(int glandIndex, double thicknessCm)
+{
     using tolvan::format::FormatNumber;
     return FormatNumber(glandIndex, "#0") + "\r\n" + FormatNumber(thicknessCm, " 0.0") + "\r\n";
 }
 
-void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm) {
+void WritePhantomFile(const std::filesystem::path& workingDirectory, int glandIndex, double thicknessCm)
+{
     tolvan::exchange::writeWholeFile(workingDirectory / PhantomFileName, PhantomFileText(glandIndex, thicknessCm));
 }
 
-PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory) {
+PhantomSettings ReadPhantomFile(const std::filesystem::path& workingDirectory)
+{
     const std::vector<double> numbers = ReadFreeFormatNumbers(workingDirectory / PhantomFileName, 2);
     return PhantomSettings{numbers[0], numbers[1]};
 }

@@ -8,15 +8,17 @@ constexpr std::size_t HeaderCount = tolvan::exchange::resultHeaderLines;
 constexpr std::size_t RowLength = tolvan::exchange::resultFieldsPerLayer;
 }  // namespace
 
-double EngineResult::DepthDose(int region, int component, int bin) const {
+double EngineResult::DepthDose(int region, int component, int bin) const
+{
     // Within a region the file holds primary, scatter, total.
     const int offset = component == 0 ? 2 : component - 1;
     return Rows[bin - 1][1 + 3 * (region - 1) + offset];
 }
 
-EngineResult ReadResultFile(const std::filesystem::path& workingDirectory) {
-    const std::vector<double> n = ReadFreeFormatNumbers(workingDirectory / ResultFileName,
-                                                        HeaderCount + DepthBinCount * RowLength);
+EngineResult ReadResultFile(const std::filesystem::path& workingDirectory)
+{
+    const std::vector<double> n =
+        ReadFreeFormatNumbers(workingDirectory / ResultFileName, HeaderCount + DepthBinCount * RowLength);
     EngineResult result;
     result.AirKerma = n[0];
     result.ReferenceDose = n[1];

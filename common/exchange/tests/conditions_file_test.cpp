@@ -9,10 +9,12 @@
 namespace frontend {
 namespace {
 
-TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
+TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers)
+{
     tolvan::testing::ScratchFolder folder;
-    tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt",
-                   " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
+    tolvan::exchange::writeWholeFile(
+        folder.path() / "AGD-temp.txt",
+        " 0 \r\n16.0\r\n06.0\r\n00.0800\r\n00.0000\r\n00.0030\r\n00.0000\r\n60.00\r\n00.1500\r\n30.0\r\n");
     const ExposureConditions c = ReadConditionsFile(folder.path());
     EXPECT_TRUE(c.IsMolybdenumTarget());
     EXPECT_EQ(c.TargetAngle, 16.0);
@@ -26,7 +28,8 @@ TEST(ConditionsFile, TheDefaultMolybdenumConditionsAreReadAsTenNumbers) {
     EXPECT_EQ(c.TubeVoltage, 30.0);
 }
 
-TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten) {
+TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsTungsten)
+{
     tolvan::testing::ScratchFolder folder;
     tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt", "2, 16 6 .08 0 0 .0025 60 .15 28");
     const ExposureConditions c = ReadConditionsFile(folder.path());
@@ -35,7 +38,8 @@ TEST(ConditionsFile, ItemsMaySitOnOneLineSeparatedByCommasAndAnyTargetButZeroIsT
     EXPECT_EQ(c.TubeVoltage, 28.0);
 }
 
-TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound) {
+TEST(ConditionsFile, AShortFileIsReportedWithTheCountOfNumbersFound)
+{
     tolvan::testing::ScratchFolder folder;
     tolvan::exchange::writeWholeFile(folder.path() / "AGD-temp.txt", " 0 \r\n16.0\r\n06.0\r\n");
     EXPECT_THROW(

@@ -15,9 +15,10 @@ struct HistoryCase {
     double readBack;  // what the engine and the evaluation read: four significant digits
 };
 
-class HistoryCounts : public ::testing::TestWithParam<HistoryCase> {};
+class HistoryCounts : public ::testing::TestWithParam<HistoryCase> { };
 
-TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded) {
+TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded)
+{
     const HistoryCase& c = GetParam();
     EXPECT_EQ(HistoryFileText(c.count), c.text);
     tolvan::testing::ScratchFolder folder;
@@ -29,12 +30,12 @@ TEST_P(HistoryCounts, WrittenToFourSignificantDigitsAndReadBackRounded) {
 INSTANTIATE_TEST_SUITE_P(Counts, HistoryCounts,
                          ::testing::Values(HistoryCase{100000000, "1.000E+08\r\n", 1e8},
                                            HistoryCase{123456789, "1.235E+08\r\n", 1.235e8},
-                                           HistoryCase{5000, "5.000E+03\r\n", 5000},
-                                           HistoryCase{0, "0.000E+00\r\n", 0},
+                                           HistoryCase{5000, "5.000E+03\r\n", 5000}, HistoryCase{0, "0.000E+00\r\n", 0},
                                            HistoryCase{-1000, "-1.000E+03\r\n", -1000},
                                            HistoryCase{99995, "1.000E+05\r\n", 1e5}));
 
-TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine) {
+TEST(HistoryFile, AnItemThatIsNotANumberIsNamedWithItsLine)
+{
     tolvan::testing::ScratchFolder folder;
     tolvan::exchange::writeWholeFile(folder.path() / "HIST.dat", "\r\n1.0E+0x\r\n");
     try {

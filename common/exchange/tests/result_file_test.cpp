@@ -17,19 +17,20 @@ const std::string Zeros9 =
 
 // An F2B.dat as the engine writes it: four "(E11.4)" lines, then 50 "(I3,9E12.4)" rows,
 // here with values in layers 1 and 45 and zeros elsewhere (a 4.5-cm phantom).
-std::string EngineResultText(const std::string& header3 = "  .6016E+00") {
+std::string EngineResultText(const std::string& header3 = "  .6016E+00")
+{
     std::string text = "  .1234E-03\r\n  .1000E+01\r\n" + header3 + "\r\n  .4210E+00\r\n";
     for (int layer = 1; layer <= 50; ++layer) {
         char number[4];
         std::snprintf(number, sizeof number, "%3d", layer);
         if (layer == 1) {
             text += std::string(number) +
-                    "   .8500E+00   .1400E+00   .9900E+00   .8600E+00   .1400E+00   .1000E+01"
-                    "   .8100E+00   .1300E+00   .9400E+00\r\n";
+                "   .8500E+00   .1400E+00   .9900E+00   .8600E+00   .1400E+00   .1000E+01"
+                "   .8100E+00   .1300E+00   .9400E+00\r\n";
         } else if (layer == 45) {
             text += std::string(number) +
-                    "   .1100E+00   .2000E-01   .1300E+00   .1200E+00   .2100E-01   .1410E+00"
-                    "   .9000E-01   .1900E-01   .1090E+00\r\n";
+                "   .1100E+00   .2000E-01   .1300E+00   .1200E+00   .2100E-01   .1410E+00"
+                "   .9000E-01   .1900E-01   .1090E+00\r\n";
         } else {
             text += std::string(number) + Zeros9 + "\r\n";
         }
@@ -37,7 +38,8 @@ std::string EngineResultText(const std::string& header3 = "  .6016E+00") {
     return text;
 }
 
-TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
+TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder)
+{
     tolvan::testing::ScratchFolder folder;
     tolvan::exchange::writeWholeFile(folder.path() / "F2B.dat", EngineResultText());
     const EngineResult result = ReadResultFile(folder.path());
@@ -46,12 +48,14 @@ TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
     EXPECT_DOUBLE_EQ(result.MaxGlandularDose, 0.6016);
     EXPECT_DOUBLE_EQ(result.AverageGlandularDose, 0.421);
 
-    struct Cell { int region, component, bin; double pdd; };
+    struct Cell {
+        int region, component, bin;
+        double pdd;
+    };
     const Cell cells[] = {
-        {1, 1, 1, 0.85}, {1, 2, 1, 0.14}, {1, 0, 1, 0.99},
-        {2, 1, 1, 0.86}, {2, 2, 1, 0.14}, {2, 0, 1, 1.0},
-        {3, 1, 1, 0.81}, {3, 2, 1, 0.13}, {3, 0, 1, 0.94},
-        {2, 0, 45, 0.141}, {3, 2, 45, 0.019}, {1, 0, 46, 0.0}, {3, 0, 50, 0.0},
+        {1, 1, 1, 0.85},   {1, 2, 1, 0.14}, {1, 0, 1, 0.99}, {2, 1, 1, 0.86}, {2, 2, 1, 0.14},
+        {2, 0, 1, 1.0},    {3, 1, 1, 0.81}, {3, 2, 1, 0.13}, {3, 0, 1, 0.94}, {2, 0, 45, 0.141},
+        {3, 2, 45, 0.019}, {1, 0, 46, 0.0}, {3, 0, 50, 0.0},
     };
     for (const Cell& cell : cells) {
         EXPECT_DOUBLE_EQ(result.DepthDose(cell.region, cell.component, cell.bin), cell.pdd)
@@ -60,8 +64,13 @@ TEST(ResultFile, HeaderAndDepthDoseTableAreTakenInFileOrder) {
     EXPECT_EQ(result.Rows[44][0], 45.0);
 }
 
-TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
-    struct FaultCase { const char* name; std::string text; const char* message; };
+TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong)
+{
+    struct FaultCase {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
     const std::string full = EngineResultText();
     const FaultCase faults[] = {
         {"a run that divided by zero", EngineResultText("        NaN"),
@@ -82,7 +91,8 @@ TEST(ResultFile, FaultsNameTheFileAndWhatIsWrong) {
     }
 }
 
-TEST(ResultFile, AMissingFileIsNamed) {
+TEST(ResultFile, AMissingFileIsNamed)
+{
     tolvan::testing::ScratchFolder folder;
     try {
         ReadResultFile(folder.path());

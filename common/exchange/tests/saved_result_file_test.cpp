@@ -13,7 +13,8 @@ namespace frontend {
 namespace {
 
 // The record that fixtures/saved_result.tv6 was written from (see make_saved_result.py).
-ResultRecord KnownRecord() {
+ResultRecord KnownRecord()
+{
     ExposureConditions c;
     c.TargetAngle = 16;
     c.TiltAngle = 6;
@@ -30,17 +31,23 @@ ResultRecord KnownRecord() {
     r.MeanPddRatio = 0.25;
     for (int region = 1; region <= 3; ++region)
         for (int component = 0; component <= 2; ++component)
-            for (int bin = 1; bin <= 50; ++bin) r.Pdd(region, component, bin) = (10 * region + component) * bin / 1000.0;
+            for (int bin = 1; bin <= 50; ++bin)
+                r.Pdd(region, component, bin) = (10 * region + component) * bin / 1000.0;
     return r;
 }
 
-std::string Fixture() { return tolvan::format::ReadWholeFile(EXCHANGE_FIXTURES "/saved_result.tv6"); }
+std::string Fixture()
+{
+    return tolvan::format::ReadWholeFile(EXCHANGE_FIXTURES "/saved_result.tv6");
+}
 
-TEST(SavedResultFile, KnownRecordGivesTheFixtureByteForByte) {
+TEST(SavedResultFile, KnownRecordGivesTheFixtureByteForByte)
+{
     EXPECT_EQ(SavedResultBytes("12-22-2026", KnownRecord()), Fixture());
 }
 
-TEST(SavedResultFile, SaveThenLoadKeepsLinesExactlyAndNumbersToTheirDigits) {
+TEST(SavedResultFile, SaveThenLoadKeepsLinesExactlyAndNumbersToTheirDigits)
+{
     tolvan::testing::ScratchFolder folder;
     ResultRecord record = KnownRecord();
     record.PhantomThickness = 2.04;
@@ -50,7 +57,8 @@ TEST(SavedResultFile, SaveThenLoadKeepsLinesExactlyAndNumbersToTheirDigits) {
     WriteSavedResultFile(file, "01-02-2027", record);
     const SavedResult saved = ReadSavedResultFile(file);
     EXPECT_EQ(saved.DateText, "01-02-2027");
-    for (int slot : UsedSettingsSlots) EXPECT_EQ(saved.Record.SettingsLines[slot], record.SettingsLines[slot]);
+    for (int slot : UsedSettingsSlots)
+        EXPECT_EQ(saved.Record.SettingsLines[slot], record.SettingsLines[slot]);
     EXPECT_EQ(saved.Record.PhantomThickness, 2.0);
     EXPECT_EQ(saved.Record.ReferenceDose, 0.832);
     EXPECT_EQ(saved.Record.MaxGlandularDose, 0.538);
@@ -61,11 +69,16 @@ TEST(SavedResultFile, SaveThenLoadKeepsLinesExactlyAndNumbersToTheirDigits) {
     EXPECT_EQ(saved.Record.Pdd(1, 1, 1), 0.011);
 }
 
-TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
+TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile)
+{
     const std::string good = Fixture();
     const std::size_t line16 = good.find("8.32E-01");
     const std::size_t row30 = good.find("  30  ");
-    struct Case { const char* name; std::string bytes; const char* what; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* what;
+    };
     const Case cases[] = {
         {"too few lines", good.substr(0, good.find(" depth")), "lines; 70 are needed"},
         {"text for a dose", good.substr(0, line16) + "abc" + good.substr(line16 + 8), "\"abc\" is not a number"},
@@ -88,7 +101,8 @@ TEST(SavedResultFile, FilesThatAreNotResultFilesAreRefusedNamingTheFile) {
     }
 }
 
-TEST(SavedResultFile, MissingFileIsAFileError) {
+TEST(SavedResultFile, MissingFileIsAFileError)
+{
     tolvan::testing::ScratchFolder folder;
     EXPECT_THROW(ReadSavedResultFile(folder.path() / "none.tv6"), tolvan::format::FileError);
 }

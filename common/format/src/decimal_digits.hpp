@@ -9,9 +9,9 @@ namespace tolvan::format::detail {
 // outside the digits). digits has no leading or trailing zeros; it is empty
 // for zero.
 struct DecimalDigits {
-  bool negative = false;
-  std::string digits;
-  int pointPos = 0;
+    bool negative = false;
+    std::string digits;
+    int pointPos = 0;
 };
 
 // The value taken to 15 significant digits (correctly rounded).

@@ -5,7 +5,10 @@
 
 namespace toolkit {
 
-inline QColor rgb(int red, int green, int blue) { return QColor(red, green, blue); }
+inline QColor rgb(int red, int green, int blue)
+{
+    return QColor(red, green, blue);
+}
 
 // Colour number 0..15 of the 16-colour CGA palette (0 black, 2 green,
 // 8 dark grey, 9 light blue, 12 light red, 15 white, ...). A number outside

@@ -18,57 +18,57 @@
 namespace toolkit {
 
 class DriveList : public QComboBox {
-  Q_OBJECT
- public:
-  DriveList(QWidget* parent, const QString& name, TwipsRect place);
-  QString drive() const { return currentText(); }
-  // Selects the drive that holds path.
-  void setDriveOf(const QString& path);
- signals:
-  void driveChanged(const QString& root);
+    Q_OBJECT
+public:
+    DriveList(QWidget* parent, const QString& name, TwipsRect place);
+    QString drive() const { return currentText(); }
+    // Selects the drive that holds path.
+    void setDriveOf(const QString& path);
+signals:
+    void driveChanged(const QString& root);
 };
 
 class FolderList : public QListWidget {
-  Q_OBJECT
- public:
-  FolderList(QWidget* parent, const QString& name, TwipsRect place);
-  QString path() const { return path_; }
-  void setPath(const QString& path);
-  void refresh() { setPath(path_); }
- signals:
-  void folderChanged(const QString& path);
+    Q_OBJECT
+public:
+    FolderList(QWidget* parent, const QString& name, TwipsRect place);
+    QString path() const { return path_; }
+    void setPath(const QString& path);
+    void refresh() { setPath(path_); }
+signals:
+    void folderChanged(const QString& path);
 
- private:
-  QString path_;
+private:
+    QString path_;
 };
 
 class FileList : public QListWidget {
-  Q_OBJECT
- public:
-  FileList(QWidget* parent, const QString& name, TwipsRect place, const QString& pattern);
-  QString path() const { return path_; }
-  void setPath(const QString& path);
-  void setPattern(const QString& pattern);
-  void refresh();
-  // The selected file name (without folder), empty when none is selected.
-  QString selectedName() const;
- signals:
-  // The user chose a name: a click on it, or a selection moved by the keys or by
-  // dragging the pointer from one name to another (never a change made by the program).
-  void nameClicked(const QString& name);
+    Q_OBJECT
+public:
+    FileList(QWidget* parent, const QString& name, TwipsRect place, const QString& pattern);
+    QString path() const { return path_; }
+    void setPath(const QString& path);
+    void setPattern(const QString& pattern);
+    void refresh();
+    // The selected file name (without folder), empty when none is selected.
+    QString selectedName() const;
+signals:
+    // The user chose a name: a click on it, or a selection moved by the keys or by
+    // dragging the pointer from one name to another (never a change made by the program).
+    void nameClicked(const QString& name);
 
- protected:
-  void keyPressEvent(QKeyEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
- private:
-  // Announces the selection when the user's input has moved it away from `before`.
-  void announceIfMoved(const QString& before);
+private:
+    // Announces the selection when the user's input has moved it away from `before`.
+    void announceIfMoved(const QString& before);
 
-  QString path_;
-  QString pattern_;
-  QString selectedAtPress_;
+    QString path_;
+    QString pattern_;
+    QString selectedAtPress_;
 };
 
 // Links the three lists and starts them all in folder.

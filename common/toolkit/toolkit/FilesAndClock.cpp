@@ -7,19 +7,27 @@
 
 namespace toolkit {
 
-bool replaceFile(const QString& path, const QByteArray& bytes, QString* error) {
-  try {
-    tolvan::exchange::writeWholeFile(path.toStdString(),
-                                   std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-    return true;
-  } catch (const tolvan::format::FileError& failure) {
-    if (error) *error = QString::fromStdString(failure.what());
-    return false;
-  }
+bool replaceFile(const QString& path, const QByteArray& bytes, QString* error)
+{
+    try {
+        tolvan::exchange::writeWholeFile(path.toStdString(),
+                                         std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        return true;
+    } catch (const tolvan::format::FileError& failure) {
+        if (error)
+            *error = QString::fromStdString(failure.what());
+        return false;
+    }
 }
 
-void deleteFileIgnoringFailure(const QString& path) { QFile::remove(path); }
+void deleteFileIgnoringFailure(const QString& path)
+{
+    QFile::remove(path);
+}
 
-QDate today() { return QDate::currentDate(); }
+QDate today()
+{
+    return QDate::currentDate();
+}
 
 }  // namespace toolkit

@@ -16,11 +16,11 @@ int programEndStatus();
 // so that the test process goes on; the scope restores the default and
 // forgets a recorded end.
 class ScopedProgramEnder {
- public:
-  explicit ScopedProgramEnder(std::function<void(int)> ender = [](int) {});
-  ~ScopedProgramEnder();
-  ScopedProgramEnder(const ScopedProgramEnder&) = delete;
-  ScopedProgramEnder& operator=(const ScopedProgramEnder&) = delete;
+public:
+    explicit ScopedProgramEnder(std::function<void(int)> ender = [](int) {});
+    ~ScopedProgramEnder();
+    ScopedProgramEnder(const ScopedProgramEnder&) = delete;
+    ScopedProgramEnder& operator=(const ScopedProgramEnder&) = delete;
 };
 
 // Lets pending window events run: processes the queued events once and

@@ -8,8 +8,8 @@ class QWidget;
 namespace toolkit {
 
 enum class ProgramKind {
-  Windowed,  // opens its own windows
-  Console,   // talks on a console: it gets a terminal window of its own
+    Windowed,  // opens its own windows
+    Console,   // talks on a console: it gets a terminal window of its own
 };
 
 // Starts the program `name` found in the working directory and returns at
@@ -22,7 +22,6 @@ enum class ProgramKind {
 // "<name>.log" beside it. A windowed program runs detached. Returns false,
 // with the reason in *error (if given), when the program is missing, not
 // executable or cannot be started; nothing is thrown.
-bool startProgram(const QString& name, ProgramKind kind, QString* error = nullptr,
-                  const QWidget* beside = nullptr);
+bool startProgram(const QString& name, ProgramKind kind, QString* error = nullptr, const QWidget* beside = nullptr);
 
 }  // namespace toolkit

@@ -23,47 +23,47 @@
 namespace toolkit {
 
 struct WindowStyle {
-  QString caption;
-  int widthTwips = 0;
-  int heightTwips = 0;
-  QColor background = QColor(240, 240, 240);
-  bool minimiseButton = false;
-  bool maximiseButton = false;
-  bool taskBarEntry = true;  // false: a tool window without a task-bar entry
-  bool keyPreview = false;
-  bool startWindow = false;  // closing it by its close box ends the program
+    QString caption;
+    int widthTwips = 0;
+    int heightTwips = 0;
+    QColor background = QColor(240, 240, 240);
+    bool minimiseButton = false;
+    bool maximiseButton = false;
+    bool taskBarEntry = true;  // false: a tool window without a task-bar entry
+    bool keyPreview = false;
+    bool startWindow = false;  // closing it by its close box ends the program
 };
 
 class Window : public QWidget {
-  Q_OBJECT
- public:
-  explicit Window(const WindowStyle& style);
+    Q_OBJECT
+public:
+    explicit Window(const WindowStyle& style);
 
-  // The load event; WindowSlot calls it once after creating the window.
-  virtual void load() {}
+    // The load event; WindowSlot calls it once after creating the window.
+    virtual void load() { }
 
-  void showWindow();
-  void hideWindow();
-  void bringToFront();
+    void showWindow();
+    void hideWindow();
+    void bringToFront();
 
- protected:
-  // Key press anywhere in the window, before the focused control sees it.
-  // Return true to swallow the key.
-  virtual bool keyDown(int keyCode);
-  // The close box was pressed; the window is discarded after this.
-  virtual void unload() {}
+protected:
+    // Key press anywhere in the window, before the focused control sees it.
+    // Return true to swallow the key.
+    virtual bool keyDown(int keyCode);
+    // The close box was pressed; the window is discarded after this.
+    virtual void unload() { }
 
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
- private:
-  bool startWindow_;
-  bool placed_ = false;
-  // The window that was active when this one was shown: it gets the focus back when this
-  // one is hidden (a window manager would otherwise hand it to the main window).
-  QPointer<QWidget> openedFrom_;
-  const QEvent* lastKeyEvent_ = nullptr;
-  QPointer<QObject> lastKeyReceiver_;
+private:
+    bool startWindow_;
+    bool placed_ = false;
+    // The window that was active when this one was shown: it gets the focus back when this
+    // one is hidden (a window manager would otherwise hand it to the main window).
+    QPointer<QWidget> openedFrom_;
+    const QEvent* lastKeyEvent_ = nullptr;
+    QPointer<QObject> lastKeyReceiver_;
 };
 
 // Key code of a key: 37..40 for the arrows (left, up, right, down), the
@@ -76,19 +76,20 @@ int keyCodeOf(int qtKey);
 // there is none.
 template <class T>
 class WindowSlot {
- public:
-  T* get() {
-    if (!window_) {
-      window_ = new T();
-      window_->load();
+public:
+    T* get()
+    {
+        if (!window_) {
+            window_ = new T();
+            window_->load();
+        }
+        return window_.data();
     }
-    return window_.data();
-  }
-  bool exists() const { return !window_.isNull(); }
-  T* peek() const { return window_.data(); }
+    bool exists() const { return !window_.isNull(); }
+    T* peek() const { return window_.data(); }
 
- private:
-  QPointer<T> window_;
+private:
+    QPointer<T> window_;
 };
 
 }  // namespace toolkit

@@ -160,7 +160,8 @@ FieldLine KeyedLines::next(std::string_view what, std::size_t fields, std::strin
     if (!key.empty() && (line.size() == 0 || line.text(1) != key))
         throw engine::InputError(fileName_, number,
                                  "field 1 should be the key " + std::string(key) +
-                                     (line.size() == 0 ? ", the line is empty" : ", not " + tolvan::exchange::escapedForMessage(line.text(1))));
+                                     (line.size() == 0 ? ", the line is empty"
+                                                       : ", not " + tolvan::exchange::escapedForMessage(line.text(1))));
     if (line.size() != fields)
         throw engine::InputError(fileName_, number,
                                  std::string(what) + ": " + std::to_string(fields) + " fields expected, " +

@@ -4,10 +4,11 @@
 
 namespace frontend {
 
-toolkit::CommandButton* placeCloseButton(toolkit::Window* window, toolkit::TwipsRect place) {
-  auto* button = toolkit::button(window, "Command1", QStringLiteral("閉じる"), place, toolkit::meiryo());
-  QObject::connect(button, &QPushButton::clicked, window, [window] { window->hideWindow(); });
-  return button;
+toolkit::CommandButton* placeCloseButton(toolkit::Window* window, toolkit::TwipsRect place)
+{
+    auto* button = toolkit::button(window, "Command1", QStringLiteral("閉じる"), place, toolkit::meiryo());
+    QObject::connect(button, &QPushButton::clicked, window, [window] { window->hideWindow(); });
+    return button;
 }
 
 }  // namespace frontend

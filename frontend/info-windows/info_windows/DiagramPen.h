@@ -24,32 +24,31 @@ inline const QColor DiagramRed(192, 0, 0);
 enum class TextAnchor { TopLeft, TopCentre, TopRight, Centre, CentreLeft, CentreRight };
 
 class DiagramPen {
- public:
-  DiagramPen(toolkit::DrawingSurface& surface, double width, double height);
+public:
+    DiagramPen(toolkit::DrawingSurface& surface, double width, double height);
 
-  void line(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black,
-            int widthUnits = 1);
-  void dashedLine(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
-  void rectangle(double left, double top, double width, double height,
-                 const QColor& colour = Qt::black, int widthUnits = 1);
-  // A line with an arrowhead at (x2, y2); doubleArrow has one at each end.
-  void arrow(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
-  void doubleArrow(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
-  void circle(double cx, double cy, double radius, const QColor& colour = Qt::black);
+    void line(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black, int widthUnits = 1);
+    void dashedLine(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
+    void rectangle(double left, double top, double width, double height, const QColor& colour = Qt::black,
+                   int widthUnits = 1);
+    // A line with an arrowhead at (x2, y2); doubleArrow has one at each end.
+    void arrow(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
+    void doubleArrow(double x1, double y1, double x2, double y2, const QColor& colour = Qt::black);
+    void circle(double cx, double cy, double radius, const QColor& colour = Qt::black);
 
-  // Text in the diagram font ("メイリオ") of the given size in units, placed by its em box:
-  // the anchor names the point of the box that lies at (x, y).
-  void text(double x, double y, const QString& text, double size,
-            TextAnchor anchor = TextAnchor::TopLeft, const QColor& colour = Qt::black);
-  double textWidth(const QString& text, double size) const;
+    // Text in the diagram font ("メイリオ") of the given size in units, placed by its em box:
+    // the anchor names the point of the box that lies at (x, y).
+    void text(double x, double y, const QString& text, double size, TextAnchor anchor = TextAnchor::TopLeft,
+              const QColor& colour = Qt::black);
+    double textWidth(const QString& text, double size) const;
 
-  double pixelsPerUnit() const { return scale_; }
+    double pixelsPerUnit() const { return scale_; }
 
- private:
-  void arrowHead(double x1, double y1, double x2, double y2, const QColor& colour);
+private:
+    void arrowHead(double x1, double y1, double x2, double y2, const QColor& colour);
 
-  toolkit::DrawingSurface& surface_;
-  double scale_;
+    toolkit::DrawingSurface& surface_;
+    double scale_;
 };
 
 }  // namespace frontend

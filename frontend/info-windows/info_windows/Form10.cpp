@@ -25,23 +25,24 @@ Form10::Form10()
     : Window({.caption = QStringLiteral("ファントム組成表"),
               .widthTwips = 10335,
               .heightTwips = 8235,
-              .taskBarEntry = false}) {
-  setFont(meiryo());
-  toolkit::label(this, "Label1", QStringLiteral("Tolvan-V のシミュレーションで採用している"), {240, 120, 9900, 420},
-                 meiryo(14.25), toolkit::headingBlue);
-  toolkit::label(this, "Label2", QStringLiteral("乳房等価均質ファントムの組成 (重量比) および密度"),
-                 {240, 480, 9900, 420}, meiryo(14.25), toolkit::headingBlue);
-  auto* table = new toolkit::DrawingSurface(this, "Picture1", {240, 960, 9840, 3855}, false);
-  buildCompositionTable(*table);
-  toolkit::label(this, "Label3", QStringLiteral("データ出典"), {240, 4950, 3000, 360}, meiryo());
-  const QFont times = toolkit::timesNewRoman(14.25);
-  int y = 5310;
-  for (int line = 0; line < 5; ++line) {
-    toolkit::label(this, QStringLiteral("Label%1").arg(4 + line), QString::fromUtf8(References[line]),
-                   {240, y, 9960, 330}, times);
-    y += line == 2 ? 420 : 315;
-  }
-  placeCloseButton(this, {4267, 7500, 1800, 570});
+              .taskBarEntry = false})
+{
+    setFont(meiryo());
+    toolkit::label(this, "Label1", QStringLiteral("Tolvan-V のシミュレーションで採用している"), {240, 120, 9900, 420},
+                   meiryo(14.25), toolkit::headingBlue);
+    toolkit::label(this, "Label2", QStringLiteral("乳房等価均質ファントムの組成 (重量比) および密度"),
+                   {240, 480, 9900, 420}, meiryo(14.25), toolkit::headingBlue);
+    auto* table = new toolkit::DrawingSurface(this, "Picture1", {240, 960, 9840, 3855}, false);
+    buildCompositionTable(*table);
+    toolkit::label(this, "Label3", QStringLiteral("データ出典"), {240, 4950, 3000, 360}, meiryo());
+    const QFont times = toolkit::timesNewRoman(14.25);
+    int y = 5310;
+    for (int line = 0; line < 5; ++line) {
+        toolkit::label(this, QStringLiteral("Label%1").arg(4 + line), QString::fromUtf8(References[line]),
+                       {240, y, 9960, 330}, times);
+        y += line == 2 ? 420 : 315;
+    }
+    placeCloseButton(this, {4267, 7500, 1800, 570});
 }
 
 }  // namespace frontend

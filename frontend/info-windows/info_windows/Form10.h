@@ -8,8 +8,8 @@
 namespace frontend {
 
 class Form10 : public toolkit::Window {
- public:
-  Form10();
+public:
+    Form10();
 };
 
 }  // namespace frontend

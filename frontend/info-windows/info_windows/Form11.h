@@ -7,8 +7,8 @@
 namespace frontend {
 
 class Form11 : public toolkit::Window {
- public:
-  Form11();
+public:
+    Form11();
 };
 
 }  // namespace frontend

@@ -21,37 +21,37 @@
 namespace frontend {
 
 class Form8 : public toolkit::Window {
- public:
-  Form8();
+public:
+    Form8();
 
-  // The option's file, for Option1 … Option4 (1 … 4).
-  static QString tableFileName(int option);
-  // Blanks put in front of every printed line of a table file.
-  static constexpr int LeadingBlanks = 18;
-  // Empty lines printed above the first line of a table file.
-  static constexpr int EmptyLinesAbove = 5;
+    // The option's file, for Option1 … Option4 (1 … 4).
+    static QString tableFileName(int option);
+    // Blanks put in front of every printed line of a table file.
+    static constexpr int LeadingBlanks = 18;
+    // Empty lines printed above the first line of a table file.
+    static constexpr int EmptyLinesAbove = 5;
 
-  void showTable(int option);
-  void resetTable();
+    void showTable(int option);
+    void resetTable();
 
-  toolkit::OptionButton* option(int number) const { return options_.at(number - 1); }
-  toolkit::DrawingSurface* picture() const { return picture1_; }
-  toolkit::CommandButton* closeButton() const { return command1_; }
-  toolkit::CommandButton* measuringPointButton() const { return command2_; }
+    toolkit::OptionButton* option(int number) const { return options_.at(number - 1); }
+    toolkit::DrawingSurface* picture() const { return picture1_; }
+    toolkit::CommandButton* closeButton() const { return command1_; }
+    toolkit::CommandButton* measuringPointButton() const { return command2_; }
 
- protected:
-  // Closed by its close box: the measuring-point diagram belongs to the table and goes with it.
-  void unload() override;
+protected:
+    // Closed by its close box: the measuring-point diagram belongs to the table and goes with it.
+    void unload() override;
 
- private:
-  void buildLeftColumn();
-  void buildTablePicture();
-  void buildNotes();
+private:
+    void buildLeftColumn();
+    void buildTablePicture();
+    void buildNotes();
 
-  std::array<toolkit::OptionButton*, 4> options_{};
-  toolkit::DrawingSurface* picture1_ = nullptr;
-  toolkit::CommandButton* command1_ = nullptr;
-  toolkit::CommandButton* command2_ = nullptr;
+    std::array<toolkit::OptionButton*, 4> options_{};
+    toolkit::DrawingSurface* picture1_ = nullptr;
+    toolkit::CommandButton* command1_ = nullptr;
+    toolkit::CommandButton* command2_ = nullptr;
 };
 
 }  // namespace frontend

@@ -9,8 +9,8 @@
 namespace frontend {
 
 class Form9 : public toolkit::Window {
- public:
-  Form9();
+public:
+    Form9();
 };
 
 }  // namespace frontend

@@ -6,13 +6,13 @@
 namespace frontend {
 
 struct PhantomMaterial {
-  int glandularPercent;
-  const char* density;  // g/cm³, as tabulated
-  const char* hydrogen;
-  const char* carbon;
-  const char* nitrogen;
-  const char* oxygen;
-  const char* phosphorus;
+    int glandularPercent;
+    const char* density;  // g/cm³, as tabulated
+    const char* hydrogen;
+    const char* carbon;
+    const char* nitrogen;
+    const char* oxygen;
+    const char* phosphorus;
 };
 
 inline constexpr std::array<PhantomMaterial, 11> PhantomMaterials{{

@@ -4,7 +4,8 @@
 
 namespace frontend {
 
-std::string DateText(const CalendarDate& date) {
+std::string DateText(const CalendarDate& date)
+{
     using tolvan::format::FormatNumber;
     return FormatNumber(date.Month, "00") + "-" + FormatNumber(date.Day, "00") + "-" + FormatNumber(date.Year, "0000");
 }

@@ -7,8 +7,9 @@
 
 namespace frontend {
 
-SettingsLineSlots BuildSettingsLines(const ExposureConditions& c, double phantomThickness,
-                                     double glandularPercent, double historyCount) {
+SettingsLineSlots BuildSettingsLines(const ExposureConditions& c, double phantomThickness, double glandularPercent,
+                                     double historyCount)
+{
     using tolvan::format::FormatNumber;
     // The filters are held in cm and shown in mm.
     SettingsLineSlots lines;
@@ -27,7 +28,8 @@ SettingsLineSlots BuildSettingsLines(const ExposureConditions& c, double phantom
     return lines;
 }
 
-RunDescription ReadRunDescription(const std::filesystem::path& workingDirectory) {
+RunDescription ReadRunDescription(const std::filesystem::path& workingDirectory)
+{
     const ExposureConditions conditions = ReadConditionsFile(workingDirectory);
     const PhantomSettings phantom = ReadPhantomFile(workingDirectory);
     const double historyCount = ReadHistoryFile(workingDirectory);
@@ -38,7 +40,8 @@ RunDescription ReadRunDescription(const std::filesystem::path& workingDirectory)
     return run;
 }
 
-ResultRecord EvaluatedRecord(const RunDescription& run, const EngineResult& engine, double referenceAirKerma) {
+ResultRecord EvaluatedRecord(const RunDescription& run, const EngineResult& engine, double referenceAirKerma)
+{
     ResultRecord record;
     record.SettingsLines = run.SettingsLines;
     record.PhantomThickness = run.PhantomThickness;
@@ -46,8 +49,7 @@ ResultRecord EvaluatedRecord(const RunDescription& run, const EngineResult& engi
     record.ReferenceDose = engine.ReferenceDose;
     record.MaxGlandularDose = engine.MaxGlandularDose;
     record.AverageGlandularDose = engine.AverageGlandularDose;
-    record.MeanPddRatio =
-        engine.ReferenceDose != 0.0 ? engine.AverageGlandularDose / engine.ReferenceDose : 0.0;
+    record.MeanPddRatio = engine.ReferenceDose != 0.0 ? engine.AverageGlandularDose / engine.ReferenceDose : 0.0;
     for (int region = 1; region <= DepthDoseRegions; ++region)
         for (int component = 0; component < DepthDoseComponents; ++component)
             for (int bin = 1; bin <= DepthDoseBins; ++bin)
@@ -55,10 +57,12 @@ ResultRecord EvaluatedRecord(const RunDescription& run, const EngineResult& engi
     return record;
 }
 
-std::array<std::string, 13> SettingsBoxLines(const std::string& dateText, const SettingsLineSlots& lines) {
+std::array<std::string, 13> SettingsBoxLines(const std::string& dateText, const SettingsLineSlots& lines)
+{
     std::array<std::string, 13> box;
     box[0] = "  " + dateText;
-    for (std::size_t i = 0; i < UsedSettingsSlots.size(); ++i) box[i + 1] = "  " + lines[UsedSettingsSlots[i]];
+    for (std::size_t i = 0; i < UsedSettingsSlots.size(); ++i)
+        box[i + 1] = "  " + lines[UsedSettingsSlots[i]];
     return box;
 }
 

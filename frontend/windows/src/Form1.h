@@ -10,18 +10,18 @@
 namespace frontend {
 
 class Form1 : public toolkit::Window {
-  Q_OBJECT
- public:
-  Form1();
-  void load() override;
+    Q_OBJECT
+public:
+    Form1();
+    void load() override;
 
-  void Command1_Click();  // Start
-  void Command2_Click();  // Cancel
+    void Command1_Click();  // Start
+    void Command2_Click();  // Cancel
 
-  toolkit::TextBox* Text1 = nullptr;  // history count
-  toolkit::DrawingSurface* Picture1 = nullptr;
-  toolkit::CommandButton* Command1 = nullptr;
-  toolkit::CommandButton* Command2 = nullptr;
+    toolkit::TextBox* Text1 = nullptr;  // history count
+    toolkit::DrawingSurface* Picture1 = nullptr;
+    toolkit::CommandButton* Command1 = nullptr;
+    toolkit::CommandButton* Command2 = nullptr;
 };
 
 }  // namespace frontend

@@ -8,17 +8,17 @@
 namespace frontend {
 
 class Form4 : public toolkit::Window {
-  Q_OBJECT
- public:
-  Form4();
-  void load() override;
+    Q_OBJECT
+public:
+    Form4();
+    void load() override;
 
-  void Command5_Click();  // OK: check and write Phantom.dat
+    void Command5_Click();  // OK: check and write Phantom.dat
 
-  toolkit::TextBox* Text1 = nullptr;     // thickness, mm
-  toolkit::ComboList* Combo1 = nullptr;  // glandular fraction, %
-  toolkit::CommandButton* Command5 = nullptr;
-  toolkit::CommandButton* Command1 = nullptr;
+    toolkit::TextBox* Text1 = nullptr;     // thickness, mm
+    toolkit::ComboList* Combo1 = nullptr;  // glandular fraction, %
+    toolkit::CommandButton* Command5 = nullptr;
+    toolkit::CommandButton* Command1 = nullptr;
 };
 
 }  // namespace frontend

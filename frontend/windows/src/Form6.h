@@ -5,9 +5,9 @@
 namespace frontend {
 
 class Form6 : public SavedMessage {
-  Q_OBJECT
- public:
-  Form6() : SavedMessage(QStringLiteral("Form6"), 5685, 1635, QStringLiteral("データをファイルに保存しました")) {}
+    Q_OBJECT
+public:
+    Form6() : SavedMessage(QStringLiteral("Form6"), 5685, 1635, QStringLiteral("データをファイルに保存しました")) { }
 };
 
 }  // namespace frontend

@@ -5,9 +5,9 @@
 namespace frontend {
 
 class Form7 : public SavedMessage {
-  Q_OBJECT
- public:
-  Form7() : SavedMessage(QStringLiteral("Form7"), 5700, 1665, QStringLiteral("画像をファイルに保存しました")) {}
+    Q_OBJECT
+public:
+    Form7() : SavedMessage(QStringLiteral("Form7"), 5700, 1665, QStringLiteral("画像をファイルに保存しました")) { }
 };
 
 }  // namespace frontend

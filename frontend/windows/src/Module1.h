@@ -18,11 +18,11 @@ class Form6;
 class Form7;
 
 struct Module1State {
-  int SpectrumStepDone = 0;  // step 1 was taken (the spectrum generator was started)
-  int PhantomStepDone = 0;   // step 2 was taken (the phantom window was opened)
-  int NewResultPending = 0;  // an engine run was started and its result is neither saved nor discarded
-  int ResultShown = 0;       // a result is drawn in the graph: the mouse read-out is live
-  ResultRecord Record;       // the ResultRecord shown by the results window
+    int SpectrumStepDone = 0;  // step 1 was taken (the spectrum generator was started)
+    int PhantomStepDone = 0;   // step 2 was taken (the phantom window was opened)
+    int NewResultPending = 0;  // an engine run was started and its result is neither saved nor discarded
+    int ResultShown = 0;       // a result is drawn in the graph: the mouse read-out is live
+    ResultRecord Record;       // the ResultRecord shown by the results window
 };
 
 Module1State& Module1();

@@ -7,12 +7,12 @@
 namespace frontend {
 
 class SavedMessage : public toolkit::Window {
-  Q_OBJECT
- public:
-  SavedMessage(const QString& objectName, int widthTwips, int heightTwips, const QString& text);
+    Q_OBJECT
+public:
+    SavedMessage(const QString& objectName, int widthTwips, int heightTwips, const QString& text);
 
-  toolkit::Label* Label1 = nullptr;
-  toolkit::CommandButton* Command1 = nullptr;
+    toolkit::Label* Label1 = nullptr;
+    toolkit::CommandButton* Command1 = nullptr;
 };
 
 }  // namespace frontend

@@ -22,8 +22,9 @@ const DataTables& sharedFixtureTables();
 double FixtureStoppingPower(double electronEnergy);
 
 // Test names for suites over the two targets.
-inline std::string TargetName(const ::testing::TestParamInfo<TargetMaterial>& info) {
-  return info.param == TargetMaterial::Molybdenum ? "Molybdenum" : "Tungsten";
+inline std::string TargetName(const ::testing::TestParamInfo<TargetMaterial>& info)
+{
+    return info.param == TargetMaterial::Molybdenum ? "Molybdenum" : "Tungsten";
 }
 
 }  // namespace tolvan::spectrum::testing

@@ -9,11 +9,9 @@ namespace tolvan::spectrum::testing {
 // The spectrum computed step by step in the plainest loop order (column,
 // bin, electron step), recomputing every factor where it is used: the
 // yardstick for the model's faster arrangement of the same arithmetic.
-AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial target,
-                                   const ExposureConditions& c);
+AngleEnergyTable ReferenceSpectrum(const DataTables& tables, TargetMaterial target, const ExposureConditions& c);
 
 // One column of the same, for any column number c >= 1.
-EnergyArray referenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c,
-                            int column);
+EnergyArray referenceColumn(const DataTables& tables, TargetMaterial target, const ExposureConditions& c, int column);
 
 }  // namespace tolvan::spectrum::testing

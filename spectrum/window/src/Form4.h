@@ -9,12 +9,12 @@
 namespace pelrin {
 
 class Form4 : public toolkit::Window {
-  Q_OBJECT
- public:
-  Form4();
+    Q_OBJECT
+public:
+    Form4();
 
-  toolkit::DrawingSurface* Picture1 = nullptr;
-  toolkit::CommandButton* Command1 = nullptr;
+    toolkit::DrawingSurface* Picture1 = nullptr;
+    toolkit::CommandButton* Command1 = nullptr;
 };
 
 // Draws the fixed angle diagram on a surface scaled in twips.

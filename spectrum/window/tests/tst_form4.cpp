@@ -7,48 +7,51 @@
 using pelrin::testing::Session;
 
 class Form4Test : public QObject {
-  Q_OBJECT
- private slots:
-  void theDiagramWindow() {
-    Session session;
-    pelrin::Form2* form = session.open();
-    QVERIFY(!form->form4().exists());
-    QTest::mouseClick(form->Command5, Qt::LeftButton);
-    pelrin::Form4* angles = form->form4().peek();
-    QVERIFY(angles && angles->isVisible());
-    QCOMPARE(angles->windowTitle(), QStringLiteral("  Angles"));
-    QCOMPARE(angles->size(), QSize(389, 408));
-    QCOMPARE(angles->windowType(), Qt::Tool);
-    QCOMPARE(angles->Command1->geometry(), QRect(16, 360, 81, 33));
-    QVERIFY(angles->Command1->text() == QStringLiteral("Close"));
-    QVERIFY(form->isVisible());  // Form2 stays usable beside it
+    Q_OBJECT
+private slots:
+    void theDiagramWindow()
+    {
+        Session session;
+        pelrin::Form2* form = session.open();
+        QVERIFY(!form->form4().exists());
+        QTest::mouseClick(form->Command5, Qt::LeftButton);
+        pelrin::Form4* angles = form->form4().peek();
+        QVERIFY(angles && angles->isVisible());
+        QCOMPARE(angles->windowTitle(), QStringLiteral("  Angles"));
+        QCOMPARE(angles->size(), QSize(389, 408));
+        QCOMPARE(angles->windowType(), Qt::Tool);
+        QCOMPARE(angles->Command1->geometry(), QRect(16, 360, 81, 33));
+        QVERIFY(angles->Command1->text() == QStringLiteral("Close"));
+        QVERIFY(form->isVisible());  // Form2 stays usable beside it
 
-    QTest::mouseClick(form->Command5, Qt::LeftButton);  // already shown: to the front
-    QCOMPARE(form->form4().peek(), angles);
+        QTest::mouseClick(form->Command5, Qt::LeftButton);  // already shown: to the front
+        QCOMPARE(form->form4().peek(), angles);
 
-    QTest::mouseClick(angles->Command1, Qt::LeftButton);
-    QVERIFY(!angles->isVisible());
-    QTest::mouseClick(form->Command5, Qt::LeftButton);
-    QCOMPARE(form->form4().peek(), angles);
-    QVERIFY(angles->isVisible());
+        QTest::mouseClick(angles->Command1, Qt::LeftButton);
+        QVERIFY(!angles->isVisible());
+        QTest::mouseClick(form->Command5, Qt::LeftButton);
+        QCOMPARE(form->form4().peek(), angles);
+        QVERIFY(angles->isVisible());
 
-    angles->close();  // the close box
-    QTRY_VERIFY(!form->form4().exists());
-    QTest::mouseClick(form->Command5, Qt::LeftButton);
-    QVERIFY(form->form4().exists() && form->form4().peek()->isVisible());
-    QVERIFY(session.ends().empty());
-  }
+        angles->close();  // the close box
+        QTRY_VERIFY(!form->form4().exists());
+        QTest::mouseClick(form->Command5, Qt::LeftButton);
+        QVERIFY(form->form4().exists() && form->form4().peek()->isVisible());
+        QVERIFY(session.ends().empty());
+    }
 
-  void theDiagramHasItsLegend() {
-    Session session;
-    pelrin::Form2* form = session.open();
-    form->Command5_Click();
-    const QImage drawing = form->form4().peek()->Picture1->image();
-    int ink = 0;
-    for (int y = 0; y < drawing.height(); ++y)
-      for (int x = 0; x < drawing.width(); ++x) ink += drawing.pixelColor(x, y) != QColor(Qt::white);
-    QVERIFY(ink > 2000);
-  }
+    void theDiagramHasItsLegend()
+    {
+        Session session;
+        pelrin::Form2* form = session.open();
+        form->Command5_Click();
+        const QImage drawing = form->form4().peek()->Picture1->image();
+        int ink = 0;
+        for (int y = 0; y < drawing.height(); ++y)
+            for (int x = 0; x < drawing.width(); ++x)
+                ink += drawing.pixelColor(x, y) != QColor(Qt::white);
+        QVERIFY(ink > 2000);
+    }
 };
 
 QTEST_MAIN(Form4Test)

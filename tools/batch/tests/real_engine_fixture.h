@@ -27,8 +27,9 @@ protected:
     }
     testing::DriverRun Run(std::vector<std::string> arguments)
     {
-        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--tolvan-engine",
-                                           GeneralEngine.string(), "--quiet"});
+        arguments.insert(arguments.end(),
+                         {"--data-dir", DataFolder.string(), "--engine", Engine.string(), "--tolvan-engine",
+                          GeneralEngine.string(), "--quiet"});
         return testing::RunDriver(Driver, arguments, Work(), Temporary());
     }
     std::filesystem::path Work() const { return scratch_.path() / "work"; }

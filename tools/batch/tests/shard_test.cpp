@@ -196,7 +196,8 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
               std::string::npos);
     const auto printed = folder.path() / "printed";
     const std::string command = "cd '" + folder.path().string() +
-        "' && for t in $(seq 0 999); do (SLURM_ARRAY_TASK_ID=$t; . p/array.sbatch) || exit 1; done > '" + printed.string() + "'";
+        "' && for t in $(seq 0 999); do (SLURM_ARRAY_TASK_ID=$t; . p/array.sbatch) || exit 1; done > '" +
+        printed.string() + "'";
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::istringstream lines(tolvan::format::ReadWholeFile(printed));
     std::vector<int> runs(1500, 0);

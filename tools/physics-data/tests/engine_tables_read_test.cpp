@@ -14,7 +14,10 @@
 #include "tolvan/engine/random_generator.hpp"
 
 namespace tolvan::physics_data {
-void PrintTo(const BreastTissue& tissue, std::ostream* out) { *out << tissue.percent << " %"; }
+void PrintTo(const BreastTissue& tissue, std::ostream* out)
+{
+    *out << tissue.percent << " %";
+}
 }  // namespace tolvan::physics_data
 
 namespace tolvan::engine {
@@ -121,14 +124,13 @@ TEST_P(CommittedGlandularFile, ThreeCoefficientsAddUpToNistAttenuationAt20keV)
     const CrossSectionRow& hi = data.crossSection[j];
     const double f = std::log(e / lo.energy) / std::log(hi.energy / lo.energy);
     auto at = [f](double a, double b) { return std::exp(std::log(a) + f * std::log(b / a)); };
-    const double total = at(lo.coherent, hi.coherent) + at(lo.incoherent, hi.incoherent) +
-                         at(lo.photoelectric, hi.photoelectric);
+    const double total =
+        at(lo.coherent, hi.coherent) + at(lo.incoherent, hi.incoherent) + at(lo.photoelectric, hi.photoelectric);
     const double nist = physics_data::mixture(GetParam(), physics_data::kMuAt20keV);
     EXPECT_NEAR(total / nist, 1.0, 0.02);
 }
 
-INSTANTIATE_TEST_SUITE_P(TenGlandularFractions, CommittedGlandularFile,
-                         ::testing::ValuesIn(kBreastTissues),
+INSTANTIATE_TEST_SUITE_P(TenGlandularFractions, CommittedGlandularFile, ::testing::ValuesIn(kBreastTissues),
                          [](const auto& info) { return std::to_string(info.param.percent) + "percent"; });
 INSTANTIATE_TEST_SUITE_P(Adipose, CommittedGlandularFile, ::testing::Values(physics_data::kAdiposeTissue),
                          [](const auto& info) { return std::to_string(info.param.percent) + "percent"; });

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Checks of the per-incident-air-kerma section's arithmetic: the kept result files, the
-conversion of the seed engine's points, the references.
+figures with and without the seed's normalisation, the references.
 
     incident_air_kerma_test.py     (standard library only)
 """
@@ -46,25 +46,20 @@ def engine_json(dose_60, dose_incident, k_60, k_incident):
 
 class Figures(unittest.TestCase):
     shell = section.Point("g", "MoMo", 40, 50, 28, section.SHELL_MM)
-    bare = shell._replace(shell=0)
 
-    def test_the_engine_figure_is_taken_as_given_with_the_normalisation_undone_per_batch(self):
-        runs = {self.shell: {"json": engine_json(0.22, 0.20, 2.0e-5, 2.2e-5), "batches": [(1.05, 0.21), (1.05, 0.189)]}}
+    def test_the_figure_is_taken_as_given_and_the_normalised_one_formed_per_batch(self):
+        runs = {self.shell: {"json": engine_json(0.22, 0.20, 2.0e-5, 2.2e-5), "batches": [(1.05, 0.21), (1.07, 0.189)]}}
         f = section.figure(runs, self.shell)
-        self.assertEqual((f.dose, f.error, f.converted), (0.20, 0.002, False))
-        self.assertAlmostEqual(f.unnormalised[0], (0.21 + 0.189) / 2 / 1.05)
-        self.assertAlmostEqual(f.kerma_scale[0], 1.05)
+        self.assertEqual((f.dose, f.error, f.seed_configuration), (0.20, 0.002, False))
+        self.assertAlmostEqual(f.normalised[0], (0.21 * 1.05 + 0.189 * 1.07) / 2)
+        self.assertAlmostEqual(f.kerma_scale[0], 1.06)
 
-    def test_a_seed_engine_point_is_converted_with_the_shell_runs_kerma_ratio(self):
-        seed = {"hvl_mm_al": 0.40, "geometry": {"engine": "sub_Tolvan_6"}, "per_incident_air_kerma": None,
-                "glandular_tissue_average_dose": 0.30, "glandular_tissue_average_dose_stderr": 0.003}
-        runs = {self.shell: {"json": engine_json(0.22, 0.20, 2.0e-5, 2.5e-5), "batches": []},
-                self.bare: {"json": seed, "batches": []}}
-        f = section.figure(runs, self.bare)
-        self.assertTrue(f.converted)
-        self.assertAlmostEqual(f.dose, 0.30 * 2.0 / 2.5)  # per K_60 x K_60 / K_incident
-        self.assertAlmostEqual(f.error / f.dose, 0.01)
-        self.assertIsNone(f.kerma_scale)
+    def test_the_seed_configuration_is_no_shell_up_to_50_mm_at_a_10_percent_step(self):
+        cases = [(self.shell._replace(shell=0), True), (self.shell, False),
+                 (self.shell._replace(shell=0, thickness=51), False),
+                 (self.shell._replace(shell=0, glandular=41), False)]
+        for point, expected in cases:
+            self.assertEqual(section.seed_configuration(point), expected, str(point))
 
 
 class References(unittest.TestCase):

@@ -36,8 +36,8 @@ private:
 // field holds the integer.
 // Throws InputError(fileName, lineNumber, "field N is not a number") (or "is not an
 // integer", "is out of range") for a field that is not a number of its kind.
-std::vector<double> readFixedFields(std::string_view line, const FieldList& list,
-                                    const std::string& fileName, int lineNumber);
+std::vector<double> readFixedFields(std::string_view line, const FieldList& list, const std::string& fileName,
+                                    int lineNumber);
 
 // One field's text read by its layout into value; the status says whether it is a
 // number of the field's kind.

@@ -11,8 +11,7 @@ namespace tolvan::engine {
 class FreeFormatReader {
 public:
     // lines: the file's lines (readTextLines); fileName names the file in reports.
-    FreeFormatReader(const std::vector<std::string>& lines, std::string fileName,
-                     int firstLine = 1);
+    FreeFormatReader(const std::vector<std::string>& lines, std::string fileName, int firstLine = 1);
 
     // An integer: optional sign and digits, no decimal point, no exponent.
     // what names the value in a report ("the glandularity index").

@@ -44,8 +44,8 @@ Spectrum readSpectrum(const std::filesystem::path& path);
 // Phantom.dat: the glandularity index (free-format integer) and the thickness in cm
 // (free-format real on a later line).
 struct PhantomSettings {
-    int glandIndex = 0;       // 1..10
-    float thickness = 0.0f;   // cm
+    int glandIndex = 0;         // 1..10
+    float thickness = 0.0f;     // cm
     std::string glandFileName;  // Glandular_10.dat .. Glandular_100.dat
 };
 // Throws InputError also for a glandIndex outside 1..10 (no file belongs to it) and
@@ -75,8 +75,8 @@ struct GlandularData {
     int crossSectionRows = 0;
     std::array<CrossSectionRow, maxCrossSectionRows> crossSection{};
     std::array<ScatterRow, scatterRows> scatterTable{};
-    float incoherentFunctionMax = 0.0f;     // S(45)
-    float formFactorCumulativeMax = 0.0f;   // A(45)
+    float incoherentFunctionMax = 0.0f;    // S(45)
+    float formFactorCumulativeMax = 0.0f;  // A(45)
     // File lines, for reports: the density, the first row of each block.
     int densityLine = 0;
     int crossSectionLine = 0;

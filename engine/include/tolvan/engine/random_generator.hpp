@@ -20,9 +20,9 @@ inline constexpr const char* randomStateFileName = tolvan::exchange::generatorSt
 
 struct RandomGenerator {
     std::array<std::int32_t, rngWords + 1> rngTable{};  // rngTable[1..55]; [0] unused
-    int rngOutIndex = 1;  // the word the next draw replaces and returns
-    int rngLagIndex = 1;  // the word the next draw adds to it
-    std::uint64_t drawCount = 0;  // draws since loading; not part of the saved state
+    int rngOutIndex = 1;                                // the word the next draw replaces and returns
+    int rngLagIndex = 1;                                // the word the next draw adds to it
+    std::uint64_t drawCount = 0;                        // draws since loading; not part of the saved state
 
     // Advances the generator and returns the new word, 0 .. 16383.
     // Assumes the state holds words in 0..16383 and indices in 1..55.

@@ -40,7 +40,7 @@ private:
     int distance_;  // d, 1 .. 54
     // buffer_[0 .. 54] the 55 words before the block, then the block.
     std::array<std::int32_t, rngWords + blockWords> buffer_{};
-    std::size_t next_;              // index of the next word to draw
+    std::size_t next_;               // index of the next word to draw
     std::uint64_t drawnBefore_ = 0;  // words drawn in the blocks before this one
 };
 

@@ -18,7 +18,7 @@ struct ClockTime {
 };
 
 struct RunSummary {
-    ClockTime startTime;  // read after the set-up, before the first photon
+    ClockTime startTime;                // read after the set-up, before the first photon
     std::uint64_t draws = 0;            // random numbers drawn
     std::uint64_t photonsStarted = 0;   // photons of all pairs, accepted or not
     std::uint64_t photonsAccepted = 0;  // photons that entered the field

@@ -11,16 +11,16 @@ namespace frontend {
 inline constexpr const char* ConditionsFileName = tolvan::exchange::conditionsFileName;
 
 struct ExposureConditions {
-    double TargetCode = 0.0;        // 0 molybdenum, any other value tungsten
-    double TargetAngle = 0.0;       // degrees
-    double TiltAngle = 0.0;         // degrees
-    double BerylliumCm = 0.0;       // inherent filter
+    double TargetCode = 0.0;   // 0 molybdenum, any other value tungsten
+    double TargetAngle = 0.0;  // degrees
+    double TiltAngle = 0.0;    // degrees
+    double BerylliumCm = 0.0;  // inherent filter
     double AluminiumCm = 0.0;
-    double MolybdenumCm = 0.0;      // added filter
-    double RhodiumCm = 0.0;         // added filter
-    double AirGapCm = 0.0;          // not used by the evaluation
-    double PlateCm = 0.0;           // compression plate; not used by the evaluation
-    double TubeVoltage = 0.0;       // kV
+    double MolybdenumCm = 0.0;  // added filter
+    double RhodiumCm = 0.0;     // added filter
+    double AirGapCm = 0.0;      // not used by the evaluation
+    double PlateCm = 0.0;       // compression plate; not used by the evaluation
+    double TubeVoltage = 0.0;   // kV
 
     bool IsMolybdenumTarget() const { return TargetCode == 0.0; }
 };

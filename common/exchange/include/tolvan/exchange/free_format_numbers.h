@@ -12,8 +12,7 @@ namespace frontend {
 // The first `count` numbers of `text`, which came from `file`; what follows them is not
 // looked at. Throws tolvan::format::FileError naming `file` when the text ends early or an item
 // is not a number.
-std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count,
-                                           const std::filesystem::path& file);
+std::vector<double> ParseFreeFormatNumbers(std::string text, std::size_t count, const std::filesystem::path& file);
 
 // The first `count` numbers of `file`, which is opened, read whole and closed.
 std::vector<double> ReadFreeFormatNumbers(const std::filesystem::path& file, std::size_t count);

@@ -18,12 +18,12 @@ inline constexpr int DepthDoseBins = 50;       // bin k covers (k - 1) mm to k m
 
 struct ResultRecord {
     std::array<std::string, SettingsSlotCount> SettingsLines;  // UTF-8
-    double PhantomThickness = 0.0;      // cm
-    double ReferenceAirKerma = 1.0;     // mGy, free in air 60 cm from the focal spot
-    double ReferenceDose = 0.0;         // mGy, the dose of PDD = 100 %
-    double MaxGlandularDose = 0.0;      // mGy
-    double AverageGlandularDose = 0.0;  // mGy
-    double MeanPddRatio = 0.0;          // AverageGlandularDose / ReferenceDose
+    double PhantomThickness = 0.0;                             // cm
+    double ReferenceAirKerma = 1.0;                            // mGy, free in air 60 cm from the focal spot
+    double ReferenceDose = 0.0;                                // mGy, the dose of PDD = 100 %
+    double MaxGlandularDose = 0.0;                             // mGy
+    double AverageGlandularDose = 0.0;                         // mGy
+    double MeanPddRatio = 0.0;                                 // AverageGlandularDose / ReferenceDose
 
     // PDD as a fraction (1.0 = 100 %) of `region` 1 ... 3, `component` 0 ... 2, `bin` 1 ... 50.
     // Does not check its arguments.

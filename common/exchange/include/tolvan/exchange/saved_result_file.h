@@ -17,8 +17,7 @@ inline constexpr const char* SavedResultHeading = " depth  Primary  Scatter  Tot
 std::string SavedResultBytes(const std::string& dateText, const ResultRecord& record);
 
 // Writes the result file whole; throws tolvan::format::FileError naming it.
-void WriteSavedResultFile(const std::filesystem::path& file, const std::string& dateText,
-                          const ResultRecord& record);
+void WriteSavedResultFile(const std::filesystem::path& file, const std::string& dateText, const ResultRecord& record);
 
 struct SavedResult {
     std::string DateText;  // line 1, UTF-8

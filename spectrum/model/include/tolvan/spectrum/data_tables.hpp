@@ -14,30 +14,30 @@ namespace tolvan::spectrum {
 // the sixth number, holds silver (NIST): the silver filter, which the
 // window does not offer.
 struct AttenuationTables {
-  EnergyArray MuMo{};
-  EnergyArray MuRh{};
-  EnergyArray MuAl{};
-  EnergyArray MuBe{};
-  EnergyArray MuSpare{};
-  EnergyArray MuAir{};
-  EnergyArray MuEnAir{};
-  EnergyArray MuPC{};
-  EnergyArray MuW{};
+    EnergyArray MuMo{};
+    EnergyArray MuRh{};
+    EnergyArray MuAl{};
+    EnergyArray MuBe{};
+    EnergyArray MuSpare{};
+    EnergyArray MuAir{};
+    EnergyArray MuEnAir{};
+    EnergyArray MuPC{};
+    EnergyArray MuW{};
 };
 
 // Electron stopping power of molybdenum, rows k = 1..20 at index k - 1:
 // energy in keV (ascending, first at most 1 keV, last at least 50 keV) and
 // stopping power (any unit; only ratios matter).
 struct StoppingPowerRow {
-  double energy = 0.0;
-  double stoppingPower = 0.0;
+    double energy = 0.0;
+    double stoppingPower = 0.0;
 };
 inline constexpr int kStoppingPowerRowCount = 20;
 using StoppingPowerRows = std::array<StoppingPowerRow, kStoppingPowerRowCount>;
 
 struct DataTables {
-  AttenuationTables attenuation;
-  StoppingPowerRows StoppingPowerTable{};
+    AttenuationTables attenuation;
+    StoppingPowerRows StoppingPowerTable{};
 };
 
 // Reads MUs3.dat and Mo-STP.dat from `folder`: a header line of any content,

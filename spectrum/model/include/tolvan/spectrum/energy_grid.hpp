@@ -14,9 +14,15 @@ inline constexpr int kAngleColumnCount = 15;
 // One value per energy bin, indexed 1..250 like the bins (entry 0 unused).
 using EnergyArray = std::array<double, kEnergyBinCount + 1>;
 
-inline double BinEnergy(int bin) { return 0.2 * bin; }
+inline double BinEnergy(int bin)
+{
+    return 0.2 * bin;
+}
 
 // The highest bin the spectrum fills: the largest integer not above 5 * V.
-inline int HighestBin(double tubeVoltage) { return static_cast<int>(std::floor(5.0 * tubeVoltage)); }
+inline int HighestBin(double tubeVoltage)
+{
+    return static_cast<int>(std::floor(5.0 * tubeVoltage));
+}
 
 }  // namespace tolvan::spectrum

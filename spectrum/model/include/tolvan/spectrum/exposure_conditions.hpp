@@ -9,15 +9,15 @@ enum class TargetMaterial { Molybdenum = 0, Tungsten = 1 };
 
 // The exposure as the spectrum window's fields hold it, as texts.
 struct ExposureFields {
-  std::string tubeVoltage = "30";        // Text1, kV
-  std::string targetAngle = "16";        // Text5, degrees
-  std::string tubeTiltAngle = "6";       // Text3, degrees
-  std::string beryllium = "0.8";         // Text8, mm
-  std::string aluminium = "0";           // Text2, mm
-  std::string molybdenum = "0.03";       // Combo1, mm
-  std::string rhodium = "0";             // Combo2, mm
-  std::string compressionPlate = "0.15"; // Text13, cm (polycarbonate)
-  std::string airGap = "60";             // Text4, cm (hidden field)
+    std::string tubeVoltage = "30";         // Text1, kV
+    std::string targetAngle = "16";         // Text5, degrees
+    std::string tubeTiltAngle = "6";        // Text3, degrees
+    std::string beryllium = "0.8";          // Text8, mm
+    std::string aluminium = "0";            // Text2, mm
+    std::string molybdenum = "0.03";        // Combo1, mm
+    std::string rhodium = "0";              // Combo2, mm
+    std::string compressionPlate = "0.15";  // Text13, cm (polycarbonate)
+    std::string airGap = "60";              // Text4, cm (hidden field)
 };
 
 // The window's defaults with the filters each target selects
@@ -26,19 +26,19 @@ ExposureFields DefaultExposureFields(TargetMaterial target);
 
 // The inputs of one spectrum run; thicknesses in cm, angles in degrees.
 struct ExposureConditions {
-  double tubeVoltage = 0.0;    // V, kV
-  double targetAngle = 0.0;    // theta
-  double tubeTiltAngle = 0.0;  // phi
-  double beryllium = 0.0;      // t_Be
-  double aluminium = 0.0;      // t_Al
-  double molybdenum = 0.0;     // t_Mo
-  double rhodium = 0.0;        // t_Rh
-  double silver = 0.0;         // t_Ag; no window field: set by drivers of the model
-  double air = 0.0;            // t_air
-  double polycarbonate = 0.0;  // t_PC
+    double tubeVoltage = 0.0;    // V, kV
+    double targetAngle = 0.0;    // theta
+    double tubeTiltAngle = 0.0;  // phi
+    double beryllium = 0.0;      // t_Be
+    double aluminium = 0.0;      // t_Al
+    double molybdenum = 0.0;     // t_Mo
+    double rhodium = 0.0;        // t_Rh
+    double silver = 0.0;         // t_Ag; no window field: set by drivers of the model
+    double air = 0.0;            // t_air
+    double polycarbonate = 0.0;  // t_PC
 
-  // Every value equal: the same spectrum and the same AGD-temp.txt.
-  friend bool operator==(const ExposureConditions&, const ExposureConditions&) = default;
+    // Every value equal: the same spectrum and the same AGD-temp.txt.
+    friend bool operator==(const ExposureConditions&, const ExposureConditions&) = default;
 };
 
 // Each field's numeric value (leading number of the text, 0 when none);

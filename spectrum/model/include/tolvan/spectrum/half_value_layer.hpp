@@ -15,7 +15,6 @@ namespace tolvan::spectrum {
 std::optional<double> ComputeHalfValueLayer(SpectrumState& state, const DataTables& tables);
 
 // The same for any one column of fluence over bins 2..HighestBin(V).
-std::optional<double> halfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage,
-                                            const DataTables& tables);
+std::optional<double> halfValueLayerOfColumn(const EnergyArray& fluence, double tubeVoltage, const DataTables& tables);
 
 }  // namespace tolvan::spectrum

@@ -9,8 +9,8 @@ namespace tolvan::spectrum {
 // spectrum is undefined, or an output file that cannot be written.
 // what() names the file and item or the cause.
 class SpectrumError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 }  // namespace tolvan::spectrum

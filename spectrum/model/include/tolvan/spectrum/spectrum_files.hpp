@@ -22,7 +22,6 @@ std::string ConditionsFileText(const ExposureFields& fields, TargetMaterial Targ
 // Write the texts above whole into `file` (typically <folder>/B_SPCTL.dat and
 // <folder>/AGD-temp.txt); throw SpectrumError naming the file on failure.
 void WriteSpectrumFile(const SpectrumState& state, const std::filesystem::path& file);
-void WriteConditionsFile(const ExposureFields& fields, TargetMaterial TargetKind,
-                         const std::filesystem::path& file);
+void WriteConditionsFile(const ExposureFields& fields, TargetMaterial TargetKind, const std::filesystem::path& file);
 
 }  // namespace tolvan::spectrum

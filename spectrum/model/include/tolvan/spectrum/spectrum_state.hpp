@@ -13,13 +13,13 @@ using AngleEnergyTable = std::array<EnergyArray, kAngleColumnCount + 1>;
 
 // What the spectrum generator keeps between its actions.
 struct SpectrumState {
-  AngleEnergyTable SpectrumTable{};
-  // Largest column-1 value of the last run; 0 while no spectrum is shown.
-  double ReferenceMaximum = 0.0;
-  // Tube voltage of the last run, kV (fixes the highest filled bin).
-  double TubeVoltage = 0.0;
-  // First half-value layer in mm Al; empty when no value is defined.
-  std::optional<double> HalfValueLayer;
+    AngleEnergyTable SpectrumTable{};
+    // Largest column-1 value of the last run; 0 while no spectrum is shown.
+    double ReferenceMaximum = 0.0;
+    // Tube voltage of the last run, kV (fixes the highest filled bin).
+    double TubeVoltage = 0.0;
+    // First half-value layer in mm Al; empty when no value is defined.
+    std::optional<double> HalfValueLayer;
 };
 
 }  // namespace tolvan::spectrum
