@@ -158,7 +158,8 @@ std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& k
             "--shell",
             std::to_string(key.ShellMm),
             "--histories",
-            FieldText(histories),
+            // dose takes a whole count; a further round's share of the wanted count is not one.
+            FieldText(std::round(histories)),
             "--shards",
             std::to_string(shards),
             "--jobs",

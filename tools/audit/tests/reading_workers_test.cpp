@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <fstream>
@@ -172,6 +173,9 @@ TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry)
             "3",      "--json",   "--quiet"};
         EXPECT_EQ(arguments, expected);
     }
+    // A further round's share of the count the error asks for, as the whole number dose takes.
+    const auto further = BatchDoseCalculator::DoseArguments(cases[0].key, 12345.6, 10, 3);
+    EXPECT_EQ(*(std::find(further.begin(), further.end(), "--histories") + 1), "12346");
 }
 
 }  // namespace
