@@ -18,8 +18,8 @@ for option in "$@"; do
     # The check that the committed physics data equals what its generator writes,
     # the tests that drive the real windows from outside under Xvfb, and the check of
     # the installed desktop entry; GNU parallel, Slurm and munge for the tests that run
-    # tolvan-batch's planned shards through them.
-    --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils parallel slurm-wlm munge) ;;
+    # tolvan-batch's planned shards through them; clang-format for the layout check.
+    --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils parallel slurm-wlm munge clang-format) ;;
     # libclang-rt-14-dev is only a Recommends of clang.
     --clang) packages+=(clang libclang-rt-14-dev) ;;
     --report) packages+=(gnuplot-nox) ;;

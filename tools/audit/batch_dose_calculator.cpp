@@ -134,38 +134,14 @@ std::vector<std::string> BatchDoseCalculator::DoseArguments(const ExposureKey& k
         if (material == "SILVER")
             ag += mm;
     }
-    return {"dose",
-            "--target",
-            key.Target == "TUNGSTEN" ? "w" : "mo",
-            "--kv",
-            FieldText(key.Kv),
-            "--mo",
-            FieldText(mo),
-            "--rh",
-            FieldText(rh),
-            "--al",
-            FieldText(al),
-            "--ag",
-            FieldText(ag),
-            "--thickness",
-            std::to_string(key.ThicknessMm),
-            "--glandular",
-            std::to_string(key.GlandularPercent),
-            "--sid",
-            FieldText(key.SidMm / 10.0),
-            "--gap",
-            std::to_string(key.GapMm),
-            "--shell",
-            std::to_string(key.ShellMm),
+    return {"dose", "--target", key.Target == "TUNGSTEN" ? "w" : "mo", "--kv", FieldText(key.Kv), "--mo", FieldText(mo),
+            "--rh", FieldText(rh), "--al", FieldText(al), "--ag", FieldText(ag), "--thickness",
+            std::to_string(key.ThicknessMm), "--glandular", std::to_string(key.GlandularPercent), "--sid",
+            FieldText(key.SidMm / 10.0), "--gap", std::to_string(key.GapMm), "--shell", std::to_string(key.ShellMm),
             "--histories",
             // dose takes a whole count; a further round's share of the wanted count is not one.
-            FieldText(std::round(histories)),
-            "--shards",
-            std::to_string(shards),
-            "--jobs",
-            std::to_string(jobs),
-            "--json",
-            "--quiet"};
+            FieldText(std::round(histories)), "--shards", std::to_string(shards), "--jobs", std::to_string(jobs),
+            "--json", "--quiet"};
 }
 
 std::optional<DoseFactor> BatchDoseCalculator::FactorInJson(const std::string& json)

@@ -18,9 +18,7 @@ std::string ExposureKey::Text() const
 {
     // Appended piece by piece (GCC 12 warns falsely about chains of string sums).
     std::string text = Target;
-    const auto add = [&](const std::string& value, const char* unit) {
-        text.append(" ").append(value).append(unit);
-    };
+    const auto add = [&](const std::string& value, const char* unit) { text.append(" ").append(value).append(unit); };
     for (const auto& [material, mm] : Filters) {
         add(material, "");
         add(Number(mm), " mm");

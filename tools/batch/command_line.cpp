@@ -31,58 +31,72 @@ constexpr int ThinnestPhantomMm = 9;
 constexpr double MostHistoriesPerRun = 1e18;
 
 // True when the whole text is one decimal number (no blanks, no units, no "inf").
-bool IsNumberText(const std::string& text) {
+bool IsNumberText(const std::string& text)
+{
     tolvan::format::FreeFormatReader reader(text);
     const auto item = reader.Next();
     return item.status == tolvan::format::FreeFormatReader::Status::Number && item.text == text &&
-           std::isfinite(item.value);
+        std::isfinite(item.value);
 }
 
-double NumberOf(const std::string& option, const std::string& text) {
-    if (!IsNumberText(text)) throw UsageError(option + " " + text + ": not a number");
+double NumberOf(const std::string& option, const std::string& text)
+{
+    if (!IsNumberText(text))
+        throw UsageError(option + " " + text + ": not a number");
     return tolvan::format::NumericValue(text);
 }
 
 long long IntegerOf(const std::string& option, const std::string& text, long long lowest,
-                    long long highest = std::numeric_limits<int>::max()) {
+                    long long highest = std::numeric_limits<int>::max())
+{
     long long value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
         throw UsageError(option + " " + text + ": not a whole number");
     }
-    if (value < lowest) throw UsageError(option + " " + text + ": must be at least " + std::to_string(lowest));
-    if (value > highest) throw UsageError(option + " " + text + ": must be at most " + std::to_string(highest));
+    if (value < lowest)
+        throw UsageError(option + " " + text + ": must be at least " + std::to_string(lowest));
+    if (value > highest)
+        throw UsageError(option + " " + text + ": must be at most " + std::to_string(highest));
     return value;
 }
 
-std::string NonNegativeNumberText(const std::string& option, const std::string& text) {
-    if (NumberOf(option, text) < 0.0) throw UsageError(option + " " + text + ": a thickness cannot be negative");
+std::string NonNegativeNumberText(const std::string& option, const std::string& text)
+{
+    if (NumberOf(option, text) < 0.0)
+        throw UsageError(option + " " + text + ": a thickness cannot be negative");
     return text;
 }
 
-std::vector<std::string> ListOf(const std::string& text) {
+std::vector<std::string> ListOf(const std::string& text)
+{
     std::vector<std::string> items;
     std::stringstream stream(text);
     std::string item;
-    while (std::getline(stream, item, ',')) items.push_back(item);
+    while (std::getline(stream, item, ','))
+        items.push_back(item);
     return items;
 }
 
-std::vector<int> IntegerListOf(const std::string& option, const std::string& text, long long lowest) {
+std::vector<int> IntegerListOf(const std::string& option, const std::string& text, long long lowest)
+{
     std::vector<int> values;
-    for (const std::string& item : ListOf(text)) values.push_back(static_cast<int>(IntegerOf(option, item, lowest)));
-    if (values.empty()) throw UsageError(option + ": an empty list");
+    for (const std::string& item : ListOf(text))
+        values.push_back(static_cast<int>(IntegerOf(option, item, lowest)));
+    if (values.empty())
+        throw UsageError(option + ": an empty list");
     return values;
 }
 
 // Splits "--name=value" and "-jN"; every option but the flags takes the next argument.
 class ArgumentCursor {
 public:
-    explicit ArgumentCursor(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+    explicit ArgumentCursor(const std::vector<std::string>& arguments) : arguments_(arguments) { }
     bool AtEnd() const { return next_ >= arguments_.size(); }
 
     // The next option's name, with an attached value kept for Value().
-    std::string NextName() {
+    std::string NextName()
+    {
         std::string argument = arguments_[next_++];
         attached_.reset();
         if (argument.rfind("--", 0) == 0) {
@@ -97,14 +111,19 @@ public:
         return argument;
     }
 
-    std::string Value(const std::string& name) {
-        if (attached_) return *std::exchange(attached_, std::nullopt);
-        if (AtEnd()) throw UsageError(name + ": a value is missing");
+    std::string Value(const std::string& name)
+    {
+        if (attached_)
+            return *std::exchange(attached_, std::nullopt);
+        if (AtEnd())
+            throw UsageError(name + ": a value is missing");
         return arguments_[next_++];
     }
 
-    void ExpectNoValue(const std::string& name) const {
-        if (attached_) throw UsageError(name + " takes no value");
+    void ExpectNoValue(const std::string& name) const
+    {
+        if (attached_)
+            throw UsageError(name + " takes no value");
     }
 
 private:
@@ -116,33 +135,45 @@ private:
 using Handler = std::function<void(ArgumentCursor&, const std::string& name)>;
 
 // Options shared by both subcommands.
-void AddInstallationOptions(std::map<std::string, Handler>& handlers, Installation& setup) {
+void AddInstallationOptions(std::map<std::string, Handler>& handlers, Installation& setup)
+{
     handlers["--data-dir"] = [&](ArgumentCursor& a, const std::string& n) { setup.DataDirectory = a.Value(n); };
     handlers["--engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.Engine = a.Value(n); };
     handlers["--tolvan-engine"] = [&](ArgumentCursor& a, const std::string& n) { setup.GeneralEngine = a.Value(n); };
-    handlers["--keep"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Keep = true; };
-    handlers["--quiet"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); setup.Quiet = true; };
+    handlers["--keep"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        setup.Keep = true;
+    };
+    handlers["--quiet"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        setup.Quiet = true;
+    };
 }
 
 // Runs the handlers over the arguments after the subcommand; "--help" gives the usage.
-bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& handlers) {
+bool ParseOptions(ArgumentCursor& cursor, const std::map<std::string, Handler>& handlers)
+{
     while (!cursor.AtEnd()) {
         const std::string name = cursor.NextName();
-        if (name == "--help" || name == "-h") return false;
+        if (name == "--help" || name == "-h")
+            return false;
         const auto handler = handlers.find(name);
-        if (handler == handlers.end()) throw UsageError("unknown option " + name);
+        if (handler == handlers.end())
+            throw UsageError("unknown option " + name);
         handler->second(cursor, name);
     }
     return true;
 }
 
 // A value outside what a calculation can describe: the option, the value and the range.
-[[noreturn]] void OutOfRange(const std::string& option, const std::string& text, const std::string& range) {
+[[noreturn]] void OutOfRange(const std::string& option, const std::string& text, const std::string& range)
+{
     throw UsageError(option + " " + text + ": " + range);
 }
 
 // The value of a text that must be a whole number in `range` ("45" or "45.0").
-int WholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what) {
+int WholeNumberIn(const std::string& option, const std::string& text, Range<int> range, const std::string& what)
+{
     const double value = IsNumberText(text) ? tolvan::format::NumericValue(text) : std::nan("");
     if (!(value >= range.lowest && value <= range.highest) || value != std::floor(value)) {
         OutOfRange(option, text,
@@ -152,12 +183,14 @@ int WholeNumberIn(const std::string& option, const std::string& text, Range<int>
     return static_cast<int>(value);
 }
 
-std::string ShortestText(double value) {
+std::string ShortestText(double value)
+{
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-double NumberIn(const std::string& option, const std::string& text, Range<double> range, const std::string& what) {
+double NumberIn(const std::string& option, const std::string& text, Range<double> range, const std::string& what)
+{
     const double value = NumberOf(option, text);
     if (value < range.lowest || value > range.highest) {
         OutOfRange(option, text,
@@ -166,7 +199,8 @@ double NumberIn(const std::string& option, const std::string& text, Range<double
     return value;
 }
 
-void CheckDose(const DoseOptions& dose) {
+void CheckDose(const DoseOptions& dose)
+{
     using Limits = tolvan::generalised::JobLimits;
     if (!tolvan::spectrum::TubeVoltageAccepted(tolvan::format::NumericValue(dose.Exposure.tubeVoltage))) {
         throw UsageError("--kv " + dose.Exposure.tubeVoltage + ": " + TubeVoltageRefusal +
@@ -207,7 +241,8 @@ void CheckDose(const DoseOptions& dose) {
     }
 }
 
-CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
+CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line)
+{
     DoseOptions& dose = line.Dose;
     tolvan::spectrum::ExposureFields& e = dose.Exposure;
     std::optional<std::string> molybdenum, rhodium;
@@ -215,9 +250,10 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     AddInstallationOptions(h, line.Setup);
     h["--target"] = [&](ArgumentCursor& a, const std::string& n) {
         const std::string target = a.Value(n);
-        if (target != "mo" && target != "w") throw UsageError(n + " " + target + ": must be mo or w");
-        dose.Target = target == "w" ? tolvan::spectrum::TargetMaterial::Tungsten
-                                    : tolvan::spectrum::TargetMaterial::Molybdenum;
+        if (target != "mo" && target != "w")
+            throw UsageError(n + " " + target + ": must be mo or w");
+        dose.Target =
+            target == "w" ? tolvan::spectrum::TargetMaterial::Tungsten : tolvan::spectrum::TargetMaterial::Molybdenum;
     };
     const auto number = [](std::string& field) {
         return [text = &field](ArgumentCursor& a, const std::string& n) {
@@ -226,7 +262,8 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
         };
     };
     const auto thickness = [](std::string& field) {
-        return [text = &field](ArgumentCursor& a, const std::string& n) { *text = NonNegativeNumberText(n, a.Value(n)); };
+        return
+            [text = &field](ArgumentCursor& a, const std::string& n) { *text = NonNegativeNumberText(n, a.Value(n)); };
     };
     h["--kv"] = number(e.tubeVoltage);
     h["--target-angle"] = number(e.targetAngle);
@@ -247,8 +284,8 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
             n, a.Value(n), tolvan::generalised::JobLimits::glandularPercent, "the glandular fraction in per cent"));
     };
     h["--sid"] = [&](ArgumentCursor& a, const std::string& n) {
-        dose.Geometry.SourceImageDistanceCm = NumberIn(n, a.Value(n), tolvan::generalised::JobLimits::sourceImageDistanceCm,
-                                                       "the source-to-image distance in cm");
+        dose.Geometry.SourceImageDistanceCm = NumberIn(
+            n, a.Value(n), tolvan::generalised::JobLimits::sourceImageDistanceCm, "the source-to-image distance in cm");
     };
     h["--gap"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Geometry.GapMm = WholeNumberIn(n, a.Value(n), tolvan::generalised::JobLimits::gapMm,
@@ -268,11 +305,23 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     h["-j"] = h["--jobs"] = [&](ArgumentCursor& a, const std::string& n) {
         dose.Jobs = static_cast<int>(IntegerOf(n, a.Value(n), 1));
     };
-    h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Pdd = true; };
-    h["--json"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.Json = true; };
+    h["--pdd"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        dose.Pdd = true;
+    };
+    h["--json"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        dose.Json = true;
+    };
     h["--rng-state"] = [&](ArgumentCursor& a, const std::string& n) { dose.RngState = a.Value(n); };
-    h["--no-wait"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.NoWait = true; };
-    h["--sub-tolvan-6"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); dose.SubTolvan6 = true; };
+    h["--no-wait"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        dose.NoWait = true;
+    };
+    h["--sub-tolvan-6"] = [&](ArgumentCursor& a, const std::string& n) {
+        a.ExpectNoValue(n);
+        dose.SubTolvan6 = true;
+    };
     if (!ParseOptions(cursor, h)) {
         line.Kind = CommandLine::Command::Help;
         line.HelpText = DoseUsage();
@@ -287,7 +336,8 @@ CommandLine ParseDose(ArgumentCursor& cursor, CommandLine line) {
     return line;
 }
 
-CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
+CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line)
+{
     TablesOptions& t = line.Tables;
     std::map<std::string, Handler> h;
     AddInstallationOptions(h, line.Setup);
@@ -297,8 +347,10 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     };
     h["--histories"] = [&](ArgumentCursor& a, const std::string& n) {
         t.HistoriesPerPoint = NumberOf(n, a.Value(n));
-        if (t.HistoriesPerPoint < 1.0) throw UsageError(n + ": fewer than one history per point");
-        if (t.HistoriesPerPoint > MostHistoriesPerRun) throw UsageError(n + ": more than 1e18 histories per point");
+        if (t.HistoriesPerPoint < 1.0)
+            throw UsageError(n + ": fewer than one history per point");
+        if (t.HistoriesPerPoint > MostHistoriesPerRun)
+            throw UsageError(n + ": more than 1e18 histories per point");
         if (t.HistoriesPerPoint != std::floor(t.HistoriesPerPoint)) {
             throw UsageError(n + " " + ShortestText(t.HistoriesPerPoint) + ": not a whole number of histories");
         }
@@ -320,7 +372,8 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     h["--thicknesses"] = [&](ArgumentCursor& a, const std::string& n) {
         t.ThicknessesMm = IntegerListOf(n, a.Value(n), ThinnestPhantomMm);
         for (int mm : t.ThicknessesMm) {
-            if (mm > 50) throw UsageError(n + " " + std::to_string(mm) + ": the thickness must be up to 50 mm");
+            if (mm > 50)
+                throw UsageError(n + " " + std::to_string(mm) + ": the thickness must be up to 50 mm");
         }
     };
     h["--glandulars"] = [&](ArgumentCursor& a, const std::string& n) {
@@ -334,7 +387,8 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     h["--kvs"] = [&](ArgumentCursor& a, const std::string& n) {
         t.TubeVoltages = IntegerListOf(n, a.Value(n), 15);
         for (int kv : t.TubeVoltages) {
-            if (kv > 50) throw UsageError(n + " " + std::to_string(kv) + ": the tube voltage must be up to 50 kV");
+            if (kv > 50)
+                throw UsageError(n + " " + std::to_string(kv) + ": the tube voltage must be up to 50 kV");
         }
     };
     if (!ParseOptions(cursor, h)) {
@@ -342,11 +396,16 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
         line.HelpText = TablesUsage();
         return line;
     }
-    if (t.Combinations.empty()) t.Combinations = {"MoMo", "MoRh", "W-Rh", "W-Al"};
-    if (t.ThicknessesMm.empty()) t.ThicknessesMm = {20, 30, 40, 50};
-    if (t.GlandularPercents.empty()) t.GlandularPercents = {10, 30, 50, 70};
-    if (t.TubeVoltages.empty()) t.TubeVoltages = {24, 26, 28, 30, 32, 34};
-    if (t.TubeVoltages.size() > 6) throw UsageError("--kvs: the table has room for six tube voltages");
+    if (t.Combinations.empty())
+        t.Combinations = {"MoMo", "MoRh", "W-Rh", "W-Al"};
+    if (t.ThicknessesMm.empty())
+        t.ThicknessesMm = {20, 30, 40, 50};
+    if (t.GlandularPercents.empty())
+        t.GlandularPercents = {10, 30, 50, 70};
+    if (t.TubeVoltages.empty())
+        t.TubeVoltages = {24, 26, 28, 30, 32, 34};
+    if (t.TubeVoltages.size() > 6)
+        throw UsageError("--kvs: the table has room for six tube voltages");
     if (t.HistoriesPerPoint > 0 && t.HistoriesPerPoint / t.ShardsPerPoint < 1.0) {
         throw UsageError("--histories: fewer than one history per shard");
     }
@@ -354,16 +413,20 @@ CommandLine ParseTables(ArgumentCursor& cursor, CommandLine line) {
     return line;
 }
 
-CommandLine PlanHelp(CommandLine line) {
+CommandLine PlanHelp(CommandLine line)
+{
     line.Kind = CommandLine::Command::Help;
     line.HelpText = PlanUsage();
     return line;
 }
 
 // plan PLAN dose|tables [...]: the planned command is checked as if it were run now.
-CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
-    if (rest.empty() || rest.front() == "--help" || rest.front() == "-h") return PlanHelp(line);
-    if (rest.size() < 2) throw UsageError("plan " + rest.front() + ": the command to plan is missing (dose or tables)");
+CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line)
+{
+    if (rest.empty() || rest.front() == "--help" || rest.front() == "-h")
+        return PlanHelp(line);
+    if (rest.size() < 2)
+        throw UsageError("plan " + rest.front() + ": the command to plan is missing (dose or tables)");
     const std::vector<std::string> calculation(rest.begin() + 1, rest.end());
     if (calculation.front() != "dose" && calculation.front() != "tables") {
         throw UsageError("plan: " + calculation.front() + " cannot be planned (dose or tables)");
@@ -374,7 +437,8 @@ CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
         }
     }
     CommandLine planned = ParseCommandLine(calculation, line.ExecutableFolder);
-    if (planned.Kind == CommandLine::Command::Help) return planned;
+    if (planned.Kind == CommandLine::Command::Help)
+        return planned;
     if (planned.Kind == CommandLine::Command::Dose && planned.Dose.Batches > 1) {
         throw UsageError("plan: --batches cannot be planned (batches run one after another on one sequence); "
                          "use --shards");
@@ -387,26 +451,35 @@ CommandLine ParsePlan(const std::vector<std::string>& rest, CommandLine line) {
 }
 
 // shard PLAN K and merge PLAN [--partial], with the installation options.
-CommandLine ParsePlanStep(const std::string& command, const std::vector<std::string>& rest, CommandLine line) {
+CommandLine ParsePlanStep(const std::string& command, const std::vector<std::string>& rest, CommandLine line)
+{
     const bool shard = command == "shard";
     const std::size_t positional = shard ? 2 : 1;
-    if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h")) return PlanHelp(line);
+    if (!rest.empty() && (rest.front() == "--help" || rest.front() == "-h"))
+        return PlanHelp(line);
     if (rest.size() < positional) {
-        throw UsageError(command + (shard ? ": the plan folder and the shard index are missing" : ": the plan folder is missing"));
+        throw UsageError(
+            command + (shard ? ": the plan folder and the shard index are missing" : ": the plan folder is missing"));
     }
     line.Plan.Folder = rest[0];
-    if (shard) line.Plan.Shard = static_cast<std::size_t>(IntegerOf("shard", rest[1], 0));
+    if (shard)
+        line.Plan.Shard = static_cast<std::size_t>(IntegerOf("shard", rest[1], 0));
     const std::vector<std::string> options(rest.begin() + static_cast<std::ptrdiff_t>(positional), rest.end());
     ArgumentCursor cursor(options);
     std::map<std::string, Handler> h;
     AddInstallationOptions(h, line.Setup);
     if (!shard) {
-        h["--partial"] = [&](ArgumentCursor& a, const std::string& n) { a.ExpectNoValue(n); line.Plan.Partial = true; };
+        h["--partial"] = [&](ArgumentCursor& a, const std::string& n) {
+            a.ExpectNoValue(n);
+            line.Plan.Partial = true;
+        };
     }
-    if (!ParseOptions(cursor, h)) return PlanHelp(line);
+    if (!ParseOptions(cursor, h))
+        return PlanHelp(line);
     // Kept as text: they apply after the options that the plan records.
     for (const std::string& option : options) {
-        if (option != "--partial") line.Plan.InstallationArguments.push_back(option);
+        if (option != "--partial")
+            line.Plan.InstallationArguments.push_back(option);
     }
     line.Kind = shard ? CommandLine::Command::Shard : CommandLine::Command::Merge;
     return line;
@@ -414,33 +487,43 @@ CommandLine ParsePlanStep(const std::string& command, const std::vector<std::str
 
 }  // namespace
 
-std::size_t ShardCount(const DoseOptions& dose) {
-    if (dose.Batches > 1) return 1;
-    if (dose.Shards > 0) return static_cast<std::size_t>(dose.Shards);
+std::size_t ShardCount(const DoseOptions& dose)
+{
+    if (dose.Batches > 1)
+        return 1;
+    if (dose.Shards > 0)
+        return static_cast<std::size_t>(dose.Shards);
     return DefaultShardCount(dose.Histories);
 }
 
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::filesystem::path& executableFolder) {
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder)
+{
     CommandLine line;
     line.ExecutableFolder = executableFolder;
     line.Setup.DataDirectory = executableFolder;
     line.Setup.Engine = executableFolder / "sub_Tolvan_6";
     line.Setup.GeneralEngine = executableFolder / "tolvan-engine";
     line.HelpText = GeneralUsage();
-    if (arguments.empty()) throw UsageError("a command is missing (dose, tables, plan, shard, merge or audit)");
+    if (arguments.empty())
+        throw UsageError("a command is missing (dose, tables, plan, shard, merge or audit)");
     const std::string& command = arguments.front();
-    if (command == "--help" || command == "-h" || command == "help") return line;
+    if (command == "--help" || command == "-h" || command == "help")
+        return line;
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
     ArgumentCursor cursor(rest);
-    if (command == "dose") return ParseDose(cursor, line);
-    if (command == "tables") return ParseTables(cursor, line);
-    if (command == "plan") return ParsePlan(rest, line);
-    if (command == "shard" || command == "merge") return ParsePlanStep(command, rest, line);
+    if (command == "dose")
+        return ParseDose(cursor, line);
+    if (command == "tables")
+        return ParseTables(cursor, line);
+    if (command == "plan")
+        return ParsePlan(rest, line);
+    if (command == "shard" || command == "merge")
+        return ParsePlanStep(command, rest, line);
     throw UsageError("unknown command " + command + " (dose, tables, plan, shard, merge or audit)");
 }
 
-std::string GeneralUsage() {
+std::string GeneralUsage()
+{
     return "Usage: tolvan-batch dose [options]     one dose calculation\n"
            "       tolvan-batch tables [options]   the precomputed AGD tables\n"
            "       tolvan-batch plan PLAN dose|tables [options]\n"
@@ -449,10 +532,11 @@ std::string GeneralUsage() {
            "       tolvan-batch audit PATH... [options]   the dose audit of real exams (audit --help)\n"
            "       tolvan-batch COMMAND --help     the options of COMMAND\n"
            "\n" +
-           DoseUsage() + "\n" + TablesUsage() + "\n" + PlanUsage();
+        DoseUsage() + "\n" + TablesUsage() + "\n" + PlanUsage();
 }
 
-std::string DoseUsage() {
+std::string DoseUsage()
+{
     return "tolvan-batch dose: computes the spectrum, runs tolvan-engine in a fresh working directory\n"
            "and prints the half-value layer, the air kerma and the maximum and average glandular dose\n"
            "per 1 mGy of air kerma 60 cm from the focal spot and per 1 mGy of incident air kerma on the\n"
@@ -511,7 +595,8 @@ std::string DoseUsage() {
            "another run (--no-wait), 130 interrupted.\n";
 }
 
-std::string PlanUsage() {
+std::string PlanUsage()
+{
     return "tolvan-batch plan PLAN dose|tables [options]: writes the folder PLAN for running the shards of\n"
            "the calculation elsewhere: PLAN/commands (one line per shard, for GNU parallel) and\n"
            "PLAN/array.sbatch and PLAN/merge.sbatch (a Slurm job array and its merge). Advances\n"
@@ -523,7 +608,8 @@ std::string PlanUsage() {
            "                       as for dose\n";
 }
 
-std::string TablesUsage() {
+std::string TablesUsage()
+{
     return "tolvan-batch tables: writes MoMo.data, MoRh.data, W-Rh.data and W-Al.data, the maximum\n"
            "glandular dose and AGD per 1 mGy of air kerma for 20 to 50 mm, 10 to 70 % and 24 to 34 kV\n"
            "(tilt 6 degrees, target angle 16 degrees, Be 0.8 mm, polycarbonate 1.5 mm).\n"

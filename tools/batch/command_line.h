@@ -38,8 +38,8 @@ struct Installation {
 // the image plane, no adipose shell.
 struct GeometryOptions {
     double SourceImageDistanceCm = 65.0;
-    int GapMm = 0;  // the phantom's lower surface to the image plane
-    int ShellMm = 0;     // adipose tissue under the upper and above the lower surface
+    int GapMm = 0;    // the phantom's lower surface to the image plane
+    int ShellMm = 0;  // adipose tissue under the upper and above the lower surface
 };
 
 struct DoseOptions {
@@ -59,16 +59,16 @@ struct DoseOptions {
     bool Pdd = false;
     bool Json = false;
     std::optional<std::filesystem::path> RngState;  // none: ./Ransu.ini or the installed state
-    bool NoWait = false;  // refuse instead of waiting when another run holds the state
+    bool NoWait = false;                            // refuse instead of waiting when another run holds the state
     // Run sub_Tolvan_6 itself instead of tolvan-engine (the seed's configuration only).
     bool SubTolvan6 = false;
 };
 
 struct TablesOptions {
     std::filesystem::path OutputDirectory = ".";
-    int Jobs = 0;                          // 0: the number of cores
-    double HistoriesPerPoint = 0;          // 0: the measured default
-    int ShardsPerPoint = 1;                // engine runs a point is split into
+    int Jobs = 0;                  // 0: the number of cores
+    double HistoriesPerPoint = 0;  // 0: the measured default
+    int ShardsPerPoint = 1;        // engine runs a point is split into
     std::uint64_t Seed = 20240601;
     // The grid; the defaults are the grid of the supplied tables.
     std::vector<std::string> Combinations;  // "MoMo", "MoRh", "W-Rh", "W-Al"
@@ -82,7 +82,7 @@ struct PlanOptions {
     std::filesystem::path Folder;
     // plan: the planned command line ("dose" or "tables" and its options), as given.
     std::vector<std::string> Calculation;
-    bool Tables = false;  // plan: the planned command is tables
+    bool Tables = false;    // plan: the planned command is tables
     std::size_t Shard = 0;  // shard: the index
     bool Partial = false;   // merge: merge the shards there are
     // shard and merge: installation options given on their own line (--data-dir,
@@ -105,8 +105,7 @@ std::size_t ShardCount(const DoseOptions& dose);
 
 // Parses argv[1...]. `executableFolder` gives the default data folder and engine.
 // Throws UsageError for anything malformed or refused, before anything is written.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments,
-                             const std::filesystem::path& executableFolder);
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder);
 
 std::string GeneralUsage();
 std::string DoseUsage();

@@ -31,9 +31,11 @@ namespace {
 
 using tolvan::format::FormatNumber;
 
-std::vector<double> Values(const DoseReport& report, double frontend::EngineResult::*field) {
+std::vector<double> Values(const DoseReport& report, double frontend::EngineResult::*field)
+{
     std::vector<double> values;
-    for (const auto& result : report.Batches) values.push_back(result.*field);
+    for (const auto& result : report.Batches)
+        values.push_back(result.*field);
     return values;
 }
 
@@ -49,7 +51,8 @@ constexpr FigureField AverageGlandularDose{"average_glandular_dose", &frontend::
 
 // A figure over the runs: the ratio of the sums where every run gives its sums, else the
 // mean of the runs' figures.
-MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
+MeanAndError Merged(const DoseReport& report, const FigureField& figure)
+{
     // The air kerma of the simulated photons stays a run's, as for batches: the mean.
     if (report.GeneralMerged && figure.Field != AirKerma.Field) {
         MeanAndError merged = BatchMean(Values(report, figure.Field));
@@ -57,46 +60,57 @@ MeanAndError Merged(const DoseReport& report, const FigureField& figure) {
         return merged;
     }
     const auto sums = report.Sums.find(figure.Key);
-    if (sums != report.Sums.end() && sums->second.size() == report.Batches.size()) return RatioOfSums(sums->second);
+    if (sums != report.Sums.end() && sums->second.size() == report.Batches.size())
+        return RatioOfSums(sums->second);
     return BatchMean(Values(report, figure.Field));
 }
 
-std::string RightAligned(const std::string& text, std::size_t width) {
+std::string RightAligned(const std::string& text, std::size_t width)
+{
     return text.size() < width ? std::string(width - text.size(), ' ') + text : " " + text;
 }
 
-std::string Centred(const std::string& text, std::size_t width) {
+std::string Centred(const std::string& text, std::size_t width)
+{
     const std::size_t left = text.size() < width ? (width - text.size()) / 2 : 0;
-    return std::string(left, ' ') + text + std::string(width > left + text.size() ? width - left - text.size() : 0, ' ');
+    return std::string(left, ' ') + text +
+        std::string(width > left + text.size() ? width - left - text.size() : 0, ' ');
 }
 
 // A count of histories as run: "1.000E+08" where four digits hold it, else every digit
 // ("10003000"), so that a count HIST.dat or the shards changed shows as it is.
-std::string CountText(double count) {
+std::string CountText(double count)
+{
     const std::string text = FormatNumber(count, "0.000E+00");
-    if (tolvan::format::NumericValue(text) == count) return text;
+    if (tolvan::format::NumericValue(text) == count)
+        return text;
     char whole[32];
     std::snprintf(whole, sizeof whole, "%.0f", count);
     return whole;
 }
 
-std::string WithError(const MeanAndError& figure, const char* pattern, std::size_t batches) {
+std::string WithError(const MeanAndError& figure, const char* pattern, std::size_t batches)
+{
     std::string text = FormatNumber(figure.Mean, pattern);
-    if (batches > 1) text += " +- " + FormatNumber(figure.StandardError, pattern);
+    if (batches > 1)
+        text += " +- " + FormatNumber(figure.StandardError, pattern);
     return text;
 }
 
 }  // namespace
 
-std::string PerRunText(const DoseReport& report) {
+std::string PerRunText(const DoseReport& report)
+{
     const std::size_t runs = report.Batches.size();
-    if (runs < 2) return "";
+    if (runs < 2)
+        return "";
     const std::string run = report.Sharded ? "shard" : "batch";
     return " per " + run + " of " + CountText(report.HistoriesPerBatch) + " histories (the mean of the " +
-           std::to_string(runs) + " " + run + (report.Sharded ? "s" : "es") + ")";
+        std::to_string(runs) + " " + run + (report.Sharded ? "s" : "es") + ")";
 }
 
-PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) {
+PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options)
+{
     namespace spectrum = tolvan::spectrum;
     PreparedDose dose;
     DoseReport& report = dose.Report;
@@ -149,16 +163,20 @@ PreparedDose PrepareDose(const Installation& setup, const DoseOptions& options) 
     return dose;
 }
 
-void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards) {
+void AddShardResults(DoseReport& report, const std::vector<ShardResult>& shards)
+{
     report.Sharded = true;
     for (const ShardResult& shard : shards) {
         report.Batches.push_back(shard.Result);
-        if (shard.General) report.General.push_back(*shard.General);
-        for (const auto& [key, sums] : shard.Sums) report.Sums[key].push_back(sums);
+        if (shard.General)
+            report.General.push_back(*shard.General);
+        for (const auto& [key, sums] : shard.Sums)
+            report.Sums[key].push_back(sums);
     }
 }
 
-DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
+DoseReport RunDose(const Installation& setup, const DoseOptions& options)
+{
     CatchInterrupts();
     PreparedDose dose = PrepareDose(setup, options);
     DoseReport& report = dose.Report;
@@ -172,12 +190,14 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
     tolvan::exchange::checkWholeFileWritable(stateFile);
     auto lock = LockGeneratorState(stateFile, !options.NoWait);
     StateSource source = StartingState(options.RngState, setup.DataDirectory);
-    if (!source.Note.empty()) std::cerr << "tolvan-batch: " << source.Note << "\n";
+    if (!source.Note.empty())
+        std::cerr << "tolvan-batch: " << source.Note << "\n";
 
     const std::size_t shards = ShardCount(options);
     if (shards > 1) {
         std::vector<JobInputs> runs;
-        for (std::size_t k = 0; k < shards; ++k) runs.push_back(ShardInput(inputs, source.ReadFrom, k, shards));
+        for (std::size_t k = 0; k < shards; ++k)
+            runs.push_back(ShardInput(inputs, source.ReadFrom, k, shards));
         // The next calculation starts from a state of its own, written and unlocked before
         // the shards run: it need not wait for them, and it never repeats one of them.
         WriteBackState(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
@@ -187,7 +207,8 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
             results.push_back(ShardResultOf(outcome, report.HistoriesPerBatch));
         }
         AddShardResults(report, results);
-        if (inputs.General) MergeGeneralShards(report, setup.DataDirectory, *inputs.General);
+        if (inputs.General)
+            MergeGeneralShards(report, setup.DataDirectory, *inputs.General);
         return std::move(report);
     }
 
@@ -200,11 +221,10 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
             options.Batches > 1 ? "batch " + std::to_string(batch) + "/" + std::to_string(options.Batches) + ": " : "";
         const auto show = [&](double fraction, bool now) {
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            progress.Show(std::string(engine) + " " + label + std::to_string(static_cast<int>(fraction * 100)) +
-                              " % done, " +
-                              RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) +
-                              " histories/s",
-                          now);
+            progress.Show(
+                std::string(engine) + " " + label + std::to_string(static_cast<int>(fraction * 100)) + " % done, " +
+                    RateText(seconds > 0 ? fraction * report.HistoriesPerBatch / seconds : 0.0) + " histories/s",
+                now);
         };
         const JobOutcome outcome = RunJob(setup, run, [&](double fraction) { show(fraction, false); });
         show(1.0, true);
@@ -212,47 +232,49 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options) {
         source.Text = outcome.GeneratorState;
         WriteBackState(source.WriteBackTo, source.Text);
         report.Batches.push_back(outcome.Result);
-        if (outcome.General) report.General.push_back(*outcome.General);
+        if (outcome.General)
+            report.General.push_back(*outcome.General);
     }
     progress.End();
     return std::move(report);
 }
 
-std::string DoseReportText(const DoseOptions& options, const DoseReport& report) {
+std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
+{
     const auto& e = options.Exposure;
     const bool tungsten = options.Target == tolvan::spectrum::TargetMaterial::Tungsten;
     const std::size_t batches = report.Batches.size();
     std::string text;
     text += std::string("Exposure: ") + (tungsten ? "W" : "Mo") + " target, " + e.tubeVoltage + " kV, target angle " +
-            e.targetAngle + " deg, tube tilt " + e.tubeTiltAngle + " deg; Be " + e.beryllium + " mm, Al " +
-            e.aluminium + " mm, Mo " + e.molybdenum + " mm, Rh " + e.rhodium + " mm, Ag " + options.SilverMm +
-            " mm; polycarbonate plate " +
-            e.compressionPlate + " cm\n";
-    text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent +
-            " % glandular\n";
+        e.targetAngle + " deg, tube tilt " + e.tubeTiltAngle + " deg; Be " + e.beryllium + " mm, Al " + e.aluminium +
+        " mm, Mo " + e.molybdenum + " mm, Rh " + e.rhodium + " mm, Ag " + options.SilverMm +
+        " mm; polycarbonate plate " + e.compressionPlate + " cm\n";
+    text += "Phantom: " + options.Phantom.ThicknessMm + " mm, " + options.Phantom.GlandularPercent + " % glandular\n";
     text += GeometryText(options, report);
     const std::string runs = report.Sharded ? " shards" : " batches";
     const double histories = report.HistoriesPerBatch * static_cast<double>(batches);
     text += "Histories: " + CountText(histories);
-    if (batches > 1) text += " in " + std::to_string(batches) + runs + " of " + CountText(report.HistoriesPerBatch);
+    if (batches > 1)
+        text += " in " + std::to_string(batches) + runs + " of " + CountText(report.HistoriesPerBatch);
     // Not for a partial merge, whose count is short by the shards left out.
     const std::size_t planned = report.Sharded ? ShardCount(options) : static_cast<std::size_t>(options.Batches);
     if (histories != options.Histories && batches == planned) {
         text += " (" + CountText(options.Histories) + " asked: every run takes a whole number" +
-                (SeedEngineDescribes(options) ? ", HIST.dat four significant digits" : "") + ")";
+            (SeedEngineDescribes(options) ? ", HIST.dat four significant digits" : "") + ")";
     }
     text += "\n";
     text += "HVL = " + (report.HalfValueLayerMm ? FormatNumber(*report.HalfValueLayerMm, "0.000") : "(no value)") +
-            " mm Al\n";
-    text += "Simulated air kerma (60 cm from the focal spot): " +
-            FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") + " mGy" + PerRunText(report) + "\n";
+        " mm Al\n";
+    text +=
+        "Simulated air kerma (60 cm from the focal spot): " + FormatNumber(Merged(report, AirKerma).Mean, "0.000E+00") +
+        " mGy" + PerRunText(report) + "\n";
     const std::string value = report.GeneralMerged ? "the shards merged by their sums" : "mean";
-    text += "Per 1 mGy of air kerma" + (batches > 1 ? " (" + value + " +- standard error of the" + runs + ")" : "") +
-            ":\n";
+    text +=
+        "Per 1 mGy of air kerma" + (batches > 1 ? " (" + value + " +- standard error of the" + runs + ")" : "") + ":\n";
     text += "  maximum surface dose    " + WithError(Merged(report, SurfaceDose), "0.0000", batches) + " mGy\n";
     text += "  maximum glandular dose  " + WithError(Merged(report, MaxGlandularDose), "0.0000", batches) + " mGy\n";
-    text += "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) +
-            " mGy\n";
+    text +=
+        "  average glandular dose  " + WithError(Merged(report, AverageGlandularDose), "0.0000", batches) + " mGy\n";
     if (report.General.empty()) {
         text += GlandularTissueText(report.GlandularTissue, Merged(report, MaxGlandularDose),
                                     Merged(report, AverageGlandularDose), batches);
@@ -289,7 +311,8 @@ std::string DoseReportText(const DoseOptions& options, const DoseReport& report)
     return text;
 }
 
-std::string DoseReportJson(const DoseOptions& options, const DoseReport& report) {
+std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
+{
     const auto& e = options.Exposure;
     const auto number = [](const std::string& text) { return tolvan::format::NumericValue(text); };
     JsonObject conditions;
@@ -315,13 +338,15 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         .Number("batches", report.Sharded ? 1.0 : static_cast<double>(batches))
         .Number("shards", report.Sharded ? static_cast<double>(batches) : 1.0)
         .Number("histories_per_batch", report.Sharded ? histories : report.HistoriesPerBatch);
-    if (report.Sharded) json.Number("histories_per_shard", report.HistoriesPerBatch);
+    if (report.Sharded)
+        json.Number("histories_per_shard", report.HistoriesPerBatch);
     json.Number("hvl_mm_al", report.HalfValueLayerMm.value_or(std::nan("")));
     const FigureField figures[] = {AirKerma, SurfaceDose, MaxGlandularDose, AverageGlandularDose};
     for (const auto& figure : figures) {
         const MeanAndError value = Merged(report, figure);
         json.Number(figure.Key, value.Mean);
-        if (batches > 1) json.Number(std::string(figure.Key) + "_stderr", value.StandardError);
+        if (batches > 1)
+            json.Number(std::string(figure.Key) + "_stderr", value.StandardError);
     }
     if (report.General.empty()) {
         AddGlandularTissueJson(json, report.GlandularTissue, Merged(report, MaxGlandularDose),
@@ -332,12 +357,14 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     AddIncidentAirKermaJson(json, report);
     if (batches > 1) {
         JsonObject values;
-        for (const auto& figure : figures) values.Numbers(figure.Key, Values(report, figure.Field));
+        for (const auto& figure : figures)
+            values.Numbers(figure.Key, Values(report, figure.Field));
         if (report.General.empty()) {
             // sub_Tolvan_6's glandular-tissue doses are its doses times the spectrum's ratios.
             const auto scaled = [&](const FigureField& figure, double ratio) {
                 std::vector<double> runs = Values(report, figure.Field);
-                for (double& value : runs) value *= ratio;
+                for (double& value : runs)
+                    value *= ratio;
                 return runs;
             };
             values.Numbers("glandular_tissue_max_dose", scaled(MaxGlandularDose, report.GlandularTissue.MaxDose))
@@ -354,7 +381,8 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
         for (int layer = 1; layer <= DepthDoseLayers(options, report); ++layer) {
             std::vector<double> row{static_cast<double>(layer)};
             for (int region = 1; region <= frontend::RegionCount; ++region) {
-                for (int component : {1, 2, 0}) row.push_back(MeanDepthDose(report, region, component, layer));
+                for (int component : {1, 2, 0})
+                    row.push_back(MeanDepthDose(report, region, component, layer));
             }
             rows.push_back(row);
         }

@@ -23,9 +23,9 @@ namespace batch {
 // What a dose calculation found: the spectrum's half-value layer and each run's result.
 struct DoseReport {
     std::optional<double> HalfValueLayerMm;
-    double HistoriesPerBatch = 0.0;  // of each engine run, as the engine read it from HIST.dat
+    double HistoriesPerBatch = 0.0;               // of each engine run, as the engine read it from HIST.dat
     std::vector<frontend::EngineResult> Batches;  // each batch's, or each shard's result
-    bool Sharded = false;  // Batches holds the shards of the calculation
+    bool Sharded = false;                         // Batches holds the shards of the calculation
     // Each run's tolvan-engine result, in the order of Batches; empty where sub_Tolvan_6 ran.
     std::vector<tolvan::generalised::JobResult> General;
     // tolvan-engine ran the seed's configuration: Batches hold its figures and depth dose as

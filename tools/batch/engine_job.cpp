@@ -17,7 +17,8 @@
 
 namespace batch {
 
-void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name) {
+void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name)
+{
     std::error_code error;
     const std::string path = std::filesystem::absolute(engine, error).string();
     if (std::filesystem::is_directory(engine, error)) {
@@ -28,7 +29,8 @@ void CheckEngineRuns(const std::filesystem::path& engine, const std::string& nam
     }
 }
 
-void CheckEngineRuns(const Installation& setup, const JobInputs& inputs) {
+void CheckEngineRuns(const Installation& setup, const JobInputs& inputs)
+{
     if (inputs.General) {
         CheckEngineRuns(setup.GeneralEngine, "tolvan-engine");
     } else {
@@ -37,8 +39,11 @@ void CheckEngineRuns(const Installation& setup, const JobInputs& inputs) {
 }
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)), spectrum_(inputs.Spectrum), general_(inputs.General),
-      seedConfiguration_(inputs.SeedConfiguration) {
+    : directory_(std::make_unique<RunDirectory>(setup.Keep)),
+      spectrum_(inputs.Spectrum),
+      general_(inputs.General),
+      seedConfiguration_(inputs.SeedConfiguration)
+{
     const std::filesystem::path& folder = directory_->Path();
     if (general_) {
         directory_->StageFiles(setup.DataDirectory, DataFilesOf(*general_));
@@ -66,24 +71,30 @@ EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
     process_ = std::make_unique<EngineProcess>(general_ ? setup.GeneralEngine : setup.Engine, folder);
 }
 
-double EngineJob::FractionDone() const {
+double EngineJob::FractionDone() const
+{
     const auto& progress = process_->Progress();
-    if (!progress) return 0.0;
-    if (general_) return batch::FractionDone(*progress, general_->spectrum);
+    if (!progress)
+        return 0.0;
+    if (general_)
+        return batch::FractionDone(*progress, general_->spectrum);
     return batch::FractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
 }
 
-JobOutcome EngineJob::Finish() {
+JobOutcome EngineJob::Finish()
+{
     const std::string failure = process_->Finish();
-    if (!failure.empty()) throw EngineFailure((general_ ? "tolvan-engine" : "sub_Tolvan_6") + std::string(" failed: ") + failure);
+    if (!failure.empty())
+        throw EngineFailure((general_ ? "tolvan-engine" : "sub_Tolvan_6") + std::string(" failed: ") + failure);
     JobOutcome outcome;
     if (general_) {
         outcome.General =
             tolvan::generalised::readJobResultFile(directory_->Path() / tolvan::generalised::jobResultFileName);
         if (outcome.General->layerCount != general_->thicknessMm) {
             throw std::runtime_error(std::string(tolvan::generalised::jobResultFileName) + " holds " +
-                                     std::to_string(outcome.General->layerCount) + " layers, but the job's phantom has " +
-                                     std::to_string(general_->thicknessMm) + ": not this job's result");
+                                     std::to_string(outcome.General->layerCount) +
+                                     " layers, but the job's phantom has " + std::to_string(general_->thicknessMm) +
+                                     ": not this job's result");
         }
         if (seedConfiguration_) {
             // The figures as sub_Tolvan_6 hands them over: its F2B.dat, read as the front-end reads it.

@@ -42,9 +42,9 @@ struct JobInputs {
 };
 
 struct JobOutcome {
-    frontend::EngineResult Result;  // of tolvan-engine: its figures per 1 mGy at 60 cm
+    frontend::EngineResult Result;                          // of tolvan-engine: its figures per 1 mGy at 60 cm
     std::optional<tolvan::generalised::JobResult> General;  // tolvan-engine's whole result
-    std::string GeneratorState;  // the Ransu.ini the engine saved
+    std::string GeneratorState;                             // the Ransu.ini the engine saved
 };
 
 // Refuses, before any work, an engine that cannot be run: EngineFailure naming `engine`

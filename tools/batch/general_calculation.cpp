@@ -85,7 +85,8 @@ spectrum::GeometrySpectrum GeneralSpectrum(const spectrum::DataTables& tables, c
     const spectrum::BeamGeometry geometry = BeamGeometryOf(options);
     spectrum::ExposureConditions conditions = spectrum::ReadExposureConditions(options.Exposure);
     conditions.silver = tolvan::format::NumericValue(options.SilverMm) * 0.1;  // mm to cm, as the other filters
-    return spectrum::computeGeometrySpectrum(tables, options.Target, conditions, geometry, AngleColumnsReaching(options));
+    return spectrum::computeGeometrySpectrum(tables, options.Target, conditions, geometry,
+                                             AngleColumnsReaching(options));
 }
 
 SpectrumColumns StoredColumns(const spectrum::GeometrySpectrum& fluence)
@@ -107,9 +108,8 @@ SpectrumColumns SeedSpectrumColumns(const spectrum::SpectrumState& state)
     std::size_t start = 0;
     for (int i = 1; i <= generalised::jobEnergyBins; ++i) {
         const std::size_t end = text.find("\r\n", start);
-        const std::vector<double> fields =
-            tolvan::engine::readFixedFields(std::string_view(text).substr(start, end - start), layout,
-                                            tolvan::engine::spectrumFileName, i);
+        const std::vector<double> fields = tolvan::engine::readFixedFields(
+            std::string_view(text).substr(start, end - start), layout, tolvan::engine::spectrumFileName, i);
         for (std::size_t a = 0; a < columns.size(); ++a)
             columns[a][static_cast<std::size_t>(i - 1)] = static_cast<float>(fields[a + 1]);
         start = end + 2;

@@ -17,7 +17,8 @@ namespace {
 constexpr int WordBits = 14;  // words 0 ... 16383
 
 // SplitMix64 (Steele, Lea and Flood, "Fast splittable pseudorandom number generators").
-std::uint64_t SplitMix64(std::uint64_t& state) {
+std::uint64_t SplitMix64(std::uint64_t& state)
+{
     std::uint64_t z = (state += 0x9e3779b97f4a7c15ull);
     z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
@@ -25,7 +26,8 @@ std::uint64_t SplitMix64(std::uint64_t& state) {
 }
 
 // `generator` with words 1 ... 55 from SplitMix64 started at `x`; the indices stay.
-tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x) {
+tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x)
+{
     bool anyOdd = false;
     for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
         generator.rngTable[i] = static_cast<std::int32_t>(SplitMix64(x) >> (64 - WordBits));
@@ -33,17 +35,20 @@ tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator 
     }
     // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
     // to reach its full period.
-    if (!anyOdd) generator.rngTable[1] |= 1;
+    if (!anyOdd)
+        generator.rngTable[1] |= 1;
     return generator;
 }
 
 // The state of a table point: the installed indices, the words seeded from the point.
 tolvan::engine::RandomGenerator PointGenerator(std::uint64_t seed, std::string_view pointName,
-                                               const std::filesystem::path& installedState) {
+                                               const std::filesystem::path& installedState)
+{
     return WithSeededWords(tolvan::engine::loadRandomState(installedState), seed ^ Fnv1a(pointName));
 }
 
-std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag) {
+std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag)
+{
     std::string inputs = tolvan::engine::formatRandomState(start);
     inputs += "shard ";
     inputs += tag;
@@ -52,7 +57,8 @@ std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::stri
 
 }  // namespace
 
-std::uint64_t Fnv1a(std::string_view text) {
+std::uint64_t Fnv1a(std::string_view text)
+{
     std::uint64_t hash = 0xcbf29ce484222325ull;
     for (unsigned char c : text) {
         hash ^= c;
@@ -61,17 +67,21 @@ std::uint64_t Fnv1a(std::string_view text) {
     return hash;
 }
 
-std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState) {
+std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState)
+{
     return rngState.value_or(GeneratorStateFileName);
 }
 
 std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const std::filesystem::path& stateFile,
-                                                                         bool wait) {
+                                                                         bool wait)
+{
     auto lock = std::make_unique<tolvan::exchange::GeneratorStateLock>(stateFile);
-    if (lock->tryTake()) return lock;
-    const std::string busy = stateFile.string() + " is in use by another run (" + lock->lockFile().string() +
-                             " is held)";
-    if (!wait) throw tolvan::exchange::StateBusy(busy + "; nothing was changed");
+    if (lock->tryTake())
+        return lock;
+    const std::string busy =
+        stateFile.string() + " is in use by another run (" + lock->lockFile().string() + " is held)";
+    if (!wait)
+        throw tolvan::exchange::StateBusy(busy + "; nothing was changed");
     std::cerr << "tolvan-batch: waiting: " << busy << std::endl;
     // Polled, so that an interrupt ends the wait as it ends every other wait.
     while (!lock->tryTake()) {
@@ -81,7 +91,8 @@ std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const s
     return lock;
 }
 
-void WriteBackState(const std::filesystem::path& stateFile, const std::string& text) {
+void WriteBackState(const std::filesystem::path& stateFile, const std::string& text)
+{
     tolvan::exchange::PreparedFile prepared(stateFile, text);
     try {
         tolvan::engine::loadRandomState(prepared.temporary());
@@ -94,7 +105,8 @@ void WriteBackState(const std::filesystem::path& stateFile, const std::string& t
 }
 
 StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
-                          const std::filesystem::path& dataDirectory) {
+                          const std::filesystem::path& dataDirectory)
+{
     StateSource source;
     source.WriteBackTo = StateFile(rngState);
     std::error_code error;
@@ -111,16 +123,19 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
     return source;
 }
 
-std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::filesystem::path& installedState) {
+std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::filesystem::path& installedState)
+{
     return tolvan::engine::formatRandomState(PointGenerator(seed, pointName, installedState));
 }
 
 std::string SeededShardState(std::uint64_t seed, std::string_view pointName,
-                             const std::filesystem::path& installedState, std::string_view tag) {
+                             const std::filesystem::path& installedState, std::string_view tag)
+{
     return ShardStateOf(PointGenerator(seed, pointName, installedState), tag);
 }
 
-std::string ShardState(const std::filesystem::path& startingState, std::string_view tag) {
+std::string ShardState(const std::filesystem::path& startingState, std::string_view tag)
+{
     return ShardStateOf(tolvan::engine::loadRandomState(startingState), tag);
 }
 

@@ -20,10 +20,10 @@ inline constexpr const char* GeneratorStateFileName = tolvan::exchange::generato
 std::uint64_t Fnv1a(std::string_view text);
 
 struct StateSource {
-    std::string Text;                    // the Ransu.ini to start from
-    std::filesystem::path ReadFrom;      // the file Text was read from
-    std::filesystem::path WriteBackTo;   // where the engine's new state goes
-    std::string Note;                    // for the user when the state does not come from that file
+    std::string Text;                   // the Ransu.ini to start from
+    std::filesystem::path ReadFrom;     // the file Text was read from
+    std::filesystem::path WriteBackTo;  // where the engine's new state goes
+    std::string Note;                   // for the user when the state does not come from that file
 };
 
 // The state a dose calculation starts from: `rngState` (default ./Ransu.ini) when it
@@ -52,8 +52,7 @@ void WriteBackState(const std::filesystem::path& stateFile, const std::string& t
 // combined with the point's name, and the two indices of the installed Ransu.ini
 // `installedState` (their distance is the generator's lag, which must not change).
 // See README.md. Throws tolvan::engine::InputError when that file is not a valid state.
-std::string SeededState(std::uint64_t seed, std::string_view pointName,
-                        const std::filesystem::path& installedState);
+std::string SeededState(std::uint64_t seed, std::string_view pointName, const std::filesystem::path& installedState);
 
 // The state of one shard of a calculation, by the same scheme: 55 words drawn by
 // SplitMix64 from the FNV-1a hash of the starting state (its words and its index pair, in

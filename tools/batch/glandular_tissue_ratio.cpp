@@ -10,16 +10,22 @@ constexpr int kFirstStartedBin = 10;  // the engine starts photons from 2 keV up
 constexpr double kBinWidthKeV = 0.2;
 
 // Integral of exp(-mu z) dz from `from` to `to` (cm).
-double DepthIntegral(double mu, double from, double to) {
-    if (to <= from) return 0.0;
-    if (mu * (to - from) < 1e-9) return to - from;
+double DepthIntegral(double mu, double from, double to)
+{
+    if (to <= from)
+        return 0.0;
+    if (mu * (to - from) < 1e-9)
+        return to - from;
     return (std::exp(-mu * from) - std::exp(-mu * to)) / mu;
 }
 
-double Interpolated(const EnergyBinArray& table, double energyKeV) {
+double Interpolated(const EnergyBinArray& table, double energyKeV)
+{
     const double position = energyKeV / kBinWidthKeV;
-    if (position <= 1.0) return table[1];
-    if (position >= 250.0) return table[250];
+    if (position <= 1.0)
+        return table[1];
+    if (position >= 250.0)
+        return table[250];
     const int bin = static_cast<int>(position);
     const double fraction = position - bin;
     return table[bin] + (table[bin + 1] - table[bin]) * fraction;
@@ -27,14 +33,16 @@ double Interpolated(const EnergyBinArray& table, double energyKeV) {
 
 }  // namespace
 
-GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& in) {
+GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& in)
+{
     // The averaged layers 5 ... N - 4 of N = thickness in mm.
     const double averageFrom = 0.4;
     const double averageTo = std::round(in.ThicknessCm * 10.0) / 10.0 - 0.4;
     double sums[3][2] = {};  // [weighting][weighted ratio, weight]
     for (int i = kFirstStartedBin; i <= 250; ++i) {
         const double energy = kBinWidthKeV * i;
-        if (!(in.Fluence[i] > 0.0) || !(in.MuEnMixture[i] > 0.0)) continue;
+        if (!(in.Fluence[i] > 0.0) || !(in.MuEnMixture[i] > 0.0))
+            continue;
         const double ratio = in.MuEnGlandular[i] / in.MuEnMixture[i];
         const double kerma = in.Fluence[i] * energy * in.MuEnMixture[i];
         const double weights[3] = {kerma * DepthIntegral(in.MuMixture[i], averageFrom, averageTo),
@@ -49,18 +57,22 @@ GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& in) {
     return {mean(0), mean(1), mean(2)};
 }
 
-double GlandularTissueRatioAt(const GlandularTissueInputs& in, double energyKeV) {
+double GlandularTissueRatioAt(const GlandularTissueInputs& in, double energyKeV)
+{
     return Interpolated(in.MuEnGlandular, energyKeV) / Interpolated(in.MuEnMixture, energyKeV);
 }
 
-InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows) {
+InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows)
+{
     InteractionCoefficients c;
-    if (rows.size() < 2) return c;
+    if (rows.size() < 2)
+        return c;
     for (int i = 1; i <= 250; ++i) {
         const double energy = kBinWidthKeV * i;
         // The segment whose lower row is the last row from row 2 on with energy <= E.
         std::size_t upper = 1;
-        while (upper + 1 < rows.size() && rows[upper].EnergyKeV <= energy) ++upper;
+        while (upper + 1 < rows.size() && rows[upper].EnergyKeV <= energy)
+            ++upper;
         const AttenuationRow& a = rows[upper - 1];
         const AttenuationRow& b = rows[upper];
         const double f = std::log(energy / a.EnergyKeV) / std::log(b.EnergyKeV / a.EnergyKeV);
@@ -74,10 +86,12 @@ InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<Attenuat
     return c;
 }
 
-EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density) {
+EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density)
+{
     const InteractionCoefficients c = InteractionCoefficientsOnGrid(rows);
     EnergyBinArray mu{};
-    for (int i = 1; i <= 250; ++i) mu[i] = density * (c.Coherent[i] + c.Incoherent[i] + c.Photoelectric[i]);
+    for (int i = 1; i <= 250; ++i)
+        mu[i] = density * (c.Coherent[i] + c.Incoherent[i] + c.Photoelectric[i]);
     return mu;
 }
 

@@ -12,7 +12,7 @@ namespace batch {
 
 class Interrupted : public std::runtime_error {
 public:
-    Interrupted() : std::runtime_error("interrupted") {}
+    Interrupted() : std::runtime_error("interrupted") { }
 };
 
 // SIGINT, SIGTERM and SIGHUP end the driver's waits with Interrupted instead of

@@ -6,14 +6,17 @@
 
 namespace batch {
 
-std::string JsonObject::NumberText(double value) {
-    if (!std::isfinite(value)) return "null";
+std::string JsonObject::NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
     char text[32];
     const auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 
-std::string JsonObject::Quoted(std::string_view text) {
+std::string JsonObject::Quoted(std::string_view text)
+{
     std::string quoted = "\"";
     for (unsigned char c : text) {
         if (c == '"' || c == '\\') {
@@ -30,45 +33,54 @@ std::string JsonObject::Quoted(std::string_view text) {
     return quoted + "\"";
 }
 
-JsonObject& JsonObject::Number(std::string_view key, double value) {
+JsonObject& JsonObject::Number(std::string_view key, double value)
+{
     members_.push_back({std::string(key), NumberText(value), {}});
     return *this;
 }
 
-JsonObject& JsonObject::Text(std::string_view key, std::string_view value) {
+JsonObject& JsonObject::Text(std::string_view key, std::string_view value)
+{
     members_.push_back({std::string(key), Quoted(value), {}});
     return *this;
 }
 
-JsonObject& JsonObject::Boolean(std::string_view key, bool value) {
+JsonObject& JsonObject::Boolean(std::string_view key, bool value)
+{
     members_.push_back({std::string(key), value ? "true" : "false", {}});
     return *this;
 }
 
-JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value) {
+JsonObject& JsonObject::Object(std::string_view key, const JsonObject& value)
+{
     members_.push_back({std::string(key), "", {value}});
     return *this;
 }
 
-JsonObject& JsonObject::Numbers(std::string_view key, const std::vector<double>& values) {
+JsonObject& JsonObject::Numbers(std::string_view key, const std::vector<double>& values)
+{
     std::string text = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) text += (i ? ", " : "") + NumberText(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        text += (i ? ", " : "") + NumberText(values[i]);
     members_.push_back({std::string(key), text + "]", {}});
     return *this;
 }
 
-JsonObject& JsonObject::Rows(std::string_view key, const std::vector<std::vector<double>>& rows) {
+JsonObject& JsonObject::Rows(std::string_view key, const std::vector<std::vector<double>>& rows)
+{
     std::string text = "[";
     for (std::size_t r = 0; r < rows.size(); ++r) {
         text += r ? ", [" : "[";
-        for (std::size_t i = 0; i < rows[r].size(); ++i) text += (i ? ", " : "") + NumberText(rows[r][i]);
+        for (std::size_t i = 0; i < rows[r].size(); ++i)
+            text += (i ? ", " : "") + NumberText(rows[r][i]);
         text += "]";
     }
     members_.push_back({std::string(key), text + "]", {}});
     return *this;
 }
 
-std::string JsonObject::Str(bool indented, int level) const {
+std::string JsonObject::Str(bool indented, int level) const
+{
     // GCC 12 misreads "literal" + temporary string (-Wrestrict), hence the appends.
     std::string inner, close;
     if (indented) {

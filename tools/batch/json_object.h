@@ -25,7 +25,7 @@ public:
 private:
     struct Member {
         std::string Key;
-        std::string Value;          // the value's JSON text, unless it is an object
+        std::string Value;  // the value's JSON text, unless it is an object
         std::vector<JsonObject> Inner;
     };
     std::vector<Member> members_;

@@ -23,10 +23,12 @@ namespace {
 
 enum ExitStatus { Done = 0, Unusable = 1, Usage = 2, EngineFailed = 3, StateBusy = 4, InterruptedByUser = 130 };
 
-std::filesystem::path ExecutableFolder(const char* argv0) {
+std::filesystem::path ExecutableFolder(const char* argv0)
+{
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) return self.parent_path();
+    if (!error)
+        return self.parent_path();
     return std::filesystem::absolute(argv0).parent_path();
 }
 
@@ -35,21 +37,24 @@ std::filesystem::path ExecutableFolder(const char* argv0) {
 // The report goes out whole or the run fails: a full disk or a closed pipe behind
 // standard output (or standard error) must not look like success. Returns the exit
 // status that `status` becomes.
-int CheckedOutput(int status) {
+int CheckedOutput(int status)
+{
     std::cout.flush();
     const bool outputFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
     const int outputError = errno;
     if (outputFailed) {
-        std::cerr << "tolvan-batch: the report could not be written to standard output ("
-                  << std::strerror(outputError) << ")" << std::endl;
+        std::cerr << "tolvan-batch: the report could not be written to standard output (" << std::strerror(outputError)
+                  << ")" << std::endl;
     }
     std::cerr.flush();
     const bool errorsFailed = !std::cerr || std::fflush(stderr) != 0 || std::ferror(stderr);
-    if ((outputFailed || errorsFailed) && status == Done) return Unusable;
+    if ((outputFailed || errorsFailed) && status == Done)
+        return Unusable;
     return status;
 }
 
-int Run(int argc, char** argv) {
+int Run(int argc, char** argv)
+{
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         if (!arguments.empty() && arguments.front() == "audit") {
@@ -63,27 +68,27 @@ int Run(int argc, char** argv) {
         }
         const batch::CommandLine line = batch::ParseCommandLine(arguments, ExecutableFolder(argv[0]));
         switch (line.Kind) {
-            case batch::CommandLine::Command::Help:
-                std::cout << line.HelpText;
-                return Done;
-            case batch::CommandLine::Command::Dose: {
-                const batch::DoseReport report = batch::RunDose(line.Setup, line.Dose);
-                std::cout << (line.Dose.Json ? batch::DoseReportJson(line.Dose, report)
-                                             : batch::DoseReportText(line.Dose, report));
-                return Done;
-            }
-            case batch::CommandLine::Command::Tables:
-                batch::RunTables(line.Setup, line.Tables);
-                return Done;
-            case batch::CommandLine::Command::Plan:
-                std::cout << batch::RunPlan(line);
-                return Done;
-            case batch::CommandLine::Command::Shard:
-                batch::RunShard(line);
-                return Done;
-            case batch::CommandLine::Command::Merge:
-                std::cout << batch::RunMerge(line);
-                return Done;
+        case batch::CommandLine::Command::Help:
+            std::cout << line.HelpText;
+            return Done;
+        case batch::CommandLine::Command::Dose: {
+            const batch::DoseReport report = batch::RunDose(line.Setup, line.Dose);
+            std::cout << (line.Dose.Json ? batch::DoseReportJson(line.Dose, report)
+                                         : batch::DoseReportText(line.Dose, report));
+            return Done;
+        }
+        case batch::CommandLine::Command::Tables:
+            batch::RunTables(line.Setup, line.Tables);
+            return Done;
+        case batch::CommandLine::Command::Plan:
+            std::cout << batch::RunPlan(line);
+            return Done;
+        case batch::CommandLine::Command::Shard:
+            batch::RunShard(line);
+            return Done;
+        case batch::CommandLine::Command::Merge:
+            std::cout << batch::RunMerge(line);
+            return Done;
         }
     } catch (const batch::UsageError& error) {
         std::cerr << "tolvan-batch: " << error.what() << "\nTry 'tolvan-batch --help'.\n";
@@ -104,7 +109,8 @@ int Run(int argc, char** argv) {
     return Unusable;
 }
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     // Write errors are found by the checks at the end, not by a SIGPIPE that would end
     // the driver before it stops its engines.
     std::signal(SIGPIPE, SIG_IGN);

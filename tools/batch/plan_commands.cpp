@@ -107,8 +107,7 @@ std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::pa
         " shard results cannot be merged:" + problems;
     if (!partial || results.empty()) {
         throw PlanError(summary + "\nRun those shards again (" + ShellQuoted(program.string()) + " shard " +
-                        ShellQuoted(plan.Folder.string()) +
-                        " K for K in " + IndexList(unusable) + ")" +
+                        ShellQuoted(plan.Folder.string()) + " K for K in " + IndexList(unusable) + ")" +
                         (results.empty() || !partialPossible ? "" : ", or merge the others with --partial"));
     }
     std::cerr << "tolvan-batch: merging " << results.size() << " shards; " << summary << "\n";

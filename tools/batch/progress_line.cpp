@@ -7,43 +7,53 @@
 
 namespace batch {
 
-ProgressLine::ProgressLine(bool quiet) : quiet_(quiet), terminal_(::isatty(2) == 1) {}
+ProgressLine::ProgressLine(bool quiet) : quiet_(quiet), terminal_(::isatty(2) == 1) { }
 
-void ProgressLine::Show(const std::string& text, bool now) {
-    if (quiet_) return;
+void ProgressLine::Show(const std::string& text, bool now)
+{
+    if (quiet_)
+        return;
     const auto time = std::chrono::steady_clock::now();
     if (!terminal_) {
-        if (time - last_ < std::chrono::seconds(10)) return;
+        if (time - last_ < std::chrono::seconds(10))
+            return;
         last_ = time;
         std::fprintf(stderr, "%s\n", text.c_str());
         return;
     }
-    if (!now && shown_ && time - last_ < std::chrono::milliseconds(200)) return;
+    if (!now && shown_ && time - last_ < std::chrono::milliseconds(200))
+        return;
     last_ = time;
     std::string line = "\r" + text;
-    if (text.size() < width_) line.append(width_ - text.size(), ' ');
+    if (text.size() < width_)
+        line.append(width_ - text.size(), ' ');
     width_ = text.size();
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
     shown_ = true;
 }
 
-void ProgressLine::End() {
-    if (!shown_) return;
+void ProgressLine::End()
+{
+    if (!shown_)
+        return;
     std::fputs("\n", stderr);
     std::fflush(stderr);
     shown_ = false;
     width_ = 0;
 }
 
-std::string RateText(double perSecond) {
+std::string RateText(double perSecond)
+{
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", perSecond);
     return text;
 }
 
-std::string DurationText(double seconds) {
-    if (!std::isfinite(seconds) || seconds < 0) return "?";
+std::string DurationText(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds < 0)
+        return "?";
     const long total = std::lround(seconds);
     char text[64];
     if (total >= 3600) {

@@ -5,7 +5,8 @@
 
 namespace batch {
 
-tolvan::spectrum::DataTables LoadSuppliedTables(const std::filesystem::path& folder) {
+tolvan::spectrum::DataTables LoadSuppliedTables(const std::filesystem::path& folder)
+{
     try {
         return tolvan::spectrum::LoadDataTables(folder);
     } catch (const std::exception& error) {

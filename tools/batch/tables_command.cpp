@@ -41,14 +41,17 @@ constexpr Combination Combinations[] = {
     {"W-Al", "W-Al.data", spectrum::TargetMaterial::Tungsten, "0", "0", "0.7"},
 };
 
-const Combination& CombinationNamed(const std::string& name) {
+const Combination& CombinationNamed(const std::string& name)
+{
     for (const Combination& c : Combinations) {
-        if (name == c.Name) return c;
+        if (name == c.Name)
+            return c;
     }
     throw std::logic_error("unknown combination " + name);
 }
 
-spectrum::ExposureFields TableExposure(const Combination& c, int tubeVoltage) {
+spectrum::ExposureFields TableExposure(const Combination& c, int tubeVoltage)
+{
     spectrum::ExposureFields fields = spectrum::DefaultExposureFields(c.Target);
     fields.tubeVoltage = std::to_string(tubeVoltage);
     fields.targetAngle = "16";
@@ -63,19 +66,22 @@ spectrum::ExposureFields TableExposure(const Combination& c, int tubeVoltage) {
 
 }  // namespace
 
-std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage) {
+std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage)
+{
     return combination + " " + std::to_string(thicknessMm) + " mm " + std::to_string(glandularPercent) + " % " +
-           std::to_string(tubeVoltage) + " kV";
+        std::to_string(tubeVoltage) + " kV";
 }
 
-void CheckTablesFolder(const TablesOptions& options) {
+void CheckTablesFolder(const TablesOptions& options)
+{
     tolvan::exchange::checkFolderTakesNewFiles(options.OutputDirectory);
     for (const std::string& name : options.Combinations) {
         tolvan::exchange::checkWholeFileWritable(options.OutputDirectory / CombinationNamed(name).FileName);
     }
 }
 
-TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : options_(options) {
+TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : options_(options)
+{
     const spectrum::DataTables tables = LoadSuppliedTables(setup.DataDirectory);
     const std::filesystem::path installedState = setup.DataDirectory / GeneratorStateFileName;
     const double histories = options.HistoriesPerPoint > 0 ? options.HistoriesPerPoint : DefaultHistoriesPerPoint;
@@ -105,9 +111,9 @@ TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : 
                     const auto shards = static_cast<std::size_t>(options.ShardsPerPoint);
                     inputs.Histories = histories / static_cast<double>(shards);
                     for (std::size_t shard = 0; shard < shards; ++shard) {
-                        inputs.GeneratorState =
-                            shards == 1 ? SeededState(options.Seed, name, installedState)
-                                        : SeededShardState(options.Seed, name, installedState, std::to_string(shard));
+                        inputs.GeneratorState = shards == 1
+                            ? SeededState(options.Seed, name, installedState)
+                            : SeededShardState(options.Seed, name, installedState, std::to_string(shard));
                         runs_.push_back(inputs);
                         places_.push_back({t, k, g, v, shardsLeft_.size(), shard});
                     }
@@ -120,10 +126,12 @@ TableGrid::TableGrid(const Installation& setup, const TablesOptions& options) : 
     }
 }
 
-void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
+void TableGrid::Take(std::size_t index, const frontend::EngineResult& result)
+{
     const PointPlace& p = places_[index];
     shardResults_[p.Point][p.Shard] = result;
-    if (--shardsLeft_[p.Point] > 0) return;
+    if (--shardsLeft_[p.Point] > 0)
+        return;
     std::vector<double> maxDoses, averageDoses;
     for (const frontend::EngineResult& shard : shardResults_[p.Point]) {
         maxDoses.push_back(shard.MaxGlandularDose);
@@ -132,18 +140,21 @@ void TableGrid::Take(std::size_t index, const frontend::EngineResult& result) {
     values_[p.Table][p.Thickness][p.Glandular][p.Voltage] =
         TablePoint{BatchMean(maxDoses).Mean, BatchMean(averageDoses).Mean};
     if (--pointsLeft_[p.Table] == 0) {
-        tolvan::exchange::writeWholeFile(options_.OutputDirectory / CombinationNamed(options_.Combinations[p.Table]).FileName,
-                                       TableFileText(values_[p.Table]));
+        tolvan::exchange::writeWholeFile(options_.OutputDirectory /
+                                             CombinationNamed(options_.Combinations[p.Table]).FileName,
+                                         TableFileText(values_[p.Table]));
     }
 }
 
-void RunTables(const Installation& setup, const TablesOptions& options) {
+void RunTables(const Installation& setup, const TablesOptions& options)
+{
     CatchInterrupts();
     // The folder of the tables is checked before the first point runs, not when the
     // first table is done.
     CheckTablesFolder(options);
     TableGrid grid(setup, options);
-    if (!grid.Runs().empty()) CheckEngineRuns(setup, grid.Runs().front());
+    if (!grid.Runs().empty())
+        CheckEngineRuns(setup, grid.Runs().front());
     const std::size_t points = grid.Runs().size();
     const int parallel = options.Jobs > 0 ? options.Jobs : DefaultJobCount();
     ProgressLine progress(setup.Quiet);

@@ -166,11 +166,10 @@ TEST(BatchDoseCalculator, RunsTheExposureInTheUnitsGeometry)
     for (const auto& c : cases) {
         const auto arguments = BatchDoseCalculator::DoseArguments(c.key, 2e6, 10, 3);
         const std::vector<std::string> expected{
-            "dose",   "--target", "w",          "--kv",          "29",        "--mo",          c.filters[0],
-            "--rh",   c.filters[1], "--al",     c.filters[2],    "--ag",      c.filters[3],    "--thickness",
-            "45",     "--glandular", "40",      "--sid",         "65",        "--gap",         "20",
-            "--shell", "5",       "--histories", "2e+06",        "--shards",  "10",            "--jobs",
-            "3",      "--json",   "--quiet"};
+            "dose",       "--target", "w",          "--kv",   "29",         "--mo",        c.filters[0], "--rh",
+            c.filters[1], "--al",     c.filters[2], "--ag",   c.filters[3], "--thickness", "45",         "--glandular",
+            "40",         "--sid",    "65",         "--gap",  "20",         "--shell",     "5",          "--histories",
+            "2e+06",      "--shards", "10",         "--jobs", "3",          "--json",      "--quiet"};
         EXPECT_EQ(arguments, expected);
     }
     // A further round's share of the count the error asks for, as the whole number dose takes.

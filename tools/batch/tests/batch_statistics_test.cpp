@@ -14,7 +14,8 @@ struct BatchCase {
     double standardError;  // by hand: sqrt(sum of squared deviations / (K - 1) / K)
 };
 
-TEST(BatchMean, MeanAndStandardErrorOfFixedBatchValues) {
+TEST(BatchMean, MeanAndStandardErrorOfFixedBatchValues)
+{
     const BatchCase cases[] = {
         // Deviations -1.5, -0.5, 0.5, 1.5: squares 5, / 3 / 4 = 5/12.
         {"four batches", {1, 2, 3, 4}, 2.5, std::sqrt(5.0 / 12.0)},
@@ -31,7 +32,8 @@ TEST(BatchMean, MeanAndStandardErrorOfFixedBatchValues) {
     }
 }
 
-TEST(BatchMean, OneBatchHasAMeanButNoStandardError) {
+TEST(BatchMean, OneBatchHasAMeanButNoStandardError)
+{
     const MeanAndError result = BatchMean({0.6016});
     EXPECT_EQ(result.Mean, 0.6016);
     EXPECT_TRUE(std::isnan(result.StandardError));

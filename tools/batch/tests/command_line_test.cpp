@@ -5,9 +5,13 @@
 namespace batch {
 namespace {
 
-CommandLine Parse(std::vector<std::string> arguments) { return ParseCommandLine(arguments, "/opt/tolvan"); }
+CommandLine Parse(std::vector<std::string> arguments)
+{
+    return ParseCommandLine(arguments, "/opt/tolvan");
+}
 
-TEST(CommandLine, DoseDefaultsAreTheWindowsDefaults) {
+TEST(CommandLine, DoseDefaultsAreTheWindowsDefaults)
+{
     const CommandLine line = Parse({"dose"});
     ASSERT_EQ(line.Kind, CommandLine::Command::Dose);
     const auto& e = line.Dose.Exposure;
@@ -28,7 +32,8 @@ TEST(CommandLine, DoseDefaultsAreTheWindowsDefaults) {
     EXPECT_EQ(line.Setup.Engine, "/opt/tolvan/sub_Tolvan_6");
 }
 
-TEST(CommandLine, TungstenTakesItsOwnFilterDefaultsUnlessTheyAreGiven) {
+TEST(CommandLine, TungstenTakesItsOwnFilterDefaultsUnlessTheyAreGiven)
+{
     const CommandLine tungsten = Parse({"dose", "--target", "w"});
     EXPECT_EQ(tungsten.Dose.Exposure.molybdenum, "0");
     EXPECT_EQ(tungsten.Dose.Exposure.rhodium, "0.025");
@@ -37,11 +42,13 @@ TEST(CommandLine, TungstenTakesItsOwnFilterDefaultsUnlessTheyAreGiven) {
     EXPECT_EQ(given.Dose.Exposure.rhodium, "0.05");
 }
 
-TEST(CommandLine, OptionTextsReachTheFieldsAsTyped) {
-    const CommandLine line = Parse({"dose", "--kv", "28", "--target-angle", "20", "--tilt", "0", "--be", "1",
-                                    "--al", "0.7", "--plate", "0.2", "--thickness", "45", "--glandular", "100",
-                                    "--histories", "2e6", "--batches", "4", "--pdd", "--json", "--keep", "--quiet",
-                                    "--rng-state", "state.ini", "--data-dir", "d", "--engine", "e"});
+TEST(CommandLine, OptionTextsReachTheFieldsAsTyped)
+{
+    const CommandLine line =
+        Parse({"dose",    "--kv",        "28",        "--target-angle", "20",  "--tilt",      "0",      "--be",
+               "1",       "--al",        "0.7",       "--plate",        "0.2", "--thickness", "45",     "--glandular",
+               "100",     "--histories", "2e6",       "--batches",      "4",   "--pdd",       "--json", "--keep",
+               "--quiet", "--rng-state", "state.ini", "--data-dir",     "d",   "--engine",    "e"});
     ASSERT_EQ(line.Kind, CommandLine::Command::Dose);
     EXPECT_EQ(line.Dose.Exposure.tubeVoltage, "28");
     EXPECT_EQ(line.Dose.Exposure.targetAngle, "20");
@@ -56,19 +63,24 @@ TEST(CommandLine, OptionTextsReachTheFieldsAsTyped) {
     EXPECT_EQ(line.Setup.Engine, "e");
 }
 
-TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds) {
-    for (const char* kv : {"15", "50"}) EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
+TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds)
+{
+    for (const char* kv : {"15", "50"})
+        EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
     const std::vector<std::vector<std::string>> accepted = {
-        {"--thickness", "9"}, {"--thickness", "110"}, {"--glandular", "0"}, {"--glandular", "100"},
-        {"--glandular", "37"}, {"--glandular", "50.0"}, {"--thickness", "45.0"}, {"--sid", "50"}, {"--sid", "100"}, {"--sid", "67.5"}, {"--gap", "0"},
-        {"--gap", "50"}, {"--shell", "0"}, {"--shell", "10"}, {"--thickness", "20", "--shell", "5"}};
+        {"--thickness", "9"},    {"--thickness", "110"}, {"--glandular", "0"},
+        {"--glandular", "100"},  {"--glandular", "37"},  {"--glandular", "50.0"},
+        {"--thickness", "45.0"}, {"--sid", "50"},        {"--sid", "100"},
+        {"--sid", "67.5"},       {"--gap", "0"},         {"--gap", "50"},
+        {"--shell", "0"},        {"--shell", "10"},      {"--thickness", "20", "--shell", "5"}};
     for (std::vector<std::string> options : accepted) {
         options.insert(options.begin(), "dose");
         EXPECT_EQ(Parse(options).Kind, CommandLine::Command::Dose) << options[1] << " " << options[2];
     }
 }
 
-TEST(CommandLine, TheGeometryDefaultsAreTheSeedsAndTheOptionsReachIt) {
+TEST(CommandLine, TheGeometryDefaultsAreTheSeedsAndTheOptionsReachIt)
+{
     const CommandLine defaults = Parse({"dose"});
     EXPECT_EQ(defaults.Dose.Geometry.SourceImageDistanceCm, 65.0);
     EXPECT_EQ(defaults.Dose.Geometry.GapMm, 0);
@@ -87,9 +99,10 @@ struct RefusedCase {
     const char* message;  // the start of what() after "tolvan-batch: "
 };
 
-class RefusedCommandLines : public ::testing::TestWithParam<RefusedCase> {};
+class RefusedCommandLines : public ::testing::TestWithParam<RefusedCase> { };
 
-TEST_P(RefusedCommandLines, GiveAUsageMessage) {
+TEST_P(RefusedCommandLines, GiveAUsageMessage)
+{
     try {
         Parse(GetParam().arguments);
         FAIL() << "accepted";
@@ -101,29 +114,37 @@ TEST_P(RefusedCommandLines, GiveAUsageMessage) {
 INSTANTIATE_TEST_SUITE_P(
     MalformedOrOutOfRange, RefusedCommandLines,
     ::testing::Values(
-        RefusedCase{{}, "a command is missing"},
-        RefusedCase{{"doze"}, "unknown command doze"},
+        RefusedCase{{}, "a command is missing"}, RefusedCase{{"doze"}, "unknown command doze"},
         RefusedCase{{"dose", "--kv", "14.9"}, "--kv 14.9: 管電圧が制限範囲を逸脱しています"},
         RefusedCase{{"dose", "--kv", "50.1"}, "--kv 50.1: 管電圧が制限範囲を逸脱しています"},
         RefusedCase{{"dose", "--kv", "30kV"}, "--kv 30kV: not a number"},
         RefusedCase{{"dose", "--kv"}, "--kv: a value is missing"},
-        RefusedCase{{"dose", "--thickness", "8"}, "--thickness 8: the thickness in mm must be a whole number from 9 to 110"},
-        RefusedCase{{"dose", "--thickness", "111"}, "--thickness 111: the thickness in mm must be a whole number from 9"},
+        RefusedCase{{"dose", "--thickness", "8"},
+                    "--thickness 8: the thickness in mm must be a whole number from 9 to 110"},
+        RefusedCase{{"dose", "--thickness", "111"},
+                    "--thickness 111: the thickness in mm must be a whole number from 9"},
         RefusedCase{{"dose", "--thickness", "45.5"}, "--thickness 45.5: the thickness in mm must be a whole number"},
         RefusedCase{{"dose", "--thickness", "-5"}, "--thickness -5: the thickness in mm must be a whole number"},
-        RefusedCase{{"dose", "--glandular", "101"}, "--glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        RefusedCase{{"dose", "--glandular", "101"},
+                    "--glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
         RefusedCase{{"dose", "--glandular", "-1"}, "--glandular -1: the glandular fraction in per cent must be"},
         RefusedCase{{"dose", "--glandular", "50.5"}, "--glandular 50.5: the glandular fraction in per cent must be"},
         RefusedCase{{"dose", "--thickness", "45.4"}, "--thickness 45.4: the thickness in mm must be a whole number"},
-        RefusedCase{{"dose", "--sid", "49.9"}, "--sid 49.9: the source-to-image distance in cm must lie from 50 to 100"},
+        RefusedCase{{"dose", "--sid", "49.9"},
+                    "--sid 49.9: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "101"}, "--sid 101: the source-to-image distance in cm must lie from 50 to 100"},
         RefusedCase{{"dose", "--sid", "65cm"}, "--sid 65cm: not a number"},
-        RefusedCase{{"dose", "--gap", "-1"}, "--gap -1: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
-        RefusedCase{{"dose", "--gap", "50.5"}, "--gap 50.5: the gap between the phantom and the image plane in mm must be"},
-        RefusedCase{{"dose", "--shell", "11"}, "--shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
+        RefusedCase{
+            {"dose", "--gap", "-1"},
+            "--gap -1: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
+        RefusedCase{{"dose", "--gap", "50.5"},
+                    "--gap 50.5: the gap between the phantom and the image plane in mm must be"},
+        RefusedCase{{"dose", "--shell", "11"},
+                    "--shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         RefusedCase{{"dose", "--shell", "2.5"}, "--shell 2.5: the adipose shell in mm must be a whole number"},
-        RefusedCase{{"dose", "--thickness", "19", "--shell", "5"},
-                    "--shell 5: two shells of 5 mm leave 9 mm of mixture in the 19 mm phantom; at least 10 mm are needed"},
+        RefusedCase{
+            {"dose", "--thickness", "19", "--shell", "5"},
+            "--shell 5: two shells of 5 mm leave 9 mm of mixture in the 19 mm phantom; at least 10 mm are needed"},
         RefusedCase{{"dose", "--histories", "2e18"}, "--histories: more than 1e18 histories per batch"},
         RefusedCase{{"dose", "--histories", "2e15", "--shards", "1"},
                     "--histories: more than 1e15 histories per run, the most a job of tolvan-engine holds"},
@@ -139,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"dose", "--histories", "0.5"}, "--histories: fewer than one history per batch"},
         RefusedCase{{"dose", "--ag", "-0.05"}, "--ag -0.05: a thickness cannot be negative"},
         RefusedCase{{"dose", "--ag", "0.05mm"}, "--ag 0.05mm: not a number"},
-        RefusedCase{{"dose", "--ag", "0.05", "--sub-tolvan-6"},
-                    "--sub-tolvan-6: sub_Tolvan_6 runs the seed's configuration only (65 cm, no gap, no shell, no silver"},
+        RefusedCase{
+            {"dose", "--ag", "0.05", "--sub-tolvan-6"},
+            "--sub-tolvan-6: sub_Tolvan_6 runs the seed's configuration only (65 cm, no gap, no shell, no silver"},
         RefusedCase{{"dose", "--histories", "1.5"}, "--histories 1.5: not a whole number of histories"},
         RefusedCase{{"dose", "--histories", "2500000.5", "--shards", "2"}, "--histories 2500000.5: not a whole number"},
         RefusedCase{{"tables", "--histories", "1000.25"}, "--histories 1000.25: not a whole number of histories"},
@@ -169,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"tables", "--kvs", "24,26,28,30,32,34,36"}, "--kvs: the table has room for six"},
         RefusedCase{{"tables", "--thicknesses", "60"}, "--thicknesses 60: the thickness must be up to 50 mm"}));
 
-TEST(CommandLine, HelpGivesTheUsageOfTheCommandAsked) {
+TEST(CommandLine, HelpGivesTheUsageOfTheCommandAsked)
+{
     EXPECT_EQ(Parse({"--help"}).Kind, CommandLine::Command::Help);
     EXPECT_EQ(Parse({"--help"}).HelpText, GeneralUsage());
     EXPECT_EQ(Parse({"dose", "--kv", "30", "--help"}).HelpText, DoseUsage());
@@ -177,7 +200,8 @@ TEST(CommandLine, HelpGivesTheUsageOfTheCommandAsked) {
     EXPECT_NE(DoseUsage().find("--glandular PCT"), std::string::npos);
 }
 
-TEST(CommandLine, TheShardCountBelongsToTheCalculation) {
+TEST(CommandLine, TheShardCountBelongsToTheCalculation)
+{
     EXPECT_EQ(ShardCount(Parse({"dose"}).Dose), 60u);  // 1e8 histories
     EXPECT_EQ(ShardCount(Parse({"dose", "--histories", "1e5"}).Dose), 1u);
     EXPECT_EQ(ShardCount(Parse({"dose", "--shards", "7", "--histories", "7"}).Dose), 7u);
@@ -186,7 +210,8 @@ TEST(CommandLine, TheShardCountBelongsToTheCalculation) {
     EXPECT_EQ(jobs.Dose.Jobs, 3);
 }
 
-TEST(CommandLine, PlanShardAndMergeKeepThePlannedLineAndTheirOwnInstallationOptions) {
+TEST(CommandLine, PlanShardAndMergeKeepThePlannedLineAndTheirOwnInstallationOptions)
+{
     const CommandLine plan = Parse({"plan", "p", "tables", "--kvs", "24"});
     ASSERT_EQ(plan.Kind, CommandLine::Command::Plan);
     EXPECT_TRUE(plan.Plan.Tables);
@@ -205,7 +230,8 @@ TEST(CommandLine, PlanShardAndMergeKeepThePlannedLineAndTheirOwnInstallationOpti
     EXPECT_TRUE(merge.Plan.InstallationArguments.empty());
 }
 
-TEST(CommandLine, TablesDefaultToTheSuppliedGrid) {
+TEST(CommandLine, TablesDefaultToTheSuppliedGrid)
+{
     const CommandLine line = Parse({"tables", "-j4", "--out", "data", "--seed", "7"});
     ASSERT_EQ(line.Kind, CommandLine::Command::Tables);
     EXPECT_EQ(line.Tables.Jobs, 4);

@@ -11,20 +11,23 @@
 namespace batch::testing {
 namespace {
 
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& text)
+{
     std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 
 }  // namespace
 
 DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
-                    const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder) {
+                    const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder)
+{
     const std::filesystem::path output = temporaryFolder.parent_path() / "driver-stdout.txt";
     const std::filesystem::path errors = temporaryFolder.parent_path() / "driver-stderr.txt";
-    std::string command = "cd " + Quoted(folder.string()) + " && TMPDIR=" + Quoted(temporaryFolder.string()) +
-                          " " + Quoted(driver.string());
+    std::string command = "cd " + Quoted(folder.string()) + " && TMPDIR=" + Quoted(temporaryFolder.string()) + " " +
+        Quoted(driver.string());
     for (const std::string& argument : arguments) {
         command += ' ';
         command += Quoted(argument);
@@ -40,9 +43,11 @@ DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::
     return run;
 }
 
-std::vector<std::string> EntriesOf(const std::filesystem::path& folder) {
+std::vector<std::string> EntriesOf(const std::filesystem::path& folder)
+{
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
     std::sort(names.begin(), names.end());
     return names;
 }

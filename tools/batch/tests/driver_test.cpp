@@ -25,21 +25,23 @@ namespace {
 
 using testing::EntriesOf;
 using testing::RunDriver;
-using tolvan::testing::ScratchFolder;
-using tolvan::format::ReadWholeFile;
 using tolvan::exchange::writeWholeFile;
+using tolvan::format::ReadWholeFile;
+using tolvan::testing::ScratchFolder;
 
 const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
 
 // An F2B.dat as the engine writes it, with the given header and every PDD 0.5.
-std::string FixtureResult() {
+std::string FixtureResult()
+{
     std::string text = "  .2470E-04\r\n  .8390E+00\r\n  .5402E+00\r\n  .1447E+00\r\n";
     for (int layer = 1; layer <= 50; ++layer) {
         char number[8];
         std::snprintf(number, sizeof number, "%3d", layer);
         text += number;
-        for (int field = 0; field < 9; ++field) text += "   .5000E+00";
+        for (int field = 0; field < 9; ++field)
+            text += "   .5000E+00";
         text += "\r\n";
     }
     return text;
@@ -48,36 +50,47 @@ std::string FixtureResult() {
 // A folder with a stand-in engine, the folder the driver runs in and its TMPDIR.
 class StandInEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         std::filesystem::create_directories(Work());
         std::filesystem::create_directories(Temporary());
         writeWholeFile(scratch_.path() / "F2B.fixture", FixtureResult());
         // Succeeds like the engine: a progress line, the result, the state advanced by
         // one line, and the Enter prompt answered by the end of standard input.
-        WriteEngine("succeeding", "echo '-->  1 / 15  :   10 / 150'\n"
-                                  "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
-                                  "printf 'advanced\\r\\n' >> Ransu.ini\n"
-                                  "read answer || echo 'Stop - Program terminated.'\n");
-        WriteEngine("failing", "echo '-->  1 / 15  :   10 / 150'\n"
-                               "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
-                               "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
-                               "exit 2\n");
+        WriteEngine("succeeding",
+                    "echo '-->  1 / 15  :   10 / 150'\n"
+                    "cp '" +
+                        (scratch_.path() / "F2B.fixture").string() +
+                        "' F2B.dat\n"
+                        "printf 'advanced\\r\\n' >> Ransu.ini\n"
+                        "read answer || echo 'Stop - Program terminated.'\n");
+        WriteEngine("failing",
+                    "echo '-->  1 / 15  :   10 / 150'\n"
+                    "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
+                    "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
+                    "exit 2\n");
         // Finishes, but leaves a state that the engine could not read.
-        WriteEngine("bad-state", "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n"
-                                 "printf '   abc\\r\\n' > Ransu.ini\n");
+        WriteEngine("bad-state",
+                    "cp '" + (scratch_.path() / "F2B.fixture").string() +
+                        "' F2B.dat\n"
+                        "printf '   abc\\r\\n' > Ransu.ini\n");
     }
 
-    void WriteEngine(const std::string& name, const std::string& body) {
+    void WriteEngine(const std::string& name, const std::string& body)
+    {
         const auto path = scratch_.path() / name;
         writeWholeFile(path, "#!/bin/sh\n" + body);
         std::filesystem::permissions(path, std::filesystem::perms::owner_all);
     }
 
     // A dose calculation runs sub_Tolvan_6 (the stand-in) on request.
-    testing::DriverRun Run(std::vector<std::string> arguments, const std::string& engine = "succeeding") {
-        if (!arguments.empty() && arguments.front() == "dose") arguments.push_back("--sub-tolvan-6");
-        arguments.insert(arguments.end(), {"--data-dir", DataFolder.string(), "--engine",
-                                           (scratch_.path() / engine).string(), "--quiet"});
+    testing::DriverRun Run(std::vector<std::string> arguments, const std::string& engine = "succeeding")
+    {
+        if (!arguments.empty() && arguments.front() == "dose")
+            arguments.push_back("--sub-tolvan-6");
+        arguments.insert(
+            arguments.end(),
+            {"--data-dir", DataFolder.string(), "--engine", (scratch_.path() / engine).string(), "--quiet"});
         return RunDriver(Driver, arguments, Work(), Temporary());
     }
 
@@ -87,7 +100,8 @@ protected:
     ScratchFolder scratch_;
 };
 
-TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
+TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs)
+{
     const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
                           "30", "--histories", "123456789", "--shards", "1", "--keep"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
@@ -108,7 +122,8 @@ TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
               spectrum::ConditionsFileText(fields, spectrum::TargetMaterial::Tungsten));
     // What the phantom and simulation windows write for "45", "30" and "123456789".
     const auto phantom = frontend::CheckPhantomEntries("45", "30");
-    EXPECT_EQ(ReadWholeFile(folder / "Phantom.dat"), frontend::PhantomFileText(phantom.GlandIndex, phantom.ThicknessCm));
+    EXPECT_EQ(ReadWholeFile(folder / "Phantom.dat"),
+              frontend::PhantomFileText(phantom.GlandIndex, phantom.ThicknessCm));
     EXPECT_EQ(ReadWholeFile(folder / "Phantom.dat"), "3\r\n 4.5\r\n");
     EXPECT_EQ(ReadWholeFile(folder / "HIST.dat"), frontend::HistoryFileText(123456789));
     // The supplied tables the engine reads, as installed.
@@ -118,7 +133,8 @@ TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun) {
+TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun)
+{
     const std::string installed = ReadWholeFile(DataFolder / "Ransu.ini");
     const auto run = Run({"dose", "--histories", "1e5", "--batches", "2", "--json"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
@@ -137,7 +153,8 @@ TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun) {
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 
-TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
+TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack)
+{
     writeWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
     ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
     EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
@@ -146,17 +163,18 @@ TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack) {
 }
 
 // Found out before the engine runs (the failing stand-in would exit 3), not after.
-TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun) {
+TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun)
+{
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
     EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"),
-              std::string::npos)
+    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"), std::string::npos)
         << run.Errors;
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
     EXPECT_TRUE(EntriesOf(Work()).empty());
 }
 
-TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates) {
+TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates)
+{
     // Keeps each state it was given, then waits for the test to let it finish.
     const auto states = scratch_.path() / "states";
     const auto release = scratch_.path() / "release";
@@ -166,7 +184,9 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
     WriteEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
     WriteEngine("keeping-at-once", keep + finish);
     testing::DriverRun first;
-    std::thread running([&] { first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping"); });
+    std::thread running([&] {
+        first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping");
+    });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (EntriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -177,11 +197,11 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
     // Its own TMPDIR, whose parent holds its captured output.
     const auto elsewhere = scratch_.path() / "second" / "tmp";
     std::filesystem::create_directories(elsewhere);
-    const auto second = RunDriver(Driver,
-                                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--sub-tolvan-6", "--data-dir",
-                                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(),
-                                   "--quiet"},
-                                  Work(), elsewhere);
+    const auto second =
+        RunDriver(Driver,
+                  {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--sub-tolvan-6", "--data-dir",
+                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(), "--quiet"},
+                  Work(), elsewhere);
     writeWholeFile(release, "");
     running.join();
     ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
@@ -189,32 +209,37 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
     ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
     EXPECT_NE(ReadWholeFile(Work() / "Ransu.ini"), next);
     std::set<std::string> given;
-    for (const std::string& name : EntriesOf(states)) given.insert(ReadWholeFile(states / name));
+    for (const std::string& name : EntriesOf(states))
+        given.insert(ReadWholeFile(states / name));
     EXPECT_EQ(given.size(), 4u) << "two shards ran on the same state";
     EXPECT_EQ(given.count(next), 0u);
 }
 
-TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures) {
+TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures)
+{
     const auto run = Run({"dose", "--histories", "1e5", "--pdd"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    for (const char* expected : {"Mo target, 30 kV", "HVL = 0.", "1.000E+05", "2.470E-05 mGy",
-                                 "maximum glandular dose  0.5402 mGy", "average glandular dose  0.1447 mGy",
-                                 "   50    50.0   50.0   50.0"}) {
+    for (const char* expected :
+         {"Mo target, 30 kV", "HVL = 0.", "1.000E+05", "2.470E-05 mGy", "maximum glandular dose  0.5402 mGy",
+          "average glandular dose  0.1447 mGy", "   50    50.0   50.0   50.0"}) {
         EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
     }
 }
 
-TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft) {
+TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft)
+{
     const auto run = Run({"dose", "--histories", "1e5"}, "failing");
     EXPECT_EQ(run.ExitStatus, 3);
     EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
     EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
     EXPECT_EQ(run.Errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"}) << "a state was written after a failed run";
+    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"})
+        << "a state was written after a failed run";
 }
 
-TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
+TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne)
+{
     const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
     writeWholeFile(Work() / "mine.ini", state);
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
@@ -229,16 +254,19 @@ TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne) {
 // The text shows the count of histories the engines ran: HIST.dat's four significant
 // digits can change it, and then the count asked is named beside it. The simulated air
 // kerma of several runs is one run's (their mean), and says so.
-TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGives) {
+TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGives)
+{
     const struct {
         std::vector<std::string> arguments;
         const char* histories;
         const char* airKerma;
     } cases[] = {
         {{"--histories", "1e5"}, "Histories: 1.000E+05\n", " mGy\n"},
-        {{"--histories", "2e6", "--shards", "2"}, "Histories: 2.000E+06 in 2 shards of 1.000E+06\n",
+        {{"--histories", "2e6", "--shards", "2"},
+         "Histories: 2.000E+06 in 2 shards of 1.000E+06\n",
          " mGy per shard of 1.000E+06 histories (the mean of the 2 shards)\n"},
-        {{"--histories", "2e5", "--batches", "2"}, "Histories: 2.000E+05 in 2 batches of 1.000E+05\n",
+        {{"--histories", "2e5", "--batches", "2"},
+         "Histories: 2.000E+05 in 2 batches of 1.000E+05\n",
          " mGy per batch of 1.000E+05 histories (the mean of the 2 batches)\n"},
         {{"--histories", "1e7", "--shards", "7"},
          "Histories: 10003000 in 7 shards of 1.429E+06 (1.000E+07 asked: every run takes a whole number, HIST.dat "
@@ -260,26 +288,32 @@ TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGiv
 
 // A missing engine or data folder is named by its path before any work, and the message
 // is the first line of standard error (no empty line of a progress line never shown).
-TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork) {
+TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork)
+{
     const std::string noEngine = (Temporary().parent_path() / "no-such-engine").string();
     const struct {
         std::vector<std::string> arguments;
         int exitStatus;
         std::string message;
     } cases[] = {
-        {{"dose", "--histories", "1e5", "--sub-tolvan-6", "--engine", noEngine}, 3,
+        {{"dose", "--histories", "1e5", "--sub-tolvan-6", "--engine", noEngine},
+         3,
          "tolvan-batch: sub_Tolvan_6 " + noEngine + ": cannot be executed (No such file or directory)"},
-        {{"dose", "--histories", "1e5", "--thickness", "60", "--tolvan-engine", noEngine}, 3,
+        {{"dose", "--histories", "1e5", "--thickness", "60", "--tolvan-engine", noEngine},
+         3,
          "tolvan-batch: tolvan-engine " + noEngine + ": cannot be executed (No such file or directory)"},
-        {{"dose", "--histories", "1e5", "--tolvan-engine", DataFolder.string()}, 3,
+        {{"dose", "--histories", "1e5", "--tolvan-engine", DataFolder.string()},
+         3,
          "tolvan-batch: tolvan-engine " + DataFolder.string() + ": cannot be executed (a folder)"},
-        {{"dose", "--data-dir", "/no/such/folder"}, 1,
+        {{"dose", "--data-dir", "/no/such/folder"},
+         1,
          "tolvan-batch: MUs3.dat: cannot be opened for reading (in the data folder /no/such/folder)"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("--quiet");
-        if (c.arguments[1] != "--data-dir") arguments.insert(arguments.end(), {"--data-dir", DataFolder.string()});
+        if (c.arguments[1] != "--data-dir")
+            arguments.insert(arguments.end(), {"--data-dir", DataFolder.string()});
         const auto run = RunDriver(Driver, arguments, Work(), Temporary());
         EXPECT_EQ(run.ExitStatus, c.exitStatus) << c.message;
         EXPECT_EQ(run.Errors, c.message + "\n");
@@ -288,17 +322,23 @@ TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork
     }
 }
 
-TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
+TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten)
+{
     const struct {
         std::vector<std::string> arguments;
         const char* message;
     } cases[] = {
         {{"dose", "--kv", "51"}, "tolvan-batch: --kv 51: 管電圧が制限範囲を逸脱しています"},
-        {{"dose", "--thickness", "0"}, "tolvan-batch: --thickness 0: the thickness in mm must be a whole number from 9 to 110"},
-        {{"dose", "--glandular", "101"}, "tolvan-batch: --glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
+        {{"dose", "--thickness", "0"},
+         "tolvan-batch: --thickness 0: the thickness in mm must be a whole number from 9 to 110"},
+        {{"dose", "--glandular", "101"},
+         "tolvan-batch: --glandular 101: the glandular fraction in per cent must be a whole number from 0 to 100"},
         {{"dose", "--sid", "40"}, "tolvan-batch: --sid 40: the source-to-image distance in cm must lie from 50 to 100"},
-        {{"dose", "--gap", "60"}, "tolvan-batch: --gap 60: the gap between the phantom and the image plane in mm must be a whole number from 0 to 50"},
-        {{"dose", "--shell", "11"}, "tolvan-batch: --shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
+        {{"dose", "--gap", "60"},
+         "tolvan-batch: --gap 60: the gap between the phantom and the image plane in mm must be a whole number from 0 "
+         "to 50"},
+        {{"dose", "--shell", "11"},
+         "tolvan-batch: --shell 11: the adipose shell in mm must be a whole number from 0 to 10"},
         {{"dose", "--frobnicate"}, "tolvan-batch: unknown option --frobnicate"},
         {{"tables", "-j", "0"}, "tolvan-batch: -j 0: must be at least 1"},
         {{}, "tolvan-batch: a command is missing"},
@@ -319,7 +359,8 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten) {
 
 // The protocols' glandular-tissue dose: the engine's dose times the printed ratio, which
 // for a 50 % mixture lies near 1.24 (mu_en of 100 % glandular over the 50 % mixture).
-TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio) {
+TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio)
+{
     const auto json = Run({"dose", "--histories", "1e5", "--json"});
     ASSERT_EQ(json.ExitStatus, 0) << json.Errors;
     const auto number = [&](const std::string& key) {
@@ -339,8 +380,9 @@ TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio) {
 
     const auto text = Run({"dose", "--histories", "1e5"});
     ASSERT_EQ(text.ExitStatus, 0) << text.Errors;
-    for (const char* expected : {"the absorbed dose of the phantom's mixture", "Glandular-tissue dose of the dosimetry protocols",
-                                 "maximum glandular-tissue dose  0.", "average glandular-tissue dose  0.1"}) {
+    for (const char* expected :
+         {"the absorbed dose of the phantom's mixture", "Glandular-tissue dose of the dosimetry protocols",
+          "maximum glandular-tissue dose  0.", "average glandular-tissue dose  0.1"}) {
         EXPECT_NE(text.Output.find(expected), std::string::npos) << expected << " in\n" << text.Output;
     }
 }

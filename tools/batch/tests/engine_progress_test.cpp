@@ -5,7 +5,8 @@
 namespace batch {
 namespace {
 
-TEST(ProgressLine, TheEnginesLinesAreReadAndOtherLinesAreNot) {
+TEST(ProgressLine, TheEnginesLinesAreReadAndOtherLinesAreNot)
+{
     const auto p = ParseProgressLine("-->  1 / 14  :   10 / 150");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->AngleBin, 1);
@@ -22,7 +23,8 @@ TEST(ProgressLine, TheEnginesLinesAreReadAndOtherLinesAreNot) {
     }
 }
 
-TEST(ProgressFraction, CountsThePhotonsOfThePairsAlreadyDone) {
+TEST(ProgressFraction, CountsThePhotonsOfThePairsAlreadyDone)
+{
     // Two angle bins, energy bins 10 and 11: four pairs.
     const EngineProgress first{1, 2, 10, 11}, third{2, 2, 10, 11}, fourth{2, 2, 11, 11};
     EXPECT_EQ(FractionDone(first, nullptr), 0.0);

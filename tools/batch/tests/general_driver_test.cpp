@@ -330,9 +330,9 @@ TEST_F(StandInGeneralEngine, ASilverFilterRunsTheGeometrysSpectrumThroughIt)
     conditions.silver = 0.005;  // cm
     spectrum::BeamGeometry geometry;
     geometry.thickness = 4.5;
-    const auto silvered = spectrum::computeGeometrySpectrum(spectrum::LoadDataTables(DataFolder),
-                                                            spectrum::TargetMaterial::Tungsten, conditions, geometry,
-                                                            static_cast<int>(job.spectrum.size()));
+    const auto silvered =
+        spectrum::computeGeometrySpectrum(spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+                                          conditions, geometry, static_cast<int>(job.spectrum.size()));
     ASSERT_EQ(silvered.columnCount(), static_cast<int>(job.spectrum.size()));
     for (int c = 1; c <= silvered.columnCount(); ++c) {
         for (int i = 1; i <= static_cast<int>(job.spectrum[0].size()); ++i) {

@@ -16,13 +16,12 @@ namespace {
 // An installed state: words 1 ... 55, lag index 24, out index 55.
 class InstalledState {
 public:
-    explicit InstalledState(const std::string& text = Default()) {
-        tolvan::exchange::writeWholeFile(Path(), text);
-    }
+    explicit InstalledState(const std::string& text = Default()) { tolvan::exchange::writeWholeFile(Path(), text); }
     std::filesystem::path Path() const { return folder_.path() / "Ransu.ini"; }
     operator std::filesystem::path() const { return Path(); }
 
-    static std::string Default() {
+    static std::string Default()
+    {
         std::string text;
         for (int word = 1; word <= 55; ++word) {
             const std::string number = std::to_string(word);
@@ -35,7 +34,8 @@ private:
     tolvan::testing::ScratchFolder folder_;
 };
 
-TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {
+TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices)
+{
     const std::string state = SeededState(20240601, "MoMo 20 mm 10 % 24 kV", InstalledState());
     ASSERT_EQ(state.size(), 57u * 8u);
     bool anyOdd = false;
@@ -51,7 +51,8 @@ TEST(SeededState, FiftySevenLinesOfSixColumnsKeepingTheInstalledIndices) {
     EXPECT_EQ(state.substr(55 * 8), "    24\r\n    55\r\n");
 }
 
-TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
+TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer)
+{
     const InstalledState installed;
     const std::string state = SeededState(1, "W-Al 50 mm 70 % 34 kV", installed);
     EXPECT_EQ(SeededState(1, "W-Al 50 mm 70 % 34 kV", installed), state);
@@ -62,10 +63,12 @@ TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer) {
     EXPECT_EQ(states.size(), 4u);
 }
 
-TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheInstalledIndices) {
+TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheInstalledIndices)
+{
     const InstalledState installed;
     std::set<std::string> states{SeededState(1, "MoMo 20 mm 10 % 24 kV", installed)};
-    for (const char* tag : {"0", "1", "2"}) states.insert(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, tag));
+    for (const char* tag : {"0", "1", "2"})
+        states.insert(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, tag));
     states.insert(SeededShardState(1, "MoMo 20 mm 10 % 26 kV", installed, "0"));
     EXPECT_EQ(states.size(), 5u);
     EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, "1"),
@@ -73,7 +76,8 @@ TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheInstalledIndices) {
     EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", installed, "1").substr(55 * 8), "    24\r\n    55\r\n");
 }
 
-TEST(SeededState, AShortInstalledStateIsRefused) {
+TEST(SeededState, AShortInstalledStateIsRefused)
+{
     EXPECT_THROW(SeededState(1, "MoMo 20 mm 10 % 24 kV", InstalledState("     1\r\n")), tolvan::engine::InputError);
 }
 

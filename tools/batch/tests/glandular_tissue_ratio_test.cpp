@@ -9,7 +9,8 @@ namespace {
 
 // A two-energy spectrum whose ratio steps from 1.5 to 1.2 at 20 keV (bin 100), with
 // hand-computed weights.
-GlandularTissueInputs TwoLineSpectrum() {
+GlandularTissueInputs TwoLineSpectrum()
+{
     GlandularTissueInputs in;
     in.ThicknessCm = 5.0;
     for (int i = 1; i <= 250; ++i) {
@@ -23,7 +24,8 @@ GlandularTissueInputs TwoLineSpectrum() {
     return in;
 }
 
-TEST(SpectrumAveragedRatios, WeighsEachEnergyByTheEnergyItDeposits) {
+TEST(SpectrumAveragedRatios, WeighsEachEnergyByTheEnergyItDeposits)
+{
     GlandularTissueInputs in = TwoLineSpectrum();
     // Without attenuation every depth receives the same share: weights N E mu_en = 30 and 30.
     GlandularTissueRatios r = SpectrumAveragedRatios(in);
@@ -42,13 +44,15 @@ TEST(SpectrumAveragedRatios, WeighsEachEnergyByTheEnergyItDeposits) {
     EXPECT_DOUBLE_EQ(r.AirKermaWeighted, 1.35);  // the incident spectrum's weights
 }
 
-TEST(SpectrumAveragedRatios, LeavesOutTheBinsTheEngineNeverStarts) {
+TEST(SpectrumAveragedRatios, LeavesOutTheBinsTheEngineNeverStarts)
+{
     GlandularTissueInputs in = TwoLineSpectrum();
     in.Fluence[9] = 1e6;  // 1.8 keV
     EXPECT_DOUBLE_EQ(SpectrumAveragedRatios(in).AverageDose, 1.35);
 }
 
-TEST(GlandularTissueRatioAt, InterpolatesBothCoefficientsOnTheGrid) {
+TEST(GlandularTissueRatioAt, InterpolatesBothCoefficientsOnTheGrid)
+{
     GlandularTissueInputs in = TwoLineSpectrum();
     EXPECT_DOUBLE_EQ(GlandularTissueRatioAt(in, 19.8), 1.5);
     EXPECT_DOUBLE_EQ(GlandularTissueRatioAt(in, 20.0), 1.2);
@@ -57,14 +61,17 @@ TEST(GlandularTissueRatioAt, InterpolatesBothCoefficientsOnTheGrid) {
     EXPECT_DOUBLE_EQ(GlandularTissueRatioAt(in, 0.5), 1.5);  // below the grid: the first bin
 }
 
-TEST(AttenuationOnGrid, EachCoefficientOnItsLineInLogLogAndTheRowAboveAnEdge) {
+TEST(AttenuationOnGrid, EachCoefficientOnItsLineInLogLogAndTheRowAboveAnEdge)
+{
     // Photoelectric 8 E^-3 below the edge at 2 keV, 16 E^-3 above it; coherent E^-2;
     // incoherent constant 0.1; density 2.
     const auto row = [](double e, double photo) { return AttenuationRow{e, 1.0 / (e * e), 0.1, photo}; };
     const std::vector<AttenuationRow> rows = {row(1.0, 8.0), row(2.0, 1.0), row(2.0, 2.0), row(4.0, 0.25),
                                               row(60.0, 16.0 / 216000.0)};
     const EnergyBinArray mu = AttenuationOnGrid(rows, 2.0);
-    const auto expected = [](double e, double photoScale) { return 2.0 * (1.0 / (e * e) + 0.1 + photoScale / (e * e * e)); };
+    const auto expected = [](double e, double photoScale) {
+        return 2.0 * (1.0 / (e * e) + 0.1 + photoScale / (e * e * e));
+    };
     EXPECT_NEAR(mu[5], expected(1.0, 8.0), 1e-12);    // 1.0 keV, a row
     EXPECT_NEAR(mu[7], expected(1.4, 8.0), 1e-12);    // below the edge
     EXPECT_NEAR(mu[10], expected(2.0, 16.0), 1e-12);  // 2.0 keV takes the row above the edge

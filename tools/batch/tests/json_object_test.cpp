@@ -7,7 +7,8 @@
 namespace batch {
 namespace {
 
-TEST(JsonObject, KeysInTheirOrderNumbersThatReadBackAndNullForNoValue) {
+TEST(JsonObject, KeysInTheirOrderNumbersThatReadBackAndNullForNoValue)
+{
     JsonObject inner;
     inner.Text("target", "mo").Number("kv", 30);
     JsonObject json;

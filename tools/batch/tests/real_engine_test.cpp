@@ -18,7 +18,8 @@ namespace {
 
 using testing::EntriesOf;
 
-TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPlausibleAgd) {
+TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPlausibleAgd)
+{
     const auto run = Run({"dose", "--histories", "1e5", "--json"});
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     const double agd = JsonNumber(run.Output, "average_glandular_dose");
@@ -37,19 +38,22 @@ TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPla
 // The JSON report without what only one of the two engines gives: the engine's name, the
 // protocols' glandular-tissue doses (tolvan-engine weights each deposit, sub_Tolvan_6's
 // report a ratio over the spectrum) and the figures per incident air kerma.
-std::string WithoutEngineSpecificKeys(const std::string& json) {
+std::string WithoutEngineSpecificKeys(const std::string& json)
+{
     std::istringstream lines(json);
     std::string kept, skipUntil;
     for (std::string line; std::getline(lines, line);) {
         if (!skipUntil.empty()) {
-            if (line.rfind(skipUntil, 0) == 0) skipUntil.clear();
+            if (line.rfind(skipUntil, 0) == 0)
+                skipUntil.clear();
             continue;
         }
         const std::size_t indent = line.find_first_not_of(' ');
         const std::string key = indent == std::string::npos ? "" : line.substr(indent);
         if (key.rfind("\"engine\"", 0) == 0 || key.rfind("\"glandular_tissue", 0) == 0 ||
             key.rfind("\"per_incident_air_kerma\"", 0) == 0) {
-            if (line.back() == '{') skipUntil = std::string(indent, ' ') + "}";
+            if (line.back() == '{')
+                skipUntil = std::string(indent, ' ') + "}";
             continue;
         }
         kept += line + "\n";
@@ -60,7 +64,8 @@ std::string WithoutEngineSpecificKeys(const std::string& json) {
 // tolvan-engine runs the seed's configuration by default and gives sub_Tolvan_6's figures
 // to the last digit (air kerma, the three doses, the depth dose, their errors) and the
 // same next generator state; a single shard, batches and another beam and phantom alike.
-TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheSeedsConfiguration) {
+TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheSeedsConfiguration)
+{
     const std::vector<std::vector<std::string>> cases = {
         {"--histories", "1e5", "--shards", "1"},
         {"--histories", "2e5", "--batches", "2", "--thickness", "45", "--glandular", "30"},
@@ -74,7 +79,8 @@ TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheSeedsConfigur
             std::vector<std::string> arguments = {"dose", "--json", "--pdd", "--rng-state",
                                                   (folder / "Ransu.ini").string()};
             arguments.insert(arguments.end(), cases[c].begin(), cases[c].end());
-            if (seedEngine) arguments.push_back("--sub-tolvan-6");
+            if (seedEngine)
+                arguments.push_back("--sub-tolvan-6");
             runs[seedEngine] = Run(arguments);
             ASSERT_EQ(runs[seedEngine].ExitStatus, 0) << runs[seedEngine].Errors;
         }
@@ -90,16 +96,19 @@ TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheSeedsConfigur
         // weighted per deposit is the ratio's within the noise of so few histories.
         EXPECT_NE(general.find("\"per_incident_air_kerma\": {"), std::string::npos);
         EXPECT_NE(seed.find("\"per_incident_air_kerma\": null"), std::string::npos);
-        EXPECT_NEAR(JsonNumber(general, "glandular_tissue_average_dose") / JsonNumber(seed, "glandular_tissue_average_dose"),
+        EXPECT_NEAR(JsonNumber(general, "glandular_tissue_average_dose") /
+                        JsonNumber(seed, "glandular_tissue_average_dose"),
                     1.0, 0.005)
             << "case " << c;
     }
     EXPECT_TRUE(EntriesOf(Temporary()).empty());
 }
 
-TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJobCount) {
-    const std::vector<std::string> grid = {"tables", "--combinations", "MoMo", "--thicknesses", "20,50",
-                                           "--glandulars", "10,50", "--kvs", "24,34", "--histories", "1e5"};
+TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJobCount)
+{
+    const std::vector<std::string> grid = {"tables", "--combinations", "MoMo",  "--thicknesses",
+                                           "20,50",  "--glandulars",   "10,50", "--kvs",
+                                           "24,34",  "--histories",    "1e5"};
     std::vector<std::string> parallel = grid, serial = grid;
     parallel.insert(parallel.end(), {"-j", "3", "--out", (Work() / "parallel").string()});
     serial.insert(serial.end(), {"-j", "1", "--out", (Work() / "serial").string()});

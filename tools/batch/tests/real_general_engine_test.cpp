@@ -20,21 +20,41 @@ const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
 const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
 const std::filesystem::path GeneralEngine = TOLVAN_GENERAL_ENGINE_PATH;
 
-double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0) {
+double JsonNumber(const std::string& json, const std::string& key, std::size_t from = 0)
+{
     std::smatch match;
     const std::string rest = json.substr(from);
-    if (!std::regex_search(rest, match, std::regex("\"" + key + "\": ([-+0-9.eE]+)"))) return std::nan("");
+    if (!std::regex_search(rest, match, std::regex("\"" + key + "\": ([-+0-9.eE]+)")))
+        return std::nan("");
     return std::stod(match[1]);
 }
 
-TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKermas) {
+TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKermas)
+{
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
     const auto run = RunDriver(Driver,
-                               {"dose", "--thickness", "80", "--glandular", "23", "--shell", "5", "--sid", "70",
-                                "--gap", "15", "--histories", "1e5", "--json", "--pdd", "--data-dir",
-                                DataFolder.string(), "--tolvan-engine", GeneralEngine.string(), "--quiet"},
+                               {"dose",
+                                "--thickness",
+                                "80",
+                                "--glandular",
+                                "23",
+                                "--shell",
+                                "5",
+                                "--sid",
+                                "70",
+                                "--gap",
+                                "15",
+                                "--histories",
+                                "1e5",
+                                "--json",
+                                "--pdd",
+                                "--data-dir",
+                                DataFolder.string(),
+                                "--tolvan-engine",
+                                GeneralEngine.string(),
+                                "--quiet"},
                                scratch.path() / "work", scratch.path() / "tmp");
     ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
     EXPECT_NE(run.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << run.Output;
@@ -61,14 +81,27 @@ TEST(RealGeneralEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerm
 
 // The seed's configuration runs tolvan-engine, which gives the doses per incident air
 // kerma there too; with --sub-tolvan-6, sub_Tolvan_6, which scores none.
-TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma) {
+TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma)
+{
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
     const auto dose = [&](const std::vector<std::string>& more) {
-        std::vector<std::string> arguments = {"dose", "--thickness", "45", "--glandular", "30", "--histories", "1e5",
-                                              "--json", "--data-dir", DataFolder.string(), "--engine",
-                                              TOLVAN_ENGINE_PATH, "--tolvan-engine", GeneralEngine.string(), "--quiet"};
+        std::vector<std::string> arguments = {"dose",
+                                              "--thickness",
+                                              "45",
+                                              "--glandular",
+                                              "30",
+                                              "--histories",
+                                              "1e5",
+                                              "--json",
+                                              "--data-dir",
+                                              DataFolder.string(),
+                                              "--engine",
+                                              TOLVAN_ENGINE_PATH,
+                                              "--tolvan-engine",
+                                              GeneralEngine.string(),
+                                              "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return RunDriver(Driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
     };
@@ -102,13 +135,32 @@ TEST(RealGeneralEngine, TheSeedsConfigurationGivesTheDosesPerIncidentAirKerma) {
 // Shards of a tolvan-engine calculation merge by their raw sums: run here side by side or
 // planned and run one by one, the same report; the doses per incident air kerma with the
 // standard error of the shards.
-TEST(RealGeneralEngine, ShardsMergeByTheirSumsHereAndThroughAPlan) {
+TEST(RealGeneralEngine, ShardsMergeByTheirSumsHereAndThroughAPlan)
+{
     tolvan::testing::ScratchFolder scratch;
-    for (const char* folder : {"local", "planned", "tmp"}) std::filesystem::create_directories(scratch.path() / folder);
-    const std::vector<std::string> calculation = {
-        "dose", "--thickness", "60", "--glandular", "35", "--shell", "5", "--sid", "68", "--gap", "10",
-        "--histories", "3e5", "--shards", "3", "--json", "--data-dir", DataFolder.string(), "--tolvan-engine",
-        GeneralEngine.string(), "--quiet"};
+    for (const char* folder : {"local", "planned", "tmp"})
+        std::filesystem::create_directories(scratch.path() / folder);
+    const std::vector<std::string> calculation = {"dose",
+                                                  "--thickness",
+                                                  "60",
+                                                  "--glandular",
+                                                  "35",
+                                                  "--shell",
+                                                  "5",
+                                                  "--sid",
+                                                  "68",
+                                                  "--gap",
+                                                  "10",
+                                                  "--histories",
+                                                  "3e5",
+                                                  "--shards",
+                                                  "3",
+                                                  "--json",
+                                                  "--data-dir",
+                                                  DataFolder.string(),
+                                                  "--tolvan-engine",
+                                                  GeneralEngine.string(),
+                                                  "--quiet"};
     const auto run = [&](const std::vector<std::string>& arguments, const char* folder) {
         return RunDriver(Driver, arguments, scratch.path() / folder, scratch.path() / "tmp");
     };

@@ -7,7 +7,8 @@
 namespace batch {
 namespace {
 
-std::vector<std::string> LinesOf(const std::string& text) {
+std::vector<std::string> LinesOf(const std::string& text)
+{
     std::vector<std::string> lines;
     std::size_t start = 0, end;
     while ((end = text.find("\r\n", start)) != std::string::npos) {
@@ -18,7 +19,8 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
-TEST(TableLayout, EveryNumberLiesBetweenTheRulesOfItsColumnInTheTableFont) {
+TEST(TableLayout, EveryNumberLiesBetweenTheRulesOfItsColumnInTheTableFont)
+{
     const std::vector<double>& rules = TableColumnRules();
     constexpr double NumberTwips = 5 * 157.5;  // "0.000" in half-width characters of 157.5 twips
     for (int voltage = 0; voltage < 6; ++voltage) {
@@ -35,7 +37,8 @@ TEST(TableLayout, EveryNumberLiesBetweenTheRulesOfItsColumnInTheTableFont) {
     EXPECT_EQ(TableColumnTwips(0), 2835.0);
 }
 
-TEST(TableLayout, ASmallGridIsWrittenLineByLineWithAnEmptyLineBetweenThicknesses) {
+TEST(TableLayout, ASmallGridIsWrittenLineByLineWithAnEmptyLineBetweenThicknesses)
+{
     const TableValues values = {
         {{{0.5432, 0.1234}, {0.6, 0.2}}, {{0.4321, 0.0987}, {0.47, 0.15}}},
         {{{0.3001, 0.0555}, {0.35, 0.08}}, {{1.2345, 0.9996}, {0.0, 0.0004}}},
@@ -48,7 +51,8 @@ TEST(TableLayout, ASmallGridIsWrittenLineByLineWithAnEmptyLineBetweenThicknesses
               "1.235  1.000  0.000  0.000\r\n");
 }
 
-TEST(TableLayout, TheSuppliedGridGivesNineteenLinesOfTwelveNumbers) {
+TEST(TableLayout, TheSuppliedGridGivesNineteenLinesOfTwelveNumbers)
+{
     TableValues values(4, std::vector<std::vector<TablePoint>>(4, std::vector<TablePoint>(6, {0.512, 0.187})));
     const std::vector<std::string> lines = LinesOf(TableFileText(values));
     ASSERT_EQ(lines.size(), 19u);
@@ -63,7 +67,8 @@ TEST(TableLayout, TheSuppliedGridGivesNineteenLinesOfTwelveNumbers) {
         }
         std::istringstream numbers(lines[i]);
         int count = 0;
-        for (std::string number; numbers >> number;) ++count;
+        for (std::string number; numbers >> number;)
+            ++count;
         EXPECT_EQ(count, 12) << "line " << i + 1;
     }
 }
