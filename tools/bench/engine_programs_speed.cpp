@@ -5,6 +5,7 @@
 //   build/tools/bench/engine_programs_speed [--histories N] [--pairs K]
 // Never a test: figures move with the machine's load; quote the ratio of each pair.
 
+#include "bench_support.hpp"
 #include "child_process.hpp"
 #include "engine_cases.hpp"
 #include "general_calculation.h"
@@ -28,6 +29,8 @@
 namespace {
 
 namespace generalised = tolvan::generalised;
+using bench::median;
+using bench::TemporaryDirectory;
 
 struct Options {
     double histories = 1e7;
@@ -52,33 +55,6 @@ Options parse(int argc, char** argv)
         throw std::runtime_error("--histories and --pairs must be positive");
     return options;
 }
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvan-programs-speed-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // tolvan-engine's working directory for the options, as tolvan-batch stages it.
 void prepareJobDirectory(const batch::DoseOptions& options, double histories, const std::filesystem::path& dataDir,
@@ -121,7 +97,8 @@ try {
     const std::filesystem::path dataDir = TOLVAN_DATA_DIR;
 
     // The seed's configuration for both programs.
-    TemporaryDirectory seed, general, thick;
+    const TemporaryDirectory seed("tolvan-programs-speed"), general("tolvan-programs-speed"),
+        thick("tolvan-programs-speed");
     const bench::EngineCase defaultCase = bench::engineCases().front();
     bench::prepareCaseDirectory(defaultCase, options.histories, dataDir, seed.path());
     batch::DoseOptions seedOptions;  // the defaults: Mo/Mo 30 kV, 50 mm, 50 %, 65 cm, no gap, no shell

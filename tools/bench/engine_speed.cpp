@@ -13,6 +13,7 @@
 // its peak resident size measured in a child process of this program.
 //
 //   engine_speed [--histories N] [--runs K] [--case default|hard|soft|thick]...
+#include "bench_support.hpp"
 #include "child_process.hpp"
 #include "engine_cases.hpp"
 #include "floor_timing.hpp"
@@ -43,6 +44,8 @@
 namespace {
 
 using bench::EngineCase;
+using bench::median;
+using bench::TemporaryDirectory;
 
 struct Options {
     double histories = 1.0e7;
@@ -74,13 +77,6 @@ Options parseOptions(int argc, char** argv)
     if (!(o.histories >= 1.0) || o.runs < 1)
         throw std::invalid_argument("--histories and --runs must be at least 1");
     return o;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
 }
 
 std::string readFile(const std::filesystem::path& path)
@@ -115,26 +111,6 @@ struct CaseResult {
     bench::FloorTimes chainedFloor;
     double processSeconds = 0;
     long peakResidentKb = 0;
-};
-
-class TemporaryDirectory {
-public:
-    TemporaryDirectory()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tolvan-engine-speed-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            throw std::runtime_error("cannot create a temporary directory");
-        path_ = pattern;
-    }
-    ~TemporaryDirectory()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
 };
 
 // The case's inputs as a generalised calculation: the directory's spectrum and history
@@ -301,7 +277,7 @@ int main(int argc, char** argv)
                 cases.push_back(c);
         if (cases.empty())
             throw std::invalid_argument("no such case");
-        const TemporaryDirectory base;
+        const TemporaryDirectory base("tolvan-engine-speed");
         std::vector<CaseResult> results;
         std::printf("engine_speed: HIST.dat %.3e, median of %d runs\n", options.histories, options.runs);
         for (const EngineCase& c : cases) {
