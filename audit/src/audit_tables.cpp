@@ -35,7 +35,7 @@ std::optional<double> Whole(const std::optional<int>& value)
     return value ? std::optional<double>(*value) : std::nullopt;
 }
 
-std::vector<Column> Columns(const TableOptions& options)
+std::vector<Column> ColumnsFor(const TableOptions& options)
 {
     std::vector<Column> c;
     c.push_back(Txt("file", [](const AuditRow& r) { return r.FileHash; }));
@@ -155,7 +155,7 @@ double Percentile(std::vector<double> values, double p)
 
 std::string ExposuresCsv(const std::vector<AuditRow>& rows, const TableOptions& options)
 {
-    const std::vector<Column> columns = Columns(options);
+    const std::vector<Column> columns = ColumnsFor(options);
     std::vector<std::string> header;
     for (const Column& c : columns)
         header.push_back(c.Name);
@@ -171,7 +171,7 @@ std::string ExposuresCsv(const std::vector<AuditRow>& rows, const TableOptions& 
 
 std::string ExposuresJson(const AuditResult& result, const TableOptions& options)
 {
-    const std::vector<Column> columns = Columns(options);
+    const std::vector<Column> columns = ColumnsFor(options);
     Json rows = Json::array();
     for (const AuditRow& auditRow : result.Rows) {
         Json row = Json::object();

@@ -66,13 +66,13 @@ CacheEntry ParseEntry(const std::string& text, const std::string& expectedKey, c
         return entry;
     }
     std::istringstream in(content);
-    std::string header, keyLine, versionLine, values, note;
-    std::getline(in, header);
+    std::string headerLine, keyLine, versionLine, values, note;
+    std::getline(in, headerLine);
     std::getline(in, keyLine);
     std::getline(in, versionLine);
     std::getline(in, values);
     std::getline(in, note);
-    if (header != Header || keyLine != "key " + expectedKey || versionLine != "version " + version ||
+    if (headerLine != Header || keyLine != "key " + expectedKey || versionLine != "version " + version ||
         note.rfind("note ", 0) != 0) {
         entry.Damage = "not the entry of this exposure and calculator";
         return entry;

@@ -19,14 +19,14 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::string Mm(double value)
+std::string ShortNumber(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.4g", value);
     return text;
 }
 
-std::string Joined(const std::vector<std::string>& parts, const char* between)
+std::string JoinedWith(const std::vector<std::string>& parts, const char* between)
 {
     std::string text;
     for (const auto& part : parts)
@@ -143,14 +143,14 @@ std::vector<std::pair<std::string, double>> ResolveFilters(const RecordedExposur
         std::string text = material;
         if (recorded != given.end()) {
             mm = recorded->second.first;
-            text += " " + Mm(*mm) + " mm";
+            text += " " + ShortNumber(*mm) + " mm";
             if (count > 1) {
                 text += " (" + std::to_string(count) + " containers" +
                     (recorded->second.second < count ? ", those without a thickness left out" : " summed") + ")";
             }
         } else if ((mm = AssumedFilterMm(material, e.Target, c))) {
             row.FilterAssumed = true;
-            text += " " + Mm(*mm) + " mm (assumed)";
+            text += " " + ShortNumber(*mm) + " mm (assumed)";
         }
         if (material == "BERYLLIUM") {
             texts.push_back(text + " (the tube's window, as modelled)");
@@ -161,7 +161,7 @@ std::vector<std::pair<std::string, double>> ResolveFilters(const RecordedExposur
         // refuses its material whatever its thickness.
         filters.emplace_back(material, mm.value_or(0.0));
     }
-    row.Filters = Joined(texts, "; ");
+    row.Filters = JoinedWith(texts, "; ");
     return filters;
 }
 
@@ -190,16 +190,16 @@ double ResolveVoltage(const RecordedExposure& e, const CalculationAbilities& abi
     for (auto& [kv, weight] : pulses) {
         weight /= total;
         mean += kv * weight;
-        voltages.push_back(Mm(kv));
+        voltages.push_back(ShortNumber(kv));
     }
     mean = std::round(mean * 10) / 10;
     const std::string weighting = loading ? "weighted by tube current x pulse width" : "weighted equally";
     if (abilities.Pulses) {
         key.Pulses = pulses;
-        row.AddNote(std::to_string(pulses.size()) + " pulses (" + Joined(voltages, ", ") + " kV), " + weighting);
+        row.AddNote(std::to_string(pulses.size()) + " pulses (" + JoinedWith(voltages, ", ") + " kV), " + weighting);
     } else {
-        row.AddNote("kV " + Mm(mean) + ": the mean of " + std::to_string(pulses.size()) + " pulses (" +
-                    Joined(voltages, ", ") + " kV) " + weighting + "; the dose library takes one voltage");
+        row.AddNote("kV " + ShortNumber(mean) + ": the mean of " + std::to_string(pulses.size()) + " pulses (" +
+                    JoinedWith(voltages, ", ") + " kV) " + weighting + "; the dose library takes one voltage");
     }
     return mean;
 }
@@ -261,7 +261,7 @@ std::optional<Refusal> ResolveKerma(const JoinedExposure& joined, const Conventi
         row.KermaSource = kermaName + " at the surface of the patient (113964, DCM): the upper surface, as recorded";
         if (!e.SidMm && e.SourceToReferenceMm && row.GapMm) {
             row.SidMm = *e.SourceToReferenceMm + *e.ThicknessMm + *row.GapMm;
-            row.AddNote("SID " + Mm(*row.SidMm) + " mm = d_RP + thickness + " + row.GapOrigin + " gap");
+            row.AddNote("SID " + ShortNumber(*row.SidMm) + " mm = d_RP + thickness + " + row.GapOrigin + " gap");
         }
         return std::nullopt;
     case KermaReference::UpperSurface:
@@ -318,7 +318,7 @@ std::optional<Refusal> ResolveSweep(const RecordedExposure& e, const Conventions
         origin.push_back("X-Ray 3D Acquisition Sequence items");
     }
     if (sweepDeg && projections) {
-        row.SweepOrigin = "recorded: " + Joined(origin, ", ");
+        row.SweepOrigin = "recorded: " + JoinedWith(origin, ", ");
     } else if (const auto unit = c.SweepOfUnit ? c.SweepOfUnit(e.Manufacturer, e.Model) : std::nullopt) {
         sweepDeg = unit->SweepDeg;
         projections = unit->Projections;
@@ -332,7 +332,7 @@ std::optional<Refusal> ResolveSweep(const RecordedExposure& e, const Conventions
         return Refusal{RowStatus::OutsideRange,
                        "sweep outside the engine's range (1-60 projections over at most "
                        "120 deg): " +
-                           std::to_string(*projections) + " over " + Mm(*sweepDeg) + " deg"};
+                           std::to_string(*projections) + " over " + ShortNumber(*sweepDeg) + " deg"};
     }
     row.Projections = projections;
     row.SweepDeg = sweepDeg;
@@ -421,10 +421,11 @@ std::optional<Refusal> RecordRefusal(const JoinedExposure& joined, const Convent
     const bool noBreastThickness =
         !e.ThicknessMm || *e.ThicknessMm <= 0 || *e.ThicknessMm > EngineLimits::thicknessMm.highest;
     if (e.ForceN && *e.ForceN <= 0 && noBreastThickness) {
-        return Refusal{RowStatus::NotOfABreast,
-                       "not of a breast (no compression force, " +
-                           (e.ThicknessMm ? "thickness " + Mm(*e.ThicknessMm) + " mm" : std::string("no thickness")) +
-                           "): not computed"};
+        return Refusal{
+            RowStatus::NotOfABreast,
+            "not of a breast (no compression force, " +
+                (e.ThicknessMm ? "thickness " + ShortNumber(*e.ThicknessMm) + " mm" : std::string("no thickness")) +
+                "): not computed"};
     }
     if (e.KermaMGy && *e.KermaMGy <= 0)
         return Refusal{RowStatus::ZeroKerma, "zero kerma: not computed (scout or test exposure)"};
@@ -432,7 +433,7 @@ std::optional<Refusal> RecordRefusal(const JoinedExposure& joined, const Convent
         return Refusal{RowStatus::ZeroDose, "zero dose: not computed (scout or test exposure)"};
     const std::vector<std::string> missing = MissingValues(e, joined.Images.empty());
     if (!missing.empty())
-        return Refusal{RowStatus::Missing, "missing: " + Joined(missing, ", ")};
+        return Refusal{RowStatus::Missing, "missing: " + JoinedWith(missing, ", ")};
     return std::nullopt;
 }
 

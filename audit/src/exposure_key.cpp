@@ -33,8 +33,8 @@ std::string ExposureKey::Text() const
     add("SID " + std::to_string(SidMm), " mm");
     add("gap " + std::to_string(GapMm), " mm");
     add("shell " + std::to_string(ShellMm), " mm");
-    for (const auto& [kv, share] : Pulses)
-        add("pulse " + Number(kv), " kV x " + Number(share));
+    for (const auto& [pulseKv, share] : Pulses)
+        add("pulse " + Number(pulseKv), " kV x " + Number(share));
     if (Projections > 1)
         add("sweep " + std::to_string(Projections), " projections over " + Number(SweepDeg) + " deg");
     for (std::size_t i = 0; i < ProjectionShares.size(); ++i)

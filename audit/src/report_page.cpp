@@ -23,7 +23,7 @@ std::string Cell(const std::string& text, bool number = false)
     return std::string(number ? "<td class=\"n\">" : "<td>") + HtmlEscaped(text) + "</td>";
 }
 
-std::string Heads(const std::vector<std::string>& names)
+std::string HeadRow(const std::vector<std::string>& names)
 {
     std::string row = "<tr>";
     for (const std::string& name : names)
@@ -64,7 +64,7 @@ std::string DeviceTable(const std::vector<AuditRow>& rows, const std::vector<Ref
         "device", "exposures", "of them tomosynthesis", "computed", "median system / unit", "25th–75th percentile"};
     for (const ReferenceLevel& level : levels)
         heads.push_back("above the " + level.Name + " level");
-    std::string html = "<table>\n" + Heads(heads);
+    std::string html = "<table>\n" + HeadRow(heads);
     for (const auto& [device, d] : devices) {
         html += "<tr>" + Cell(device) + Cell(std::to_string(d.Exposures), true) +
             Cell(std::to_string(d.Tomosynthesis), true) + Cell(std::to_string(d.Computed), true);
@@ -87,7 +87,7 @@ std::string DeviceTable(const std::vector<AuditRow>& rows, const std::vector<Ref
 
 std::string CountTable(const std::map<std::string, std::size_t>& counts, const std::string& what)
 {
-    std::string html = "<table>\n" + Heads({what, "exposures"});
+    std::string html = "<table>\n" + HeadRow({what, "exposures"});
     for (const auto& [name, count] : counts)
         html += "<tr>" + Cell(name) + Cell(std::to_string(count), true) + "</tr>\n";
     return html + "</table>\n";
@@ -124,7 +124,7 @@ std::string AssumptionTable(const std::vector<AuditRow>& rows)
 
 std::string LevelTable(const std::vector<ReferenceLevel>& levels)
 {
-    std::string html = "<table>\n" + Heads({"level", "compared with", "thickness (mm) : AGD (mGy)"});
+    std::string html = "<table>\n" + HeadRow({"level", "compared with", "thickness (mm) : AGD (mGy)"});
     for (const ReferenceLevel& level : levels) {
         std::string points;
         for (const auto& [t, agd] : level.Points)

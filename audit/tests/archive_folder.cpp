@@ -85,7 +85,7 @@ const Unit Units[] = {
     {"FUJIFILM Corporation", "FDR MS-3500", "FJ-4001", 650, false, TungstenRhodium, TungstenKv},
 };
 
-std::string Uid(const std::string& tail)
+std::string UidEndingIn(const std::string& tail)
 {
     return "1.2.826.0.1.3680043.10.3." + tail;
 }
@@ -115,12 +115,12 @@ ArchiveCounts WriteArchive(const std::filesystem::path& folder, int exams)
         const bool sweeps = unit.Tomosynthesis && draw.Uniform() < 0.4;
         const fs::path examFolder = folder / ("batch-" + std::to_string(exam / 100)) / ("exam-" + std::to_string(exam));
         fs::create_directories(examFolder);
-        const std::string study = Uid(std::to_string(exam));
+        const std::string study = UidEndingIn(std::to_string(exam));
         char date[16];
         std::snprintf(date, sizeof date, "2026%02d%02d", 1 + exam % 12, 1 + exam % 28);
         const double breast = std::clamp(draw.Normal(55, 14), 18.0, 105.0);
         ReportFixture report;
-        report.Sop = Uid(std::to_string(exam) + ".9");
+        report.Sop = UidEndingIn(std::to_string(exam) + ".9");
         report.Study = study;
         report.Manufacturer = unit.Manufacturer;
         report.Model = unit.Model;
@@ -139,9 +139,9 @@ ArchiveCounts WriteArchive(const std::filesystem::path& folder, int exams)
             char time[8];
             std::snprintf(time, sizeof time, "10%02d00", 10 + 2 * v);
             MammogramFixture image;
-            image.Sop = Uid(tail);
+            image.Sop = UidEndingIn(tail);
             image.Study = study;
-            image.EventUid = Uid(tail + ".1000");
+            image.EventUid = UidEndingIn(tail + ".1000");
             image.Manufacturer = unit.Manufacturer;
             image.Model = unit.Model;
             image.Serial = unit.Serial;

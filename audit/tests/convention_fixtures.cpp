@@ -51,7 +51,7 @@ double GcAtHvl(const GcRow& row, double hvlMm)
     return row.Gc[below] + (row.Gc[below + 1] - row.Gc[below]) * (at - below);
 }
 
-std::string Uid(const std::string& tail)
+std::string UidEndingIn(const std::string& tail)
 {
     return "1.2.826.0.1.3680043.10.31." + tail;
 }
@@ -86,8 +86,8 @@ ReportEventFixture Event(const std::string& uid, const std::string& dateTime, co
     return e;
 }
 
-MammogramFixture Image(const std::string& sop, const std::string& study, const std::string& uid,
-                       const std::string& time, const std::string& side, bool cc)
+MammogramFixture MakeImage(const std::string& sop, const std::string& study, const std::string& uid,
+                           const std::string& time, const std::string& side, bool cc)
 {
     MammogramFixture m;
     m.Sop = sop;
@@ -115,8 +115,8 @@ void WriteReferencePoint(const fs::path& folder)
     const char* schemes[] = {"BREAST", "SRT", "SCT"};
     for (int woman = 0; woman < 3; ++woman) {
         ReportFixture report;
-        report.Sop = Uid("1." + std::to_string(woman) + ".9");
-        report.Study = Uid("1." + std::to_string(woman));
+        report.Sop = UidEndingIn("1." + std::to_string(woman) + ".9");
+        report.Study = UidEndingIn("1." + std::to_string(woman));
         report.Manufacturer = "Acme Imaging";
         report.Model = "Mammo 1";
         report.Serial = "SN-0001";
@@ -129,7 +129,7 @@ void WriteReferencePoint(const fs::path& folder)
             const double kv = std::round(25 + (t - 20) / 10);
             const std::string side = view < 2 ? "R" : "L";
             const bool cc = view % 2 == 0;
-            const std::string uid = Uid("1." + std::to_string(woman) + ".100" + std::to_string(view));
+            const std::string uid = UidEndingIn("1." + std::to_string(woman) + ".100" + std::to_string(view));
             ReportEventFixture e = Event(uid, "20260105" + Time(woman * 10 + view), side, cc);
             e.Kv = kv;
             e.ThicknessMm = t;
@@ -139,8 +139,8 @@ void WriteReferencePoint(const fs::path& folder)
             e.AgdMGy = ProtocolAgd(SurfaceKerma(*e.EntranceExposureMGy, t, 588), t, *e.HvlMm, SWRh);
             sums[side == "L"] += *e.AgdMGy;
             report.Events.push_back(e);
-            MammogramFixture image = Image(Uid("1." + std::to_string(woman) + "." + std::to_string(view)), report.Study,
-                                           uid, Time(woman * 10 + view), side, cc);
+            MammogramFixture image = MakeImage(UidEndingIn("1." + std::to_string(woman) + "." + std::to_string(view)),
+                                               report.Study, uid, Time(woman * 10 + view), side, cc);
             image.PatientName = report.PatientName;
             image.Kv = kv;
             image.ThicknessMm = t;
@@ -159,8 +159,8 @@ void WriteReferencePoint(const fs::path& folder)
 void WriteSurfaceReference(const fs::path& folder)
 {
     ReportFixture report;
-    report.Sop = Uid("2.9");
-    report.Study = Uid("2");
+    report.Sop = UidEndingIn("2.9");
+    report.Study = UidEndingIn("2");
     report.Manufacturer = "Borealis Medical";
     report.Model = "Aurora";
     report.Serial = "BM-17";
@@ -169,7 +169,7 @@ void WriteSurfaceReference(const fs::path& folder)
     for (int i = 0; i < 6; ++i) {
         const double t = thicknesses[i];
         ReportEventFixture e =
-            Event(Uid("2.100" + std::to_string(i)), "20260106" + Time(i), i < 3 ? "R" : "L", i % 2 == 0);
+            Event(UidEndingIn("2.100" + std::to_string(i)), "20260106" + Time(i), i < 3 ? "R" : "L", i % 2 == 0);
         e.Kv = std::round(26 + (t - 40) / 10);
         e.TargetMeaning = "Tungsten or Tungsten compound";
         e.Filters = {{"Silver or Silver compound", 0.05, 0.05}};
@@ -190,8 +190,8 @@ void WriteSurfaceReference(const fs::path& folder)
 void WritePulses(const fs::path& folder)
 {
     ReportFixture report;
-    report.Sop = Uid("3.9");
-    report.Study = Uid("3");
+    report.Sop = UidEndingIn("3.9");
+    report.Study = UidEndingIn("3");
     report.Manufacturer = "Cobalt Systems";
     report.Model = "Senza";
     report.Serial = "CS-3";
@@ -212,7 +212,7 @@ void WritePulses(const fs::path& folder)
     int i = 0;
     for (const Case& c : cases) {
         ReportEventFixture e =
-            Event(Uid("3.100" + std::to_string(i)), "20260107" + Time(i), i < 2 ? "R" : "L", i % 2 == 0);
+            Event(UidEndingIn("3.100" + std::to_string(i)), "20260107" + Time(i), i < 2 ? "R" : "L", i % 2 == 0);
         const double kv = std::round(24 + (c.ThicknessMm - 30) / 10);
         // The second pulse 1 kV higher, with a quarter of the loading.
         e.Pulses = {{kv, 100, 300}, {kv + 1, 100, 100}};
@@ -238,8 +238,8 @@ void WriteRhodium(const fs::path& folder)
     const double thicknesses[] = {53, 60, 75, 60};
     for (int i = 0; i < 4; ++i) {
         const double t = thicknesses[i];
-        MammogramFixture m =
-            Image(Uid("4." + std::to_string(i)), Uid("4"), Uid("4.100" + std::to_string(i)), Time(i), "L", i % 2 == 0);
+        MammogramFixture m = MakeImage(UidEndingIn("4." + std::to_string(i)), UidEndingIn("4"),
+                                       UidEndingIn("4.100" + std::to_string(i)), Time(i), "L", i % 2 == 0);
         m.Manufacturer = "Delta X-Ray";
         m.Model = "Nova";
         m.Serial = "DX-4";
@@ -262,8 +262,8 @@ void WriteRhodium(const fs::path& folder)
 void WriteCombo(const fs::path& folder)
 {
     ReportFixture report;
-    report.Sop = Uid("5.9");
-    report.Study = Uid("5");
+    report.Sop = UidEndingIn("5.9");
+    report.Study = UidEndingIn("5");
     report.Manufacturer = "Borealis Medical";
     report.Model = "Tomo 3";
     report.Serial = "BT-5";
@@ -272,7 +272,7 @@ void WriteCombo(const fs::path& folder)
     for (int side = 0; side < 2; ++side) {
         const std::string s = side ? "L" : "R";
         for (const bool tomo : {false, true}) {
-            const std::string uid = Uid("5.10" + std::to_string(side) + (tomo ? "1" : "0"));
+            const std::string uid = UidEndingIn("5.10" + std::to_string(side) + (tomo ? "1" : "0"));
             // The 2D exposure and the sweep at the same second: only their kinds keep them apart.
             ReportEventFixture e = Event(uid, "20260108" + Time(side), s, true);
             e.Rotational = tomo;
@@ -290,8 +290,8 @@ void WriteCombo(const fs::path& folder)
             // The protocols' t-factor of the sweep is left out (taken as 1).
             e.AgdMGy = ProtocolAgd(SurfaceKerma(*e.EntranceExposureMGy, t, 588), t, hvl, SWAl(t));
             report.Events.push_back(e);
-            MammogramFixture image =
-                Image(Uid("5." + std::to_string(side) + (tomo ? "1" : "0")), report.Study, "", Time(side), s, true);
+            MammogramFixture image = MakeImage(UidEndingIn("5." + std::to_string(side) + (tomo ? "1" : "0")),
+                                               report.Study, "", Time(side), s, true);
             image.Date = "20260108";
             image.Manufacturer = report.Manufacturer;
             image.Model = report.Model;
@@ -310,7 +310,7 @@ void WriteCombo(const fs::path& folder)
             WriteMammogram(folder / (s + (tomo ? "-tomo.dcm" : "-2d.dcm")), image);
         }
         MammogramFixture synthesized =
-            Image(Uid("5." + std::to_string(side) + "2"), report.Study, "", Time(side, 45), s, true);
+            MakeImage(UidEndingIn("5." + std::to_string(side) + "2"), report.Study, "", Time(side, 45), s, true);
         synthesized.Manufacturer = report.Manufacturer;
         synthesized.Model = report.Model;
         synthesized.Serial = report.Serial;
@@ -331,13 +331,13 @@ void WriteUnitsTable(const fs::path& folder)
     int i = 0;
     for (const auto& [manufacturer, model] : units) {
         ReportFixture report;
-        report.Sop = Uid("6." + std::to_string(i) + ".9");
-        report.Study = Uid("6." + std::to_string(i));
+        report.Sop = UidEndingIn("6." + std::to_string(i) + ".9");
+        report.Study = UidEndingIn("6." + std::to_string(i));
         report.Manufacturer = manufacturer;
         report.Model = model;
         report.Serial = "T-" + std::to_string(i);
         ReportEventFixture& e = report.Events.front();
-        e.EventUid = Uid("6." + std::to_string(i) + ".100");
+        e.EventUid = UidEndingIn("6." + std::to_string(i) + ".100");
         e.Rotational = true;
         e.PrimaryAngleDeg = 0;  // the C-arm's view angle, not the sweep
         e.Filters = {{"Aluminum or Aluminum compound", 0.7, 0.7}};
@@ -350,7 +350,7 @@ void WriteUnitsTable(const fs::path& folder)
 // --one-projection-dose "Eon Health"); the sweep in the image's X-Ray 3D Acquisition Sequence.
 void WriteOneProjection(const fs::path& folder)
 {
-    MammogramFixture m = Image(Uid("7.0"), Uid("7"), Uid("7.100"), Time(0), "R", true);
+    MammogramFixture m = MakeImage(UidEndingIn("7.0"), UidEndingIn("7"), UidEndingIn("7.100"), Time(0), "R", true);
     m.Manufacturer = "Eon Health";
     m.Model = "Vista";
     m.Serial = "EH-7";
@@ -369,8 +369,8 @@ void WriteStereo(const fs::path& folder)
 {
     const double angles[] = {0, -15, 15};
     for (int i = 0; i < 3; ++i) {
-        MammogramFixture m = Image(Uid("8." + std::to_string(i)), Uid("8"), Uid("8.100" + std::to_string(i)),
-                                   Time(0, i * 20), "L", true);
+        MammogramFixture m = MakeImage(UidEndingIn("8." + std::to_string(i)), UidEndingIn("8"),
+                                       UidEndingIn("8.100" + std::to_string(i)), Time(0, i * 20), "L", true);
         m.Model = "Biopsy 2";
         m.Serial = "SN-0002";
         m.Protocol = i ? "STEREO" : "SCOUT";
@@ -388,21 +388,22 @@ void WriteStereo(const fs::path& folder)
 // support without compression force, and a report's event of a test protocol.
 void WriteNotABreast(const fs::path& folder)
 {
-    MammogramFixture flat = Image(Uid("9.0"), Uid("9"), Uid("9.100"), Time(0), "", false);
+    MammogramFixture flat = MakeImage(UidEndingIn("9.0"), UidEndingIn("9"), UidEndingIn("9.100"), Time(0), "", false);
     flat.View = "";
     flat.QualityControl = "YES";
     flat.Protocol = "FLAT FIELD W/Rh";
     flat.PatientName = "QC^Flatfield";
     WriteMammogram(folder / "flat-field.dcm", flat);
-    MammogramFixture phantom = Image(Uid("9.1"), Uid("9"), Uid("9.101"), Time(1), "L", true);
+    MammogramFixture phantom =
+        MakeImage(UidEndingIn("9.1"), UidEndingIn("9"), UidEndingIn("9.101"), Time(1), "L", true);
     phantom.ForceN = 0;
     phantom.ThicknessMm = 0;
     phantom.PatientName = "QC^Phantom";
     WriteMammogram(folder / "phantom.dcm", phantom);
     ReportFixture report;
-    report.Sop = Uid("9.9");
-    report.Study = Uid("9");
-    report.Events.front().EventUid = Uid("9.102");
+    report.Sop = UidEndingIn("9.9");
+    report.Study = UidEndingIn("9");
+    report.Events.front().EventUid = UidEndingIn("9.102");
     report.Events.front().Protocol = "QC PMMA 45 mm";
     WriteDoseReport(folder / "report.dcm", report);
 }
@@ -412,8 +413,8 @@ void WriteThin(const fs::path& folder)
 {
     const double thicknesses[] = {14, 17};
     for (int i = 0; i < 2; ++i) {
-        MammogramFixture m =
-            Image(Uid("10." + std::to_string(i)), Uid("10"), Uid("10.100" + std::to_string(i)), Time(i), "R", i == 0);
+        MammogramFixture m = MakeImage(UidEndingIn("10." + std::to_string(i)), UidEndingIn("10"),
+                                       UidEndingIn("10.100" + std::to_string(i)), Time(i), "R", i == 0);
         m.Kv = 25;
         m.ThicknessMm = thicknesses[i];
         m.HvlMm = 0.52;
@@ -429,12 +430,12 @@ void WriteThin(const fs::path& folder)
 void WriteContrastPair(const fs::path& folder)
 {
     ReportFixture report;
-    report.Sop = Uid("11.9");
-    report.Study = Uid("11");
+    report.Sop = UidEndingIn("11.9");
+    report.Study = UidEndingIn("11");
     report.Events.clear();
     for (const bool high : {false, true}) {
         ReportEventFixture e =
-            Event(Uid(std::string("11.100") + (high ? "1" : "0")), "20260110" + Time(0, high * 5), "L", true);
+            Event(UidEndingIn(std::string("11.100") + (high ? "1" : "0")), "20260110" + Time(0, high * 5), "L", true);
         e.Kv = high ? 49 : 29;
         e.Filters = {
             {high ? "Copper or Copper compound" : "Rhodium or Rhodium compound", high ? 0.3 : 0.05, high ? 0.3 : 0.05}};

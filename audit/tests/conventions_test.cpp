@@ -59,7 +59,7 @@ AuditRow OnlyRow(const Audited& audited)
     return audited.Result.Rows.empty() ? AuditRow{} : audited.Result.Rows.front();
 }
 
-MammogramFixture Image(const std::function<void(MammogramFixture&)>& change = {})
+MammogramFixture MakeImage(const std::function<void(MammogramFixture&)>& change = {})
 {
     MammogramFixture image;
     if (change)
@@ -67,7 +67,7 @@ MammogramFixture Image(const std::function<void(MammogramFixture&)>& change = {}
     return image;
 }
 
-ReportFixture Report(const std::function<void(ReportEventFixture&)>& change = {})
+ReportFixture MakeReport(const std::function<void(ReportEventFixture&)>& change = {})
 {
     ReportFixture report;
     if (change)
@@ -77,10 +77,10 @@ ReportFixture Report(const std::function<void(ReportEventFixture&)>& change = {}
 
 TEST(Conventions, OrganDoseInDecigrayAndReportAgdInMilligray)
 {
-    const AuditRow image = OnlyRow(AuditOf({Image([](auto& i) { i.OrganDoseDGy = 0.0123; })}, {}));
+    const AuditRow image = OnlyRow(AuditOf({MakeImage([](auto& i) { i.OrganDoseDGy = 0.0123; })}, {}));
     EXPECT_NEAR(*image.UnitAgdMGy, 1.23, 1e-9);
     EXPECT_EQ(image.UnitAgdSource, "image: OrganDose (dGy)");
-    const AuditRow report = OnlyRow(AuditOf({}, {Report([](auto& e) { e.AgdMGy = 1.23; })}));
+    const AuditRow report = OnlyRow(AuditOf({}, {MakeReport([](auto& e) { e.AgdMGy = 1.23; })}));
     EXPECT_NEAR(*report.UnitAgdMGy, 1.23, 1e-9);
     EXPECT_EQ(report.UnitAgdSource, "report: Average Glandular Dose");
 }
@@ -107,7 +107,7 @@ TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption)
     for (const Case& c : cases) {
         Conventions rules;
         rules.GlandularPercent = c.Option;
-        const AuditRow row = OnlyRow(AuditOf({Image([&](auto& i) {
+        const AuditRow row = OnlyRow(AuditOf({MakeImage([&](auto& i) {
                                                  i.Comment = c.Comment;
                                                  i.ThicknessMm = c.ThicknessMm;
                                              })},
@@ -117,14 +117,14 @@ TEST(Conventions, GlandularityFromTheCommentTheTableOrTheOption)
         EXPECT_EQ(row.Key->GlandularPercent, c.Expected);
     }
     const AuditRow listed =
-        OnlyRow(AuditOf({Image([](auto& i) { i.Comment = "Percent Fibroglandular Tissue 12 %"; })}, {}));
+        OnlyRow(AuditOf({MakeImage([](auto& i) { i.Comment = "Percent Fibroglandular Tissue 12 %"; })}, {}));
     EXPECT_EQ(listed.PercentFibroglandular, 12.0);
-    const AuditRow fromReport = OnlyRow(AuditOf({}, {Report([](auto& e) { e.PercentFibroglandular = 18; })}));
+    const AuditRow fromReport = OnlyRow(AuditOf({}, {MakeReport([](auto& e) { e.PercentFibroglandular = 18; })}));
     EXPECT_EQ(fromReport.PercentFibroglandular, 18.0);
     EXPECT_EQ(fromReport.GlandularOrigin, "typical for the thickness");
     Conventions asked;
     asked.UseFibroglandularShare = true;
-    const AuditRow used = OnlyRow(AuditOf({}, {Report([](auto& e) { e.PercentFibroglandular = 18; })}, asked));
+    const AuditRow used = OnlyRow(AuditOf({}, {MakeReport([](auto& e) { e.PercentFibroglandular = 18; })}, asked));
     EXPECT_EQ(used.GlandularPercent, 18);
     EXPECT_EQ(used.GlandularOrigin, "Percent Fibroglandular Tissue (--use-fibroglandular-share)");
 }
@@ -140,7 +140,7 @@ TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded)
                  {"TUNGSTEN", "SILVER", 0.050},
                  {"TUNGSTEN", "ALUMINUM", 0.7}};
     for (const Case& c : cases) {
-        const AuditRow row = OnlyRow(AuditOf({Image([&](auto& i) {
+        const AuditRow row = OnlyRow(AuditOf({MakeImage([&](auto& i) {
                                                  i.Target = c.Target;
                                                  i.Filters = {{c.Filter, {}, {}}};
                                              })},
@@ -152,9 +152,9 @@ TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded)
     }
     Conventions rules;
     rules.RhodiumOnTungstenMm = 0.06;
-    const AuditRow set = OnlyRow(AuditOf({Image([](auto& i) { i.Filters = {{"RHODIUM", {}, {}}}; })}, {}, rules));
+    const AuditRow set = OnlyRow(AuditOf({MakeImage([](auto& i) { i.Filters = {{"RHODIUM", {}, {}}}; })}, {}, rules));
     EXPECT_DOUBLE_EQ(set.Key->Filters.at(0).second, 0.06);
-    const AuditRow recorded = OnlyRow(AuditOf({Image()}, {}));
+    const AuditRow recorded = OnlyRow(AuditOf({MakeImage()}, {}));
     EXPECT_FALSE(recorded.FilterAssumed);
     EXPECT_EQ(recorded.Filters, "RHODIUM 0.05 mm");
 }
@@ -162,7 +162,7 @@ TEST(Conventions, TypicalFilterThicknessWhenOnlyTheMaterialIsRecorded)
 TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpperSurface)
 {
     // With d_RP: K = K_RP (d_RP / (d_RP + 42 - T))^2.
-    const AuditRow withDistance = OnlyRow(AuditOf({}, {Report([](auto& e) {
+    const AuditRow withDistance = OnlyRow(AuditOf({}, {MakeReport([](auto& e) {
                                                       e.EntranceExposureMGy = 4.0;
                                                       e.ThicknessMm = 60;
                                                       e.SourceToReferenceMm = 588;
@@ -171,7 +171,7 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
     EXPECT_DOUBLE_EQ(*withDistance.KermaRecordedMGy, 4.0);
     EXPECT_NE(withDistance.KermaSource.find("by d_RP"), std::string::npos);
     // Without: K = K_RP ((SID - g - 42) / (SID - g - T))^2, g the assumed gap (no image).
-    const AuditRow withSid = OnlyRow(AuditOf({}, {Report([](auto& e) {
+    const AuditRow withSid = OnlyRow(AuditOf({}, {MakeReport([](auto& e) {
                                                  e.EntranceExposureMGy = 4.0;
                                                  e.ThicknessMm = 30;
                                                  e.SidMm = 700;
@@ -179,12 +179,12 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
     EXPECT_NEAR(*withSid.KermaUsedMGy, 4.0 * std::pow((700.0 - 20 - 42) / (700.0 - 20 - 30), 2), 1e-9);
     EXPECT_EQ(withSid.GapOrigin, "assumed");
     // The same event with its image: the gap is SID - DistanceSourceToPatient, and the report's kerma is used.
-    const AuditRow joined = OnlyRow(AuditOf({Image([](auto& i) {
+    const AuditRow joined = OnlyRow(AuditOf({MakeImage([](auto& i) {
                                                 i.SidMm = 700;
                                                 i.SourceToPatientMm = 685;
                                                 i.ThicknessMm = 30;
                                             })},
-                                            {Report([](auto& e) {
+                                            {MakeReport([](auto& e) {
                                                 e.EntranceExposureMGy = 4.0;
                                                 e.ThicknessMm = 30;
                                                 e.SidMm = 700;
@@ -194,13 +194,13 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
     EXPECT_EQ(joined.KermaSource.rfind("report: Entrance Exposure at RP", 0), 0u);
     EXPECT_EQ(joined.MatchedBy, "event UID");
     // As text instead of the code.
-    const AuditRow asText = OnlyRow(AuditOf({}, {Report([](auto& e) {
+    const AuditRow asText = OnlyRow(AuditOf({}, {MakeReport([](auto& e) {
                                                 e.ReferencePointCode = "";
                                                 e.ReferencePointText = "Entrance exposure to a 4.2 cm breast thickness";
                                             })}));
     EXPECT_TRUE(asText.Key) << asText.Status;
     // An unknown reference point: a status, not a guess.
-    const AuditRow unknown = OnlyRow(AuditOf({}, {Report([](auto& e) {
+    const AuditRow unknown = OnlyRow(AuditOf({}, {MakeReport([](auto& e) {
                                                  e.ReferencePointCode = "";
                                                  e.ReferencePointText = "Tube output at 1 m";
                                              })}));
@@ -211,12 +211,12 @@ TEST(Conventions, EntranceExposureAtTheBreastReferencePointIsCorrectedToTheUpper
 
 TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise)
 {
-    const AuditRow plain = OnlyRow(AuditOf({Image([](auto& i) { i.EntranceDoseMGy = 5.5; })}, {}));
+    const AuditRow plain = OnlyRow(AuditOf({MakeImage([](auto& i) { i.EntranceDoseMGy = 5.5; })}, {}));
     EXPECT_DOUBLE_EQ(*plain.KermaUsedMGy, 5.5);
     EXPECT_EQ(plain.KermaSource, "image: EntranceDoseInmGy (incident air kerma at the upper surface; no backscatter)");
     Conventions declared;
     declared.EntranceDoseAt42mm = true;
-    const AuditRow at42 = OnlyRow(AuditOf({Image([](auto& i) {
+    const AuditRow at42 = OnlyRow(AuditOf({MakeImage([](auto& i) {
                                               i.EntranceDoseMGy = 5.5;
                                               i.ThicknessMm = 60;
                                           })},
@@ -228,7 +228,7 @@ TEST(Conventions, EntranceDoseIsTheIncidentAirKermaUnlessDeclaredOtherwise)
 TEST(Conventions, ThicknessRoundedToWholeMillimetres)
 {
     for (const auto& [recorded, used] : {std::pair{45.4, 45}, std::pair{45.5, 46}, std::pair{52.96, 53}}) {
-        const AuditRow row = OnlyRow(AuditOf({Image([&](auto& i) { i.ThicknessMm = recorded; })}, {}));
+        const AuditRow row = OnlyRow(AuditOf({MakeImage([&](auto& i) { i.ThicknessMm = recorded; })}, {}));
         EXPECT_DOUBLE_EQ(*row.ThicknessRecordedMm, recorded);
         EXPECT_EQ(row.ThicknessUsedMm, used);
         EXPECT_EQ(row.Key->ThicknessMm, used);
@@ -259,14 +259,14 @@ TEST(Conventions, StatusesOfWhatIsNotComputed)
          "not modelled: the sweep is not recorded and the units' table has no Acme Imaging Mammo 1"},
     };
     for (const Case& c : cases) {
-        const AuditRow row = OnlyRow(AuditOf({Image(c.Change)}, {}));
+        const AuditRow row = OnlyRow(AuditOf({MakeImage(c.Change)}, {}));
         EXPECT_EQ(row.Status, c.Status);
         EXPECT_FALSE(row.SystemAgdMGy) << c.Status;
         if (c.Status.find("zero dose") == std::string::npos && c.Status.find("missing") == std::string::npos) {
             EXPECT_TRUE(row.UnitAgdMGy) << "the unit's dose is still listed: " << c.Status;
         }
     }
-    const AuditRow rotational = OnlyRow(AuditOf({}, {Report([](auto& e) { e.Rotational = true; })}));
+    const AuditRow rotational = OnlyRow(AuditOf({}, {MakeReport([](auto& e) { e.Rotational = true; })}));
     EXPECT_EQ(rotational.Status,
               "not modelled: the sweep is not recorded and the units' table has no Acme Imaging Mammo 1");
     EXPECT_TRUE(rotational.UnitAgdMGy);
@@ -275,13 +275,13 @@ TEST(Conventions, StatusesOfWhatIsNotComputed)
 TEST(Conventions, OneExposureOneRow)
 {
     // For presentation, for processing and the report's event: one row, the report's values.
-    MammogramFixture presentation = Image([](auto& i) { i.OrganDoseDGy = 0.011; });
-    MammogramFixture processing = Image([](auto& i) {
+    MammogramFixture presentation = MakeImage([](auto& i) { i.OrganDoseDGy = 0.011; });
+    MammogramFixture processing = MakeImage([](auto& i) {
         i.Sop += ".2";
         i.SopClass = "1.2.840.10008.5.1.4.1.1.1.2.1";
         i.Intent = "FOR PROCESSING";
     });
-    const Audited byUid = AuditOf({presentation, processing}, {Report([](auto& e) { e.AgdMGy = 1.3; })});
+    const Audited byUid = AuditOf({presentation, processing}, {MakeReport([](auto& e) { e.AgdMGy = 1.3; })});
     const AuditRow row = OnlyRow(byUid);
     EXPECT_EQ(row.MatchedBy, "event UID");
     EXPECT_DOUBLE_EQ(*row.UnitAgdMGy, 1.3);
@@ -289,10 +289,11 @@ TEST(Conventions, OneExposureOneRow)
     EXPECT_EQ(row.View, "CC");
     // Without event UIDs: by device, time, laterality and view, flagged.
     presentation.EventUid = processing.EventUid = "";
-    const AuditRow fallback = OnlyRow(AuditOf({presentation, processing}, {Report([](auto& e) { e.EventUid = ""; })}));
+    const AuditRow fallback =
+        OnlyRow(AuditOf({presentation, processing}, {MakeReport([](auto& e) { e.EventUid = ""; })}));
     EXPECT_EQ(fallback.MatchedBy, "device, time, laterality, view");
     // Other exposures stay rows of their own, and equal exposures are computed once.
-    MammogramFixture other = Image([](auto& i) {
+    MammogramFixture other = MakeImage([](auto& i) {
         i.Sop += ".3";
         i.EventUid += ".3";
         i.Laterality = "R";
@@ -307,7 +308,7 @@ TEST(Conventions, OneExposureOneRow)
 TEST(Conventions, LateralityCodedWithSrtOrSct)
 {
     for (const char* scheme : {"SRT", "SCT"}) {
-        const AuditRow row = OnlyRow(AuditOf({}, {Report([&](auto& e) {
+        const AuditRow row = OnlyRow(AuditOf({}, {MakeReport([&](auto& e) {
                                                  e.LateralityScheme = scheme;
                                                  e.Laterality = "R";
                                              })}));
@@ -320,7 +321,7 @@ TEST(Conventions, LateralityCodedWithSrtOrSct)
 
 TEST(Conventions, AccumulatedDosePerBreastBesideTheReportsValue)
 {
-    ReportFixture report = Report();
+    ReportFixture report = MakeReport();
     report.Events.push_back(report.Events.front());
     report.Events.back().EventUid += ".2";
     report.Events.back().ViewCode = "R-10226";
@@ -342,7 +343,7 @@ AuditResult AuditConvention(const testing::ConventionFixture& fixture,
     tolvan::testing::ScratchFolder folder, cache;
     testing::WriteConventionFolder(fixture, folder.path() / fixture.Name);
     testing::FakeCalculator calculator;
-    calculator.abilities = abilities;
+    calculator.offered = abilities;
     const Conventions rules;
     AuditSettings settings;
     settings.Rules = rules;
@@ -476,7 +477,7 @@ TEST(Conventions, TheSweepFromTheReportTheImageOrTheUnitsTable)
 
     // One pulse per projection with its loading: the sweep's shares; equal loadings give none.
     for (const double last : {200.0, 100.0}) {
-        const AuditRow swept = OnlyRow(AuditOf({}, {Report([&](auto& e) {
+        const AuditRow swept = OnlyRow(AuditOf({}, {MakeReport([&](auto& e) {
                                                    e.Rotational = true;
                                                    e.PrimaryAngleDeg = -10;
                                                    e.EndAngleDeg = 10;
@@ -501,8 +502,8 @@ TEST(Conventions, WhatTheDoseLibraryComputesDecidesTheStatus)
 {
     // The same exposures with a dose library that has sweeps and an angled tube.
     testing::FakeCalculator calculator;
-    calculator.abilities.Sweeps = calculator.abilities.AngledTube = calculator.abilities.HvlMatching = true;
-    calculator.abilities.HvlMatchingInScenes = true;
+    calculator.offered.Sweeps = calculator.offered.AngledTube = calculator.offered.HvlMatching = true;
+    calculator.offered.HvlMatchingInScenes = true;
     tolvan::testing::ScratchFolder folder, cache;
     testing::WriteConventionFolder(Fixture("stereo-biopsy"), folder.path() / "stereo");
     testing::WriteConventionFolder(Fixture("combo-and-synthesized"), folder.path() / "combo");
@@ -563,7 +564,7 @@ TEST(Conventions, ASweepTakesItsPulsesAndTheRecordedHvlAsA2DExposureDoes)
         SCOPED_TRACE(pulsesInScenes ? "the dose library's scene" : "a scene of one voltage");
         testing::FakeCalculator calculator;  // the dose library's abilities
         if (!pulsesInScenes)
-            calculator.abilities.PulsesInScenes = false;
+            calculator.offered.PulsesInScenes = false;
         tolvan::testing::ScratchFolder cache;
         AuditSettings settings;
         settings.Reading.Workers = 1;

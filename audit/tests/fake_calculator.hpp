@@ -11,7 +11,7 @@ class FakeCalculator : public DoseFactorCalculator {
 public:
     std::string Version() const override { return "fake 1"; }
     // The dose library's abilities unless a test gives others.
-    CalculationAbilities Abilities() const override { return abilities; }
+    CalculationAbilities Abilities() const override { return offered; }
     std::vector<DoseFactor> Compute(const std::vector<ExposureKey>& keys, const std::function<void(double)>&) override
     {
         std::vector<DoseFactor> factors;
@@ -26,7 +26,7 @@ public:
             0.001 * key.TubeAngleDeg + 0.1 * key.MatchHvlMm;
     }
     std::size_t computed = 0;
-    CalculationAbilities abilities = DoseLibraryAbilities();
+    CalculationAbilities offered = DoseLibraryAbilities();
 };
 
 }  // namespace audit::testing

@@ -9,7 +9,7 @@
 namespace audit::testing {
 namespace {
 
-std::string Uid(const std::string& tail)
+std::string UidEndingIn(const std::string& tail)
 {
     return "1.2.826.0.1.3680043.10.2." + tail;
 }
@@ -25,21 +25,21 @@ void WriteMixedFolder(const std::filesystem::path& root)
 
     // Exam 1: left CC, its for-processing twin and its report event (joined by event UID).
     MammogramFixture leftCc;
-    leftCc.Sop = Uid("1.1");
-    leftCc.Study = Uid("100");
-    leftCc.EventUid = Uid("1000.1");
+    leftCc.Sop = UidEndingIn("1.1");
+    leftCc.Study = UidEndingIn("100");
+    leftCc.EventUid = UidEndingIn("1000.1");
     leftCc.ThicknessMm = 45.4;
     leftCc.Comment = "80 %";
     leftCc.OrganDoseDGy = 0.011;
     WriteMammogram(exams / "exam1" / "left-cc.dcm", leftCc);
     MammogramFixture leftCcRaw = leftCc;
-    leftCcRaw.Sop = Uid("1.2");
+    leftCcRaw.Sop = UidEndingIn("1.2");
     leftCcRaw.SopClass = "1.2.840.10008.5.1.4.1.1.1.2.1";
     leftCcRaw.Intent = "FOR PROCESSING";
     WriteMammogram(exams / "exam1" / "left-cc-raw.dcm", leftCcRaw);
     // Left MLO without event UIDs: joined with its report event by device, time, side, view.
     MammogramFixture leftMlo = leftCc;
-    leftMlo.Sop = Uid("1.3");
+    leftMlo.Sop = UidEndingIn("1.3");
     leftMlo.EventUid = "";
     leftMlo.View = "MLO";
     leftMlo.Time = "101700";
@@ -47,16 +47,16 @@ void WriteMixedFolder(const std::filesystem::path& root)
     WriteMammogram(exams / "exam1" / "left-mlo.dcm", leftMlo);
     // Right CC: a test exposure.
     MammogramFixture rightCc = leftCc;
-    rightCc.Sop = Uid("1.4");
-    rightCc.EventUid = Uid("1000.4");
+    rightCc.Sop = UidEndingIn("1.4");
+    rightCc.EventUid = UidEndingIn("1000.4");
     rightCc.Laterality = "R";
     rightCc.Time = "101900";
     rightCc.EntranceDoseMGy = 0;
     WriteMammogram(exams / "exam1" / "right-cc.dcm", rightCc);
 
     ReportFixture report;
-    report.Sop = Uid("1.9");
-    report.Study = Uid("100");
+    report.Sop = UidEndingIn("1.9");
+    report.Study = UidEndingIn("100");
     report.Events.clear();
     ReportEventFixture cc;
     cc.EventUid = leftCc.EventUid;
@@ -75,7 +75,7 @@ void WriteMixedFolder(const std::filesystem::path& root)
     mlo.AgdMGy = 1.3;
     report.Events.push_back(mlo);
     ReportEventFixture rotational = cc;
-    rotational.EventUid = Uid("1000.5");
+    rotational.EventUid = UidEndingIn("1000.5");
     rotational.DateTime = "20260105102100";
     rotational.Rotational = true;
     rotational.Laterality = "R";
@@ -88,9 +88,9 @@ void WriteMixedFolder(const std::filesystem::path& root)
     // Exam 2: one image per remaining status.
     const auto image = [&](const std::string& name, const std::string& tail, auto change) {
         MammogramFixture f;
-        f.Sop = Uid("2." + tail);
-        f.Study = Uid("200");
-        f.EventUid = Uid("2000." + tail);
+        f.Sop = UidEndingIn("2." + tail);
+        f.Study = UidEndingIn("200");
+        f.EventUid = UidEndingIn("2000." + tail);
         f.Time = "11" + tail + "00";
         f.ThicknessMm = 42;
         change(f);
@@ -110,9 +110,9 @@ void WriteMixedFolder(const std::filesystem::path& root)
         f.View = "MLO";
     });
     ReportFixture unknown;
-    unknown.Sop = Uid("2.9");
-    unknown.Study = Uid("200");
-    unknown.Events.front().EventUid = Uid("2000.16");
+    unknown.Sop = UidEndingIn("2.9");
+    unknown.Study = UidEndingIn("200");
+    unknown.Events.front().EventUid = UidEndingIn("2000.16");
     unknown.Events.front().ReferencePointCode = "";
     unknown.Events.front().ReferencePointText = "Tube output at 1 m";
     WriteDoseReport(exams / "exam2" / "report-unknown-reference.dcm", unknown);
@@ -129,9 +129,9 @@ void WriteDistinctExposures(const std::filesystem::path& folder, int count)
     std::filesystem::create_directories(folder);
     for (int i = 0; i < count; ++i) {
         MammogramFixture f;
-        f.Sop = Uid("3." + std::to_string(i));
-        f.Study = Uid("300." + std::to_string(i / 4));
-        f.EventUid = Uid("3000." + std::to_string(i));
+        f.Sop = UidEndingIn("3." + std::to_string(i));
+        f.Study = UidEndingIn("300." + std::to_string(i / 4));
+        f.EventUid = UidEndingIn("3000." + std::to_string(i));
         f.Target = i % 2 ? "TUNGSTEN" : "MOLYBDENUM";
         f.Filters = {{i % 2 ? "RHODIUM" : "MOLYBDENUM", i % 2 ? 0.05 : 0.03, i % 2 ? 0.05 : 0.03}};
         f.ThicknessMm = 20 + (i * 7) % 71;

@@ -159,7 +159,7 @@ std::string RunPlan(const CommandLine& line)
         // files are kept in the plan, so that a shard or the merge refuses one changed since.
         const PreparedScene scene = PrepareScene(line.Setup, line.Dose);  // refuses bad input before any file
         const std::size_t shards = SceneShardCount(line.Dose, scene.Job.histories);
-        const std::filesystem::path stateFile = StateFile(line.Dose.RngState);
+        const std::filesystem::path stateFile = StateFileFor(line.Dose.RngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
@@ -172,7 +172,7 @@ std::string RunPlan(const CommandLine& line)
     } else {
         PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
         // As for a calculation run here: locked from reading the state to writing the next.
-        const std::filesystem::path stateFile = StateFile(line.Dose.RngState);
+        const std::filesystem::path stateFile = StateFileFor(line.Dose.RngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
         const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
         const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);

@@ -37,7 +37,7 @@ using tolvan::json::Json;
 
 using tolvan::format::FormatNumber;
 
-std::vector<double> Values(const DoseReport& report, double frontend::EngineResult::*field)
+std::vector<double> BatchValues(const DoseReport& report, double frontend::EngineResult::*field)
 {
     std::vector<double> values;
     for (const auto& result : report.Batches)
@@ -61,14 +61,14 @@ MeanAndError Merged(const DoseReport& report, const FigureField& figure)
 {
     // The air kerma of the simulated photons stays a run's, as for batches: the mean.
     if (report.MergedTolvanEngineResult && figure.Field != AirKerma.Field) {
-        MeanAndError merged = BatchMean(Values(report, figure.Field));
+        MeanAndError merged = BatchMean(BatchValues(report, figure.Field));
         merged.Mean = ClassicFiguresOf(*report.MergedTolvanEngineResult).*figure.Field;
         return merged;
     }
     const auto sums = report.Sums.find(figure.Key);
     if (sums != report.Sums.end() && sums->second.size() == report.Batches.size())
         return RatioOfSums(sums->second);
-    return BatchMean(Values(report, figure.Field));
+    return BatchMean(BatchValues(report, figure.Field));
 }
 
 std::string RightAligned(const std::string& text, std::size_t width)
@@ -200,7 +200,7 @@ DoseReport RunDose(const Installation& setup, const DoseOptions& options)
         // One sequence per run: the state is locked before it is read, until the state that
         // follows is in place. A state that cannot be written back fails now, not after the
         // whole simulation.
-        const std::filesystem::path stateFile = StateFile(options.RngState);
+        const std::filesystem::path stateFile = StateFileFor(options.RngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
         lock = LockGeneratorState(stateFile, !options.NoWait);
         source = StartingState(options.RngState, setup.DataDirectory);
@@ -380,11 +380,11 @@ std::string DoseReportJson(const DoseOptions& options, const DoseReport& report)
     if (batches > 1) {
         Json values;
         for (const auto& figure : figures)
-            values[figure.Key] = Values(report, figure.Field);
+            values[figure.Key] = BatchValues(report, figure.Field);
         if (report.TolvanEngineResults.empty()) {
             // sub_Tolvan_6's glandular-tissue doses are its doses times the spectrum's ratios.
             const auto scaled = [&](const FigureField& figure, double ratio) {
-                std::vector<double> runs = Values(report, figure.Field);
+                std::vector<double> runs = BatchValues(report, figure.Field);
                 for (double& value : runs)
                     value *= ratio;
                 return runs;

@@ -57,7 +57,7 @@ std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::stri
 
 }  // namespace
 
-std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState)
+std::filesystem::path StateFileFor(const std::optional<std::filesystem::path>& rngState)
 {
     return rngState.value_or(GeneratorStateFileName);
 }
@@ -104,7 +104,7 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory)
 {
     StateSource source;
-    source.WriteBackTo = StateFile(rngState);
+    source.WriteBackTo = StateFileFor(rngState);
     std::error_code error;
     if (std::filesystem::exists(source.WriteBackTo, error)) {
         source.Text = tolvan::format::ReadWholeFile(source.WriteBackTo);

@@ -9,7 +9,7 @@
 namespace batch {
 namespace {
 
-ProgressSink& Sink()
+ProgressSink& InstalledSink()
 {
     static ProgressSink sink;
     return sink;
@@ -19,7 +19,7 @@ ProgressSink& Sink()
 
 void SetProgressSink(ProgressSink sink)
 {
-    Sink() = std::move(sink);
+    InstalledSink() = std::move(sink);
 }
 
 ProgressLine::ProgressLine(bool quiet) : quiet_(quiet), terminal_(::isatty(2) == 1) { }
@@ -29,12 +29,12 @@ void ProgressLine::Show(const std::string& text, bool now)
     if (quiet_)
         return;
     const auto time = std::chrono::steady_clock::now();
-    if (Sink()) {
+    if (InstalledSink()) {
         if (!now && shown_ && time - last_ < std::chrono::milliseconds(200))
             return;
         last_ = time;
         shown_ = true;
-        Sink()(text);
+        InstalledSink()(text);
         return;
     }
     if (!terminal_) {
@@ -60,7 +60,7 @@ void ProgressLine::End()
 {
     if (!shown_)
         return;
-    if (Sink()) {
+    if (InstalledSink()) {
         shown_ = false;
         return;
     }

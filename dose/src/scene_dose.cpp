@@ -382,7 +382,7 @@ SceneDoseReport RunSceneDose(const Installation& setup, const DoseOptions& optio
     if (options.Seed) {
         source.Text = SeededState(*options.Seed, SeededDoseName);
     } else {
-        const std::filesystem::path stateFile = StateFile(options.RngState);
+        const std::filesystem::path stateFile = StateFileFor(options.RngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
         lock = LockGeneratorState(stateFile, !options.NoWait);
         source = StartingState(options.RngState, setup.DataDirectory);

@@ -57,12 +57,12 @@ std::string TextOf(DcmItem& item, const DcmTagKey& tag)
 
 std::optional<double> ParseNumber(const std::string& text)
 {
-    const std::string trimmed = Trimmed(text);
-    if (trimmed.empty())
+    const std::string numberText = Trimmed(text);
+    if (numberText.empty())
         return std::nullopt;
     char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size())
+    const double value = std::strtod(numberText.c_str(), &end);
+    if (end != numberText.c_str() + numberText.size())
         return std::nullopt;
     if (!(value == value) || value > 1e300 || value < -1e300)
         return std::nullopt;  // NaN, infinities

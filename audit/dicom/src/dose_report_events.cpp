@@ -75,13 +75,13 @@ struct ContentItem {
     explicit ContentItem(DcmItem& item)
     {
         static const DcmTagKey textTags[] = {DCM_TextValue, DCM_UID, DCM_DateTime, DCM_Date, DCM_Time};
-        DcmElement* valueType = nullptr;
+        DcmElement* valueTypeElement = nullptr;
         DcmSequenceOfItems* conceptName = nullptr;
         for (DcmObject* object = item.nextInContainer(nullptr); object; object = item.nextInContainer(object)) {
             DcmElement* element = static_cast<DcmElement*>(object);
             const DcmTagKey tag = object->getTag();
             if (tag == DCM_ValueType)
-                valueType = element;
+                valueTypeElement = element;
             else if (tag == DCM_ConceptNameCodeSequence)
                 conceptName = AsSequence(element);
             else if (tag == DCM_ContentSequence)
@@ -97,7 +97,7 @@ struct ContentItem {
                 }
             }
         }
-        ValueType = TextOf(valueType);
+        ValueType = TextOf(valueTypeElement);
         Name = CodeIn(conceptName);
     }
     const Coded& getConceptName() const { return Name; }

@@ -55,9 +55,9 @@ struct AuditRow {
     std::optional<ExposureKey> ModelledKey;
     std::optional<double> HvlModelledMm, SystemAgdModelledMGy, RatioModelled;
 
-    void SetStatus(RowStatus outcome, std::string text)
+    void SetStatus(RowStatus kind, std::string text)
     {
-        Outcome = outcome;
+        Outcome = kind;
         Status = std::move(text);
     }
     void AddNote(const std::string& text)

@@ -27,12 +27,12 @@ std::string AccumulatedCsv(const std::vector<AccumulatedRow>& rows);
 // How many exposures were compared with a level and how many lay above it.
 struct LevelCount {
     std::size_t Compared = 0, Above = 0;
-    void Add(std::optional<bool> above)
+    void Add(std::optional<bool> isAbove)
     {
-        if (!above)
+        if (!isAbove)
             return;
         ++Compared;
-        Above += *above ? 1 : 0;
+        Above += *isAbove ? 1 : 0;
     }
     double Share() const { return Compared ? static_cast<double>(Above) / Compared : 0.0; }
 };

@@ -30,7 +30,7 @@ StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory);
 
 // The state file of a dose calculation: `rngState`, default ./Ransu.ini.
-std::filesystem::path StateFile(const std::optional<std::filesystem::path>& rngState);
+std::filesystem::path StateFileFor(const std::optional<std::filesystem::path>& rngState);
 
 // Takes the lock of `stateFile` (Ransu.ini.lock beside it). When another run holds
 // it: with `wait`, one line on standard error and a wait until it is free (an
