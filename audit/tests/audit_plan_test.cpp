@@ -54,8 +54,8 @@ protected:
 TEST_F(PlannedAudit, ItsShardsAndMergeGiveTheAuditThatRunsHere)
 {
     std::vector<std::string> plan{"plan", "p"};
-    const std::vector<std::string> audit = Audit("planned", "shared-cache");
-    plan.insert(plan.end(), audit.begin(), audit.end());
+    const std::vector<std::string> auditArguments = Audit("planned", "shared-cache");
+    plan.insert(plan.end(), auditArguments.begin(), auditArguments.end());
     const auto planned = Run(plan);
     ASSERT_EQ(planned.ExitStatus, 0) << planned.Errors;
     // Five computed exposures, each matched to its recorded HVL and as modelled.

@@ -87,7 +87,7 @@ protected:
         return ending.signalled ? -1 : ending.number;
     }
     // A plan of Calculation in Work()/plan, its state from the installed one.
-    std::filesystem::path Plan()
+    std::filesystem::path PlannedCalculation()
     {
         const auto plan = Run(With({"plan", (Work() / "plan").string()},
                                    With(Calculation, {"--rng-state", (Work() / "planned.ini").string()})));
@@ -148,7 +148,7 @@ TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState)
         GTEST_SKIP() << "GNU parallel is not installed";
     const auto local = RunIn("local", Calculation);
     ASSERT_EQ(local.ExitStatus, 0) << local.Errors;
-    const std::filesystem::path plan = Plan();
+    const std::filesystem::path plan = PlannedCalculation();
     // The plan advanced the state as the local run did, before any shard ran.
     EXPECT_EQ(ReadWholeFile(Work() / "planned.ini"), ReadWholeFile(Work() / "local" / "Ransu.ini"));
     EXPECT_EQ(EntriesOf(plan),
@@ -163,7 +163,7 @@ TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState)
 
 TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanUnlessAsked)
 {
-    const std::filesystem::path plan = Plan();
+    const std::filesystem::path plan = PlannedCalculation();
     RunAllShards(plan);
     const std::string complete = Run({"merge", plan.string()}).Output;
     ASSERT_FALSE(complete.empty());
