@@ -24,12 +24,13 @@ for option in "$@"; do
     # The check that the committed physics data equals what its generator writes,
     # the tests that drive the real windows from outside under Xvfb, and the check of
     # the installed desktop entry; GNU parallel, Slurm and munge for the tests that run
-    # tolvan-batch's planned shards through them; clang-format for the layout check; the
+    # tolvan-batch's planned shards through them; clang-format for the layout check and
+    # clang-tidy for the naming check; the
     # Python module's tests (pytest, numpy, pandas) and its notebook (nbconvert, ipykernel,
     # matplotlib); lintian for the check of the Debian package; chromium and npm
     # (puppeteer-core, below): the audit's report page opened in a real browser.
     --test) packages+=(python3-xraylib python3-numpy xdotool desktop-file-utils parallel slurm-wlm munge clang-format
-                       python3-pytest python3-pandas python3-nbconvert python3-ipykernel python3-matplotlib lintian
+                       clang-tidy python3-pytest python3-pandas python3-nbconvert python3-ipykernel python3-matplotlib lintian
                        chromium)
             with_browser_driver=1
             # A Node.js of another origin may bring its own npm; Debian's npm otherwise.

@@ -30,7 +30,7 @@ namespace {
 
 using batch::UsageError;
 
-double NumberArgument(const std::string& option, const std::string& text, double low, double high)
+double numberArgument(const std::string& option, const std::string& text, double low, double high)
 {
     const std::optional<double> value = tolvan::options::readNumber(text);
     if (!value || !(*value >= low && *value <= high)) {
@@ -41,15 +41,15 @@ double NumberArgument(const std::string& option, const std::string& text, double
     return *value;
 }
 
-int WholeArgument(const std::string& option, const std::string& text, int low, int high)
+int wholeArgument(const std::string& option, const std::string& text, int low, int high)
 {
-    const double value = NumberArgument(option, text, low, high);
+    const double value = numberArgument(option, text, low, high);
     if (value != std::floor(value))
         throw UsageError(option + " " + text + ": a whole number is expected");
     return static_cast<int>(value);
 }
 
-std::string Timestamped()
+std::string timestamped()
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -60,9 +60,9 @@ std::string Timestamped()
 }
 
 // A new folder for the results; an existing one only with --force. `created` says which.
-std::filesystem::path MakeOutputFolder(const AuditOptions& options, bool& created)
+std::filesystem::path makeOutputFolder(const AuditOptions& options, bool& created)
 {
-    const std::filesystem::path folder = options.OutputFolder.value_or(Timestamped());
+    const std::filesystem::path folder = options.outputFolder.value_or(timestamped());
     const std::string name = tolvan::exchange::escapedForMessage(folder.string());
     struct stat standing { };
     if (::lstat(folder.c_str(), &standing) == 0 && S_ISLNK(standing.st_mode) &&
@@ -79,7 +79,7 @@ std::filesystem::path MakeOutputFolder(const AuditOptions& options, bool& create
         created = true;
         return folder;
     }
-    if (errno == EEXIST && options.Force && std::filesystem::is_directory(folder))
+    if (errno == EEXIST && options.force && std::filesystem::is_directory(folder))
         return folder;
     if (errno == EEXIST)
         throw UsageError(folder.string() + ": the output folder exists (--force writes into it)");
@@ -87,129 +87,129 @@ std::filesystem::path MakeOutputFolder(const AuditOptions& options, bool& create
 }
 
 // The audit's options, in the order --help shows them.
-void AddAuditOptions(tolvan::options::OptionTable& t, AuditOptions& o)
+void addAuditOptions(tolvan::options::OptionTable& t, AuditOptions& o)
 {
-    Conventions& rules = o.Settings.Rules;
+    Conventions& rules = o.settings.rules;
     const auto set = [](bool& field) { return [&field] { field = true; }; };
     const auto number = [](double& field, double low, double high) {
         return [&field, low, high](const std::string& n, const std::string& v) {
-            field = NumberArgument(n, v, low, high);
+            field = numberArgument(n, v, low, high);
         };
     };
     const auto whole = [](auto& field, int low, int high) {
         return
-            [&field, low, high](const std::string& n, const std::string& v) { field = WholeArgument(n, v, low, high); };
+            [&field, low, high](const std::string& n, const std::string& v) { field = wholeArgument(n, v, low, high); };
     };
     const auto path = [](auto& field) { return [&field](const std::string&, const std::string& v) { field = v; }; };
     t.text("tolvan-batch audit PATH... [options]: the average glandular dose of every exposure of the\n"
            "mammograms and X-ray radiation dose reports under PATH (files and folders, recursively),\n"
            "computed from what the unit recorded, beside the unit's own figure.\n"
            "Output (a new folder; nothing else is written but the cache):\n");
-    t.path("--out", "--out DIR", "the results folder                 (audit-YYYYMMDD-HHMMSS)", path(o.OutputFolder));
-    t.flag("--force", "write into an existing folder", set(o.Force));
-    t.flag("--show-paths", "add each file's path relative to the audited folder", set(o.Tables.ShowPaths));
+    t.path("--out", "--out DIR", "the results folder                 (audit-YYYYMMDD-HHMMSS)", path(o.outputFolder));
+    t.flag("--force", "write into an existing folder", set(o.force));
+    t.flag("--show-paths", "add each file's path relative to the audited folder", set(o.tables.showPaths));
     t.flag("--show-patient-identification", "  add the patients' names, IDs and birth dates",
-           [&o] { o.Tables.PatientIdentification = o.Settings.Reading.Reading.PatientIdentification = true; });
-    t.flag("--show-uids", "the irradiation event UIDs as recorded (default: pseudonyms)", set(o.Settings.ShowUids));
+           [&o] { o.tables.patientIdentification = o.settings.reading.reading.patientIdentification = true; });
+    t.flag("--show-uids", "the irradiation event UIDs as recorded (default: pseudonyms)", set(o.settings.showUids));
     t.path("--pseudonym-key", "--pseudonym-key FILE",
            "the secret key of the file, exam and event pseudonyms (default:\n"
            "${XDG_CONFIG_HOME:-~/.config}/tolvan/pseudonym-key, made on first use)",
-           path(o.PseudonymKeyFile));
+           path(o.pseudonymKeyFile));
     t.path("--reference-levels", "--reference-levels FILE",
            "  your own dose levels by thickness, beside the European\n"
            "guidelines' (CSV: level,thickness_mm,agd_mGy[,2d|tomosynthesis])",
-           path(o.ReferenceLevelsFile));
-    t.flag("--quiet", "no progress line", set(o.Setup.Quiet));
+           path(o.referenceLevelsFile));
+    t.flag("--quiet", "no progress line", set(o.setup.quiet));
     t.text("Conventions (see audit/README.md):\n");
     t.value(
         "--glandular", "--glandular PCT",
         "glandularity 0-100 % for every exposure (default: recorded, else\n"
         "the typical glandularity for the thickness)",
-        [&rules](const std::string& n, const std::string& v) { rules.GlandularPercent = WholeArgument(n, v, 0, 100); });
+        [&rules](const std::string& n, const std::string& v) { rules.glandularPercent = wholeArgument(n, v, 0, 100); });
     t.flag("--use-fibroglandular-share",
            "  take a recorded Percent Fibroglandular Tissue (a share of\n"
            "dense area or volume) for the glandularity; by default only listed",
-           set(rules.UseFibroglandularShare));
+           set(rules.useFibroglandularShare));
     t.value("--gap", "--gap MM", "breast support to image plane where not recorded, 0-50 (20)",
-            number(rules.AssumedGapMm, 0, 50));
-    t.value("--shell", "--shell MM", "adipose shell of the breast model, 0-10   (5)", whole(rules.ShellMm, 0, 10));
-    t.value("--mo-filter", "", "", number(rules.MolybdenumMm, 0, 1));
-    t.value("--rh-filter-on-mo", "", "", number(rules.RhodiumOnMolybdenumMm, 0, 1));
-    t.value("--rh-filter-on-w", "", "", number(rules.RhodiumOnTungstenMm, 0, 1));
-    t.value("--ag-filter", "", "", number(rules.SilverMm, 0, 1));
-    t.value("--al-filter", "", "", number(rules.AluminiumMm, 0, 5));
+            number(rules.assumedGapMm, 0, 50));
+    t.value("--shell", "--shell MM", "adipose shell of the breast model, 0-10   (5)", whole(rules.shellMm, 0, 10));
+    t.value("--mo-filter", "", "", number(rules.molybdenumMm, 0, 1));
+    t.value("--rh-filter-on-mo", "", "", number(rules.rhodiumOnMolybdenumMm, 0, 1));
+    t.value("--rh-filter-on-w", "", "", number(rules.rhodiumOnTungstenMm, 0, 1));
+    t.value("--ag-filter", "", "", number(rules.silverMm, 0, 1));
+    t.value("--al-filter", "", "", number(rules.aluminiumMm, 0, 5));
     t.text("  --mo-filter MM, --rh-filter-on-mo MM, --rh-filter-on-w MM, --ag-filter MM, --al-filter MM\n"
            "                       filter thickness where only the material is recorded\n"
            "                       (0.030, 0.025, 0.050, 0.050, 0.7)\n");
     t.flag("--entrance-dose-at-4.2cm",
            "  the images' EntranceDoseInmGy is at the 4.2 cm breast\n"
            "reference point (default: incident air kerma at the upper surface)",
-           set(rules.EntranceDoseAt42mm));
+           set(rules.entranceDoseAt42mm));
     t.value("--one-projection-dose", "--one-projection-dose TEXT",
             "  the units whose manufacturer (and model) begin with TEXT give\n"
             "one projection's kerma and AGD for a tomosynthesis event (repeatable)",
-            [&rules](const std::string&, const std::string& v) { rules.OneProjectionUnits.push_back(v); });
+            [&rules](const std::string&, const std::string& v) { rules.oneProjectionUnits.push_back(v); });
     t.flag("--no-hvl-match", "compute the modelled beam, not one matched to the recorded HVL",
-           [&rules] { rules.MatchHvl = false; });
+           [&rules] { rules.matchHvl = false; });
     t.text("Calculation:\n");
     t.value("-j,--jobs", "-j N, --jobs N", "readers and engines at once    (the CPUs this process may use)",
             [&o](const std::string& n, const std::string& v) {
-                o.Engine.Jobs = o.Settings.Reading.Workers = WholeArgument(n, v, 1, 4096);
+                o.engine.jobs = o.settings.reading.workers = wholeArgument(n, v, 1, 4096);
             });
     t.path("--cache", "--cache DIR", "dose factors kept here    (${XDG_CACHE_HOME:-~/.cache}/tolvan)",
-           path(o.CacheFolder));
+           path(o.cacheFolder));
     t.value("--histories", "--histories N", "histories per exposure, first round    (2e6)",
-            number(o.Engine.Histories, 1000, 1e12));
+            number(o.engine.histories, 1000, 1e12));
     t.value("--shards", "--shards K", "independent runs per exposure, at least 2 (10)",
-            whole(o.Engine.Shards, 2, 1000));
+            whole(o.engine.shards, 2, 1000));
     t.value("--target-error", "--target-error PCT", "relative standard error to reach       (1)",
             [&o](const std::string& n, const std::string& v) {
-                o.Engine.TargetRelativeError = NumberArgument(n, v, 0.01, 100) / 100;
+                o.engine.targetRelativeError = numberArgument(n, v, 0.01, 100) / 100;
             });
     t.value("--time-limit", "--time-limit S", "seconds to read one file               (30)",
-            number(o.Settings.Reading.SecondsPerFile, 0.1, 3600));
-    t.path("--data-dir", "", "", path(o.Setup.DataDirectory));
-    t.path("--engine", "", "", path(o.Setup.Engine));
-    t.path("--tolvan-engine", "", "", path(o.Setup.TolvanEngine));
-    t.flag("--keep", "", set(o.Setup.Keep));
+            number(o.settings.reading.secondsPerFile, 0.1, 3600));
+    t.path("--data-dir", "", "", path(o.setup.dataDirectory));
+    t.path("--engine", "", "", path(o.setup.engine));
+    t.path("--tolvan-engine", "", "", path(o.setup.tolvanEngine));
+    t.flag("--keep", "", set(o.setup.keep));
     t.text("  --data-dir DIR, --engine PATH, --tolvan-engine PATH, --keep as for dose\n");
-    t.positionals([&o](const std::string& input) { o.Inputs.emplace_back(input); });
+    t.positionals([&o](const std::string& input) { o.inputs.emplace_back(input); });
 }
 
-tolvan::options::OptionTable AuditTable(AuditOptions& o)
+tolvan::options::OptionTable auditTable(AuditOptions& o)
 {
     tolvan::options::OptionTable t([](const std::string& message) { throw UsageError(message); }, "audit: ");
-    AddAuditOptions(t, o);
+    addAuditOptions(t, o);
     return t;
 }
 
 }  // namespace
 
-AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder)
+AuditOptions parseAuditOptions(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder)
 {
     AuditOptions o;
-    o.Setup.DataDirectory = executableFolder;
-    o.Setup.Engine = executableFolder / "sub_Tolvan_6";
-    o.Setup.TolvanEngine = executableFolder / "tolvan-engine";
-    const int cores = batch::AllowedCpus();
-    o.Engine.Jobs = cores;
-    o.Settings.Reading.Workers = cores;
-    if (!AuditTable(o).parse(arguments)) {
-        o.Help = true;
+    o.setup.dataDirectory = executableFolder;
+    o.setup.engine = executableFolder / "sub_Tolvan_6";
+    o.setup.tolvanEngine = executableFolder / "tolvan-engine";
+    const int cores = batch::allowedCpus();
+    o.engine.jobs = cores;
+    o.settings.reading.workers = cores;
+    if (!auditTable(o).parse(arguments)) {
+        o.help = true;
         return o;
     }
-    if (o.Inputs.empty())
+    if (o.inputs.empty())
         throw UsageError("audit: no file or folder to audit");
-    o.Levels = EuropeanGuidelineLevels();
-    if (o.ReferenceLevelsFile) {
+    o.levels = europeanGuidelineLevels();
+    if (o.referenceLevelsFile) {
         try {
-            for (ReferenceLevel& level : ReadReferenceLevels(*o.ReferenceLevelsFile))
-                o.Levels.push_back(std::move(level));
+            for (ReferenceLevel& level : readReferenceLevels(*o.referenceLevelsFile))
+                o.levels.push_back(std::move(level));
         } catch (const std::runtime_error& e) {
             throw UsageError(std::string("--reference-levels: ") + e.what());
         }
     }
-    for (const auto& input : o.Inputs) {
+    for (const auto& input : o.inputs) {
         if (!std::filesystem::exists(input))
             throw UsageError(input.string() + ": no such file or folder");
         if (!std::filesystem::is_regular_file(input) && !std::filesystem::is_directory(input))
@@ -218,71 +218,71 @@ AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments, const 
     return o;
 }
 
-std::string AuditUsage()
+std::string auditUsage()
 {
     AuditOptions o;
-    return AuditTable(o).help();
+    return auditTable(o).help();
 }
 
-bool AuditOptionTakesPath(const std::string& option)
+bool auditOptionTakesPath(const std::string& option)
 {
     AuditOptions o;
-    return AuditTable(o).takesPath(option);
+    return auditTable(o).takesPath(option);
 }
 
-bool AuditOptionTakesValue(const std::string& option)
+bool auditOptionTakesValue(const std::string& option)
 {
     AuditOptions o;
-    return AuditTable(o).takesValue(option);
+    return auditTable(o).takesValue(option);
 }
 
-void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::vector<ReferenceLevel>& levels,
+void writeAuditFiles(const AuditResult& result, const TableOptions& options, const std::vector<ReferenceLevel>& levels,
                      const std::filesystem::path& folder)
 {
     using tolvan::exchange::writeWholeFile;
-    writeWholeFile(folder / "exposures.csv", ExposuresCsv(result.Rows, options));
-    writeWholeFile(folder / "exposures.json", ExposuresJson(result, options));
-    writeWholeFile(folder / "summary.csv", SummaryCsv(result.Rows, levels));
-    writeWholeFile(folder / "accumulated.csv", AccumulatedCsv(result.Accumulated));
-    WritePlots(result.Rows, levels, folder);
-    writeWholeFile(folder / "report.html", ReportHtml(result, levels, DrawReportPictures(result.Rows, levels)));
+    writeWholeFile(folder / "exposures.csv", exposuresCsv(result.rows, options));
+    writeWholeFile(folder / "exposures.json", exposuresJson(result, options));
+    writeWholeFile(folder / "summary.csv", summaryCsv(result.rows, levels));
+    writeWholeFile(folder / "accumulated.csv", accumulatedCsv(result.accumulated));
+    writePlots(result.rows, levels, folder);
+    writeWholeFile(folder / "report.html", reportHtml(result, levels, drawReportPictures(result.rows, levels)));
 }
 
-AuditOptions PreparedForRunning(const AuditOptions& givenOptions)
+AuditOptions preparedForRunning(const AuditOptions& givenOptions)
 {
     AuditOptions options = givenOptions;
-    const std::filesystem::path keyFile = options.PseudonymKeyFile.value_or(DefaultPseudonymKeyFile());
+    const std::filesystem::path keyFile = options.pseudonymKeyFile.value_or(defaultPseudonymKeyFile());
     // A site's key given by the user is used as it is; the user's own is made on first use.
-    options.Settings.Names = Pseudonyms(LoadPseudonymKey(keyFile, !options.PseudonymKeyFile));
+    options.settings.names = Pseudonyms(loadPseudonymKey(keyFile, !options.pseudonymKeyFile));
     // The units' sweeps, for tomosynthesis events that do not record theirs.
     const auto sweeps =
-        std::make_shared<std::vector<UnitSweepRow>>(ReadUnitSweeps(options.Setup.DataDirectory / UnitSweepsFileName));
-    options.Settings.Rules.SweepOfUnit = [sweeps](const std::string& manufacturer, const std::string& model) {
-        return FindUnitSweep(*sweeps, manufacturer, model);
+        std::make_shared<std::vector<UnitSweepRow>>(readUnitSweeps(options.setup.dataDirectory / unitSweepsFileName));
+    options.settings.rules.sweepOfUnit = [sweeps](const std::string& manufacturer, const std::string& model) {
+        return findUnitSweep(*sweeps, manufacturer, model);
     };
     return options;
 }
 
-std::unique_ptr<DoseFactorCalculator> CalculatorOf(const AuditOptions& options)
+std::unique_ptr<DoseFactorCalculator> calculatorOf(const AuditOptions& options)
 {
     // The spectra and jobs come from this very program: its hash is part of the factors' version.
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error)
         throw std::runtime_error("cannot find tolvan-batch itself: " + error.message());
-    return std::make_unique<EngineDoseCalculator>(options.Setup, self, options.Engine);
+    return std::make_unique<EngineDoseCalculator>(options.setup, self, options.engine);
 }
 
-DoseFactorCache CacheOf(const AuditOptions& options)
+DoseFactorCache cacheOf(const AuditOptions& options)
 {
-    return DoseFactorCache(options.CacheFolder.value_or(DefaultCacheFolder()));
+    return DoseFactorCache(options.cacheFolder.value_or(defaultCacheFolder()));
 }
 
 // An interrupted audit leaves the output folder as it found it: a folder it made is
 // removed (so that the same command can run again), in one that was there (--force) the
 // files it added; nothing that stood there before. What it replaced stays replaced.
 // `before`: the folder's entries when the run began to write into it (none: it had not).
-void RemoveWhatThisRunMade(const std::filesystem::path& folder, bool created,
+void removeWhatThisRunMade(const std::filesystem::path& folder, bool created,
                            const std::optional<std::set<std::filesystem::path>>& before)
 {
     std::error_code ignored;
@@ -298,58 +298,58 @@ void RemoveWhatThisRunMade(const std::filesystem::path& folder, bool created,
     }
 }
 
-int RunAudit(const AuditOptions& givenOptions)
+int runAudit(const AuditOptions& givenOptions)
 {
-    batch::CatchInterrupts();
+    batch::catchInterrupts();
     // Every calculation and the pictures need it: a folder that is not there fails now.
-    batch::CheckTemporaryFolder();
-    const AuditOptions options = PreparedForRunning(givenOptions);
+    batch::checkTemporaryFolder();
+    const AuditOptions options = preparedForRunning(givenOptions);
     bool created = false;
-    const std::filesystem::path folder = MakeOutputFolder(options, created);
+    const std::filesystem::path folder = makeOutputFolder(options, created);
     AuditResult result;
     std::optional<std::set<std::filesystem::path>> before;
     try {
-        const std::unique_ptr<DoseFactorCalculator> calculator = CalculatorOf(options);
-        const DoseFactorCache cache = CacheOf(options);
-        batch::ProgressLine progress(options.Setup.Quiet);
-        result = AuditFiles(options.Inputs, options.Settings, *calculator, cache,
-                            [&](const std::string& line) { progress.Show(line); });
-        progress.End();
-        for (const std::string& line : result.Skipped)
+        const std::unique_ptr<DoseFactorCalculator> calculator = calculatorOf(options);
+        const DoseFactorCache cache = cacheOf(options);
+        batch::ProgressLine progress(options.setup.quiet);
+        result = auditFiles(options.inputs, options.settings, *calculator, cache,
+                            [&](const std::string& line) { progress.show(line); });
+        progress.end();
+        for (const std::string& line : result.skipped)
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(line) << "\n";
-        for (const std::string& line : result.CacheNotices)
+        for (const std::string& line : result.cacheNotices)
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(line) << "\n";
-        batch::ThrowIfInterrupted();
+        batch::throwIfInterrupted();
         before.emplace();
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             before->insert(entry.path());
-        WriteAuditFiles(result, options.Tables, options.Levels, folder);
+        writeAuditFiles(result, options.tables, options.levels, folder);
         // A signal while the files were written: they are whole, but the run was stopped.
-        batch::ThrowIfInterrupted();
+        batch::throwIfInterrupted();
     } catch (const batch::Interrupted&) {
-        RemoveWhatThisRunMade(folder, created, before);
+        removeWhatThisRunMade(folder, created, before);
         throw;
     }
-    std::cout << "audit: " << result.Files << " files, " << result.Rows.size() << " exposures, "
-              << result.DistinctExposures << " distinct exposures: " << result.Computed << " computed, "
-              << result.FromCache << " from the cache";
-    if (result.Failed > 0)
-        std::cout << ", " << result.Failed << " failed";
+    std::cout << "audit: " << result.files << " files, " << result.rows.size() << " exposures, "
+              << result.distinctExposures << " distinct exposures: " << result.computed << " computed, "
+              << result.fromCache << " from the cache";
+    if (result.failed > 0)
+        std::cout << ", " << result.failed << " failed";
     std::cout << "; results in " << tolvan::exchange::withoutControlBytes(folder.string()) << "\n";
-    if (result.Failed == 0)
+    if (result.failed == 0)
         return 0;
     // The files are written, but exposures that should have a dose have none: not a success.
     std::string reason;
-    for (const AuditRow& row : result.Rows) {
-        if (row.Outcome == RowStatus::CalculationFailed) {
-            reason = row.Status;
+    for (const AuditRow& row : result.rows) {
+        if (row.outcome == RowStatus::CalculationFailed) {
+            reason = row.status;
             break;
         }
     }
-    std::cerr << "tolvan-batch: " << result.Failed << " of " << result.DistinctExposures
+    std::cerr << "tolvan-batch: " << result.failed << " of " << result.distinctExposures
               << " distinct exposures could not be computed (" << tolvan::exchange::withoutControlBytes(reason)
               << "); their rows say so\n";
-    return CalculationsFailed;
+    return calculationsFailed;
 }
 
 }  // namespace audit

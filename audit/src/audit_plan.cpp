@@ -17,13 +17,13 @@ using batch::PlanError;
 using batch::UsageError;
 using ordered_json = tolvan::json::Json;
 
-constexpr const char* ExposuresFile = "exposures.json";
-constexpr const char* ShardResultFormat = "tolvan-batch audit shard result";
+constexpr const char* exposuresFile = "exposures.json";
+constexpr const char* shardResultFormat = "tolvan-batch audit shard result";
 
 // The audit's command line with every path absolute (the operands and the values of the
 // options that name files and folders) and the cache named, as the plan's shards and merge
 // may run in another folder and must all use one cache.
-std::vector<std::string> RecordedAudit(const std::vector<std::string>& arguments, const AuditOptions& options)
+std::vector<std::string> recordedAudit(const std::vector<std::string>& arguments, const AuditOptions& options)
 {
     const auto absolute = [](const std::string& path) {
         return std::filesystem::absolute(path).lexically_normal().string();
@@ -43,26 +43,26 @@ std::vector<std::string> RecordedAudit(const std::vector<std::string>& arguments
             recorded.push_back(absolute(argument));
         } else if (argument.rfind("--", 0) == 0 && equals != std::string::npos) {
             const std::string name = argument.substr(0, equals);
-            recorded.push_back(AuditOptionTakesPath(name) ? name + "=" + absolute(argument.substr(equals + 1))
+            recorded.push_back(auditOptionTakesPath(name) ? name + "=" + absolute(argument.substr(equals + 1))
                                                           : argument);
-        } else if (!AuditOptionTakesValue(argument) || i + 1 >= arguments.size() ||
+        } else if (!auditOptionTakesValue(argument) || i + 1 >= arguments.size() ||
                    (argument.rfind("-j", 0) == 0 && argument.size() > 2)) {
             recorded.push_back(argument);
         } else {
             recorded.push_back(argument);
             ++i;
-            recorded.push_back(AuditOptionTakesPath(argument) ? absolute(arguments[i]) : arguments[i]);
+            recorded.push_back(auditOptionTakesPath(argument) ? absolute(arguments[i]) : arguments[i]);
         }
     }
-    if (!options.CacheFolder) {
+    if (!options.cacheFolder) {
         recorded.push_back("--cache");
-        recorded.push_back(absolute(DefaultCacheFolder().string()));
+        recorded.push_back(absolute(defaultCacheFolder().string()));
     }
     return recorded;
 }
 
 // The cache folder that the recorded command line names (the last --cache wins).
-std::string CacheNamed(const std::vector<std::string>& calculation)
+std::string cacheNamed(const std::vector<std::string>& calculation)
 {
     std::string cache;
     for (std::size_t i = 0; i + 1 < calculation.size(); ++i) {
@@ -81,75 +81,75 @@ std::string CacheNamed(const std::vector<std::string>& calculation)
 class PlanningCalculator : public DoseFactorCalculator {
 public:
     explicit PlanningCalculator(const DoseFactorCalculator& real) : real_(real) { }
-    std::string Version() const override { return real_.Version(); }
-    CalculationAbilities Abilities() const override { return real_.Abilities(); }
-    std::optional<Refusal> Refuses(const ExposureKey& key) const override { return real_.Refuses(key); }
-    std::vector<DoseFactor> Compute(const std::vector<ExposureKey>& keys, const std::function<void(double)>&) override
+    std::string version() const override { return real_.version(); }
+    CalculationAbilities abilities() const override { return real_.abilities(); }
+    std::optional<Refusal> refuses(const ExposureKey& key) const override { return real_.refuses(key); }
+    std::vector<DoseFactor> compute(const std::vector<ExposureKey>& keys, const std::function<void(double)>&) override
     {
         planned_.insert(planned_.end(), keys.begin(), keys.end());
         DoseFactor planned;
-        planned.Failure = "planned";
+        planned.failure = "planned";
         return std::vector<DoseFactor>(keys.size(), planned);
     }
-    const std::vector<ExposureKey>& Planned() const { return planned_; }
+    const std::vector<ExposureKey>& planned() const { return planned_; }
 
 private:
     const DoseFactorCalculator& real_;
     std::vector<ExposureKey> planned_;
 };
 
-AuditOptions PlannedOptions(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+AuditOptions plannedOptions(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
                             const std::filesystem::path& executableFolder)
 {
-    std::vector<std::string> arguments(plan.Calculation.begin() + 1, plan.Calculation.end());
+    std::vector<std::string> arguments(plan.calculation.begin() + 1, plan.calculation.end());
     // After the operands' "--", options would be read as paths: the installation's go before it.
     const auto operands = std::find(arguments.begin(), arguments.end(), std::string("--"));
     arguments.insert(operands, installationArguments.begin(), installationArguments.end());
     try {
-        return ParseAuditOptions(arguments, executableFolder);
+        return parseAuditOptions(arguments, executableFolder);
     } catch (const UsageError& error) {
-        throw PlanError((plan.Folder / "calculation").string() + ": " + error.what());
+        throw PlanError((plan.folder / "calculation").string() + ": " + error.what());
     }
 }
 
-std::vector<ExposureKey> PlannedKeys(const batch::Plan& plan)
+std::vector<ExposureKey> plannedKeys(const batch::Plan& plan)
 {
-    const std::filesystem::path file = plan.Folder / ExposuresFile;
+    const std::filesystem::path file = plan.folder / exposuresFile;
     std::vector<ExposureKey> keys;
     try {
-        keys = ExposureKeysFromJson(tolvan::format::ReadWholeFile(file), file.string());
+        keys = exposureKeysFromJson(tolvan::format::ReadWholeFile(file), file.string());
     } catch (const tolvan::format::FileError& error) {
         throw PlanError(error.what());
     }
-    if (keys.size() != plan.Shards) {
+    if (keys.size() != plan.shards) {
         throw PlanError(file.string() + ": " + std::to_string(keys.size()) + " exposures for a plan of " +
-                        std::to_string(plan.Shards) + " shards");
+                        std::to_string(plan.shards) + " shards");
     }
     return keys;
 }
 
-std::string ShardResultJson(const batch::Plan& plan, std::size_t shard, const ExposureKey& key)
+std::string shardResultJson(const batch::Plan& plan, std::size_t shard, const ExposureKey& key)
 {
     ordered_json result;
-    result["format"] = ShardResultFormat;
+    result["format"] = shardResultFormat;
     result["version"] = 1;
-    result["plan"] = plan.Fingerprint;
+    result["plan"] = plan.fingerprint;
     result["shard"] = shard;
-    result["exposure"] = key.Text();
+    result["exposure"] = key.text();
     return tolvan::json::text(result) + "\n";
 }
 
 // Why shard `k`'s result cannot be used, if it cannot.
-std::optional<std::string> ShardResultProblem(const batch::Plan& plan, std::size_t k, const ExposureKey& key)
+std::optional<std::string> shardResultProblem(const batch::Plan& plan, std::size_t k, const ExposureKey& key)
 {
-    const std::filesystem::path file = plan.ResultFile(k);
+    const std::filesystem::path file = plan.resultFile(k);
     std::error_code error;
     if (!std::filesystem::exists(file, error))
         return file.string() + ": missing";
     try {
         const ordered_json result = tolvan::json::parse(tolvan::format::ReadWholeFile(file));
-        if (result.value("format", "") != ShardResultFormat || result.value("plan", "") != plan.Fingerprint ||
-            result.value("shard", std::size_t(-1)) != k || result.value("exposure", "") != key.Text()) {
+        if (result.value("format", "") != shardResultFormat || result.value("plan", "") != plan.fingerprint ||
+            result.value("shard", std::size_t(-1)) != k || result.value("exposure", "") != key.text()) {
             return file.string() + ": of another plan, shard or exposure";
         }
     } catch (const std::exception& e) {
@@ -160,57 +160,57 @@ std::optional<std::string> ShardResultProblem(const batch::Plan& plan, std::size
 
 }  // namespace
 
-std::string ExposureKeysJson(const std::vector<ExposureKey>& keys)
+std::string exposureKeysJson(const std::vector<ExposureKey>& keys)
 {
     ordered_json list = ordered_json::array();
     for (const ExposureKey& key : keys) {
         ordered_json k;
-        k["text"] = key.Text();
-        k["target"] = key.Target;
+        k["text"] = key.text();
+        k["target"] = key.target;
         k["filters"] = ordered_json::array();
-        for (const auto& [material, mm] : key.Filters)
+        for (const auto& [material, mm] : key.filters)
             k["filters"].push_back({material, mm});
-        k["kv"] = key.Kv;
-        k["thickness_mm"] = key.ThicknessMm;
-        k["glandular_percent"] = key.GlandularPercent;
-        k["sid_mm"] = key.SidMm;
-        k["gap_mm"] = key.GapMm;
-        k["shell_mm"] = key.ShellMm;
+        k["kv"] = key.kv;
+        k["thickness_mm"] = key.thicknessMm;
+        k["glandular_percent"] = key.glandularPercent;
+        k["sid_mm"] = key.sidMm;
+        k["gap_mm"] = key.gapMm;
+        k["shell_mm"] = key.shellMm;
         k["pulses"] = ordered_json::array();
-        for (const auto& [kv, share] : key.Pulses)
+        for (const auto& [kv, share] : key.pulses)
             k["pulses"].push_back({kv, share});
-        k["projections"] = key.Projections;
-        k["sweep_deg"] = key.SweepDeg;
-        k["tube_angle_deg"] = key.TubeAngleDeg;
-        k["match_hvl_mm"] = key.MatchHvlMm;
+        k["projections"] = key.projections;
+        k["sweep_deg"] = key.sweepDeg;
+        k["tube_angle_deg"] = key.tubeAngleDeg;
+        k["match_hvl_mm"] = key.matchHvlMm;
         list.push_back(std::move(k));
     }
     return tolvan::json::text(list) + "\n";
 }
 
-std::vector<ExposureKey> ExposureKeysFromJson(const std::string& text, const std::string& origin)
+std::vector<ExposureKey> exposureKeysFromJson(const std::string& text, const std::string& origin)
 {
     std::vector<ExposureKey> keys;
     try {
         const ordered_json list = tolvan::json::parse(text);
         for (const ordered_json& k : list) {
             ExposureKey key;
-            key.Target = k.at("target").get<std::string>();
+            key.target = k.at("target").get<std::string>();
             for (const ordered_json& f : k.at("filters"))
-                key.Filters.emplace_back(f.at(0).get<std::string>(), f.at(1).get<double>());
-            key.Kv = k.at("kv").get<double>();
-            key.ThicknessMm = k.at("thickness_mm").get<int>();
-            key.GlandularPercent = k.at("glandular_percent").get<int>();
-            key.SidMm = k.at("sid_mm").get<int>();
-            key.GapMm = k.at("gap_mm").get<int>();
-            key.ShellMm = k.at("shell_mm").get<int>();
+                key.filters.emplace_back(f.at(0).get<std::string>(), f.at(1).get<double>());
+            key.kv = k.at("kv").get<double>();
+            key.thicknessMm = k.at("thickness_mm").get<int>();
+            key.glandularPercent = k.at("glandular_percent").get<int>();
+            key.sidMm = k.at("sid_mm").get<int>();
+            key.gapMm = k.at("gap_mm").get<int>();
+            key.shellMm = k.at("shell_mm").get<int>();
             for (const ordered_json& p : k.at("pulses"))
-                key.Pulses.emplace_back(p.at(0).get<double>(), p.at(1).get<double>());
-            key.Projections = k.at("projections").get<int>();
-            key.SweepDeg = k.at("sweep_deg").get<double>();
-            key.TubeAngleDeg = k.at("tube_angle_deg").get<double>();
-            key.MatchHvlMm = k.at("match_hvl_mm").get<double>();
-            if (key.Text() != k.at("text").get<std::string>()) {
+                key.pulses.emplace_back(p.at(0).get<double>(), p.at(1).get<double>());
+            key.projections = k.at("projections").get<int>();
+            key.sweepDeg = k.at("sweep_deg").get<double>();
+            key.tubeAngleDeg = k.at("tube_angle_deg").get<double>();
+            key.matchHvlMm = k.at("match_hvl_mm").get<double>();
+            if (key.text() != k.at("text").get<std::string>()) {
                 throw PlanError(origin + ": the exposure \"" + k.at("text").get<std::string>() +
                                 "\" does not read back as itself (a plan of another version of tolvan-batch?)");
             }
@@ -224,80 +224,80 @@ std::vector<ExposureKey> ExposureKeysFromJson(const std::string& text, const std
     return keys;
 }
 
-bool IsAuditPlan(const batch::Plan& plan)
+bool isAuditPlan(const batch::Plan& plan)
 {
-    return !plan.Calculation.empty() && plan.Calculation.front() == "audit";
+    return !plan.calculation.empty() && plan.calculation.front() == "audit";
 }
 
-std::string PlanAudit(const std::filesystem::path& planFolder, const std::vector<std::string>& auditArguments,
+std::string planAudit(const std::filesystem::path& planFolder, const std::vector<std::string>& auditArguments,
                       const std::filesystem::path& executableFolder)
 {
-    const AuditOptions parsed = ParseAuditOptions(auditArguments, executableFolder);
-    if (parsed.Help)
-        return AuditUsage();
-    const std::vector<std::string> calculation = RecordedAudit(auditArguments, parsed);
+    const AuditOptions parsed = parseAuditOptions(auditArguments, executableFolder);
+    if (parsed.help)
+        return auditUsage();
+    const std::vector<std::string> calculation = recordedAudit(auditArguments, parsed);
     const std::filesystem::path program = executableFolder / "tolvan-batch";
-    batch::CheckPlanLines(std::filesystem::absolute(planFolder).lexically_normal(), calculation, program);
+    batch::checkPlanLines(std::filesystem::absolute(planFolder).lexically_normal(), calculation, program);
     // As the audit would refuse it when it is run: an output folder that is there already.
-    const std::filesystem::path out = parsed.OutputFolder.value_or("");
+    const std::filesystem::path out = parsed.outputFolder.value_or("");
     std::error_code error;
-    if (!out.empty() && !parsed.Force && std::filesystem::exists(std::filesystem::symlink_status(out, error)))
+    if (!out.empty() && !parsed.force && std::filesystem::exists(std::filesystem::symlink_status(out, error)))
         throw UsageError(out.string() + ": the output folder exists (--force writes into it)");
-    const AuditOptions options = PreparedForRunning(parsed);
-    const std::unique_ptr<DoseFactorCalculator> calculator = CalculatorOf(options);
+    const AuditOptions options = preparedForRunning(parsed);
+    const std::unique_ptr<DoseFactorCalculator> calculator = calculatorOf(options);
     PlanningCalculator planning(*calculator);
     const AuditResult result =
-        AuditFiles(options.Inputs, options.Settings, planning, CacheOf(options), [](const std::string&) {});
-    const std::vector<ExposureKey>& keys = planning.Planned();
-    const std::string merge = batch::ShellQuoted(program.string()) + " merge ";
+        auditFiles(options.inputs, options.settings, planning, cacheOf(options), [](const std::string&) {});
+    const std::vector<ExposureKey>& keys = planning.planned();
+    const std::string merge = batch::shellQuoted(program.string()) + " merge ";
     if (keys.empty()) {
-        return "Nothing to plan: the cache holds all " + std::to_string(result.DistinctExposures) +
-            " distinct exposures of the " + std::to_string(result.Rows.size()) +
+        return "Nothing to plan: the cache holds all " + std::to_string(result.distinctExposures) +
+            " distinct exposures of the " + std::to_string(result.rows.size()) +
             " exposures; the audit itself computes nothing.\n";
     }
-    const batch::Plan plan = batch::WritePlanFolder(planFolder, calculation, std::nullopt, keys.size(), program, [] {},
-                                                    {{ExposuresFile, ExposureKeysJson(keys)}});
-    const std::string folder = batch::ShellQuoted(plan.Folder.string());
-    return "Planned " + std::to_string(plan.Shards) + " shards in " + plan.Folder.string() + ": the distinct " +
-        "exposures of " + std::to_string(result.Rows.size()) + " that the cache does not hold (" +
-        std::to_string(result.DistinctExposures - keys.size()) +
+    const batch::Plan plan = batch::writePlanFolder(planFolder, calculation, std::nullopt, keys.size(), program, [] {},
+                                                    {{exposuresFile, exposureKeysJson(keys)}});
+    const std::string folder = batch::shellQuoted(plan.folder.string());
+    return "Planned " + std::to_string(plan.shards) + " shards in " + plan.folder.string() + ": the distinct " +
+        "exposures of " + std::to_string(result.rows.size()) + " that the cache does not hold (" +
+        std::to_string(result.distinctExposures - keys.size()) +
         " it does).\n"
         "Run them with GNU parallel:  parallel < " +
-        batch::ShellQuoted((plan.Folder / "commands").string()) +
+        batch::shellQuoted((plan.folder / "commands").string()) +
         "\n"
         "or as a Slurm job array:     jid=$(sbatch --parsable " +
-        batch::ShellQuoted((plan.Folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
-        batch::ShellQuoted((plan.Folder / "merge.sbatch").string()) + "\nthen:                        " + merge +
-        folder + "\n(the shards and the merge share the cache " + CacheNamed(calculation) + ")\n";
+        batch::shellQuoted((plan.folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
+        batch::shellQuoted((plan.folder / "merge.sbatch").string()) + "\nthen:                        " + merge +
+        folder + "\n(the shards and the merge share the cache " + cacheNamed(calculation) + ")\n";
 }
 
-void RunAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
+void runAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder)
 {
-    if (shard >= plan.Shards) {
+    if (shard >= plan.shards) {
         throw UsageError("shard " + std::to_string(shard) + ": the plan has the shards 0 to " +
-                         std::to_string(plan.Shards - 1));
+                         std::to_string(plan.shards - 1));
     }
-    const ExposureKey key = PlannedKeys(plan)[shard];
-    const AuditOptions options = PlannedOptions(plan, installationArguments, executableFolder);
-    const std::unique_ptr<DoseFactorCalculator> calculator = CalculatorOf(options);
-    const CachedComputation computed = FactorsFor({key}, *calculator, CacheOf(options), [](double) {});
-    for (const std::string& notice : computed.Notices)
+    const ExposureKey key = plannedKeys(plan)[shard];
+    const AuditOptions options = plannedOptions(plan, installationArguments, executableFolder);
+    const std::unique_ptr<DoseFactorCalculator> calculator = calculatorOf(options);
+    const CachedComputation computed = factorsFor({key}, *calculator, cacheOf(options), [](double) {});
+    for (const std::string& notice : computed.notices)
         std::cerr << "tolvan-batch: " << notice << "\n";
-    const DoseFactor& factor = computed.Factors.front();
-    if (!factor.Failure.empty())
-        throw std::runtime_error("shard " + std::to_string(shard) + " (" + key.Text() + "): " + factor.Failure);
-    tolvan::exchange::writeWholeFile(plan.ResultFile(shard), ShardResultJson(plan, shard, key));
+    const DoseFactor& factor = computed.factors.front();
+    if (!factor.failure.empty())
+        throw std::runtime_error("shard " + std::to_string(shard) + " (" + key.text() + "): " + factor.failure);
+    tolvan::exchange::writeWholeFile(plan.resultFile(shard), shardResultJson(plan, shard, key));
 }
 
-int MergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder)
 {
-    const std::vector<ExposureKey> keys = PlannedKeys(plan);
+    const std::vector<ExposureKey> keys = plannedKeys(plan);
     std::vector<std::size_t> unusable;
     std::string problems;
-    for (std::size_t k = 0; k < plan.Shards; ++k) {
-        if (const auto problem = ShardResultProblem(plan, k, keys[k])) {
+    for (std::size_t k = 0; k < plan.shards; ++k) {
+        if (const auto problem = shardResultProblem(plan, k, keys[k])) {
             unusable.push_back(k);
             problems += "\n  " + *problem;
         }
@@ -306,12 +306,12 @@ int MergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& inst
         std::string list;
         for (const std::size_t k : unusable)
             list += (list.empty() ? "" : " ") + std::to_string(k);
-        throw PlanError(std::to_string(unusable.size()) + " of " + std::to_string(plan.Shards) +
+        throw PlanError(std::to_string(unusable.size()) + " of " + std::to_string(plan.shards) +
                         " exposures are not computed:" + problems + "\nRun those shards again (" +
-                        batch::ShellQuoted((executableFolder / "tolvan-batch").string()) + " shard " +
-                        batch::ShellQuoted(plan.Folder.string()) + " K for K in " + list + ")");
+                        batch::shellQuoted((executableFolder / "tolvan-batch").string()) + " shard " +
+                        batch::shellQuoted(plan.folder.string()) + " K for K in " + list + ")");
     }
-    return RunAudit(PlannedOptions(plan, installationArguments, executableFolder));
+    return runAudit(plannedOptions(plan, installationArguments, executableFolder));
 }
 
 }  // namespace audit

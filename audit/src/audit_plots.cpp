@@ -23,28 +23,28 @@
 namespace audit {
 namespace {
 
-constexpr int Width = 900, Height = 600;
-constexpr int Left = 80, Right = 30, Top = 50, Bottom = 70;
+constexpr int width = 900, height = 600;
+constexpr int left = 80, right = 30, top = 50, bottom = 70;
 
 enum class Marker { Circle, Triangle };
 
 struct Series {
-    QString Name;
-    QColor Colour;
-    std::vector<std::pair<double, double>> Points;
-    Marker Shape = Marker::Circle;
+    QString name;
+    QColor colour;
+    std::vector<std::pair<double, double>> points;
+    Marker shape = Marker::Circle;
 };
 
 // A line through tabulated points, such as a reference level.
 struct Curve {
-    QString Name;
-    QColor Colour;
-    Qt::PenStyle Style;
-    std::vector<std::pair<double, double>> Points;
+    QString name;
+    QColor colour;
+    Qt::PenStyle style;
+    std::vector<std::pair<double, double>> points;
 };
 
 // Fonts need a GUI application; the audit has none, so one without a screen is made.
-void EnsureGuiApplication()
+void ensureGuiApplication()
 {
     if (QCoreApplication::instance())
         return;
@@ -62,7 +62,7 @@ void EnsureGuiApplication()
     static std::unique_ptr<QGuiApplication> application = std::make_unique<QGuiApplication>(argc, argv);
 }
 
-double NiceStep(double range)
+double niceStep(double range)
 {
     const double raw = range / 6;
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
@@ -73,7 +73,7 @@ double NiceStep(double range)
     return 10 * power;
 }
 
-void DrawMarker(QPainter& painter, QPointF at, Marker shape, double size)
+void drawMarker(QPainter& painter, QPointF at, Marker shape, double size)
 {
     if (shape == Marker::Circle) {
         painter.drawEllipse(at, size, size);
@@ -84,28 +84,28 @@ void DrawMarker(QPainter& painter, QPointF at, Marker shape, double size)
     painter.drawPolygon(corners, 3);
 }
 
-QImage Plot(const QString& title, const QString& yLabel, const std::vector<Series>& series,
+QImage plot(const QString& title, const QString& yLabel, const std::vector<Series>& series,
             const std::vector<Curve>& curves, double yReference)
 {
     double xMin = 0, xMax = 110, yMax = 0;
     for (const auto& s : series) {
-        for (const auto& [x, y] : s.Points) {
+        for (const auto& [x, y] : s.points) {
             xMax = std::max(xMax, x);
             yMax = std::max(yMax, y);
         }
     }
     for (const auto& c : curves) {
-        for (const auto& [x, y] : c.Points)
+        for (const auto& [x, y] : c.points)
             yMax = std::max(yMax, y);
     }
     yMax = yMax > 0 ? yMax * 1.1 : 1.0;
     if (yReference > 0)
         yMax = std::max(yMax, yReference * 1.5);
-    QImage image(Width, Height, QImage::Format_RGB32);
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF area(Left, Top, Width - Left - Right, Height - Top - Bottom);
+    const QRectF area(left, top, width - left - right, height - top - bottom);
     const auto at = [&](double x, double y) {
         return QPointF(area.left() + (x - xMin) / (xMax - xMin) * area.width(),
                        area.bottom() - y / yMax * area.height());
@@ -114,7 +114,7 @@ QImage Plot(const QString& title, const QString& yLabel, const std::vector<Serie
     font.setPixelSize(14);
     painter.setFont(font);
     painter.setPen(QColor(220, 220, 220));
-    const double xStep = NiceStep(xMax - xMin), yStep = NiceStep(yMax);
+    const double xStep = niceStep(xMax - xMin), yStep = niceStep(yMax);
     for (double x = xMin; x <= xMax + 1e-9; x += xStep)
         painter.drawLine(at(x, 0), at(x, yMax));
     for (double y = 0; y <= yMax + 1e-9; y += yStep)
@@ -125,10 +125,10 @@ QImage Plot(const QString& title, const QString& yLabel, const std::vector<Serie
         painter.drawText(QRectF(at(x, 0).x() - 30, area.bottom() + 4, 60, 20), Qt::AlignCenter, QString::number(x));
     }
     for (double y = 0; y <= yMax + 1e-9; y += yStep) {
-        painter.drawText(QRectF(4, at(0, y).y() - 10, Left - 10, 20), Qt::AlignRight | Qt::AlignVCenter,
+        painter.drawText(QRectF(4, at(0, y).y() - 10, left - 10, 20), Qt::AlignRight | Qt::AlignVCenter,
                          QString::number(y));
     }
-    painter.drawText(QRectF(area.left(), Height - 40, area.width(), 24), Qt::AlignCenter, "compressed thickness (mm)");
+    painter.drawText(QRectF(area.left(), height - 40, area.width(), 24), Qt::AlignCenter, "compressed thickness (mm)");
     painter.save();
     painter.translate(18, area.center().y());
     painter.rotate(-90);
@@ -136,7 +136,7 @@ QImage Plot(const QString& title, const QString& yLabel, const std::vector<Serie
     painter.restore();
     font.setPixelSize(17);
     painter.setFont(font);
-    painter.drawText(QRectF(0, 10, Width, 28), Qt::AlignCenter, title);
+    painter.drawText(QRectF(0, 10, width, 28), Qt::AlignCenter, title);
     font.setPixelSize(14);
     painter.setFont(font);
     if (yReference > 0) {
@@ -146,30 +146,30 @@ QImage Plot(const QString& title, const QString& yLabel, const std::vector<Serie
     int legend = 0;
     const auto legendMark = [&] { return QPointF(area.left() + 16, area.top() + 18 + 20 * legend++); };
     for (const auto& c : curves) {
-        painter.setPen(QPen(c.Colour, 1.5, c.Style));
-        for (std::size_t i = 1; i < c.Points.size(); ++i)
-            painter.drawLine(at(c.Points[i - 1].first, c.Points[i - 1].second),
-                             at(c.Points[i].first, c.Points[i].second));
+        painter.setPen(QPen(c.colour, 1.5, c.style));
+        for (std::size_t i = 1; i < c.points.size(); ++i)
+            painter.drawLine(at(c.points[i - 1].first, c.points[i - 1].second),
+                             at(c.points[i].first, c.points[i].second));
         const QPointF mark = legendMark();
         painter.drawLine(mark - QPointF(8, 0), mark + QPointF(8, 0));
         painter.setPen(Qt::black);
-        painter.drawText(mark + QPointF(14, 5), c.Name);
+        painter.drawText(mark + QPointF(14, 5), c.name);
     }
     for (const auto& s : series) {
-        painter.setPen(QPen(s.Colour, 1.5));
-        painter.setBrush(s.Colour);
-        for (const auto& [x, y] : s.Points)
-            DrawMarker(painter, at(x, y), s.Shape, 3.5);
+        painter.setPen(QPen(s.colour, 1.5));
+        painter.setBrush(s.colour);
+        for (const auto& [x, y] : s.points)
+            drawMarker(painter, at(x, y), s.shape, 3.5);
         const QPointF mark = legendMark();
-        DrawMarker(painter, mark, s.Shape, 4);
+        drawMarker(painter, mark, s.shape, 4);
         painter.setPen(Qt::black);
-        painter.drawText(mark + QPointF(14, 5), s.Name + " (" + QString::number(s.Points.size()) + ")");
+        painter.drawText(mark + QPointF(14, 5), s.name + " (" + QString::number(s.points.size()) + ")");
     }
     painter.end();
     return image;
 }
 
-std::string PngBytes(const QImage& image)
+std::string pngBytes(const QImage& image)
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -180,27 +180,27 @@ std::string PngBytes(const QImage& image)
 
 // Encoded in memory, then written as every other output is (writeWholeFile): a link or
 // a file planted at the picture's name is replaced, never written through.
-void Save(const QImage& image, const std::filesystem::path& file)
+void save(const QImage& image, const std::filesystem::path& file)
 {
-    tolvan::exchange::writeWholeFile(file, PngBytes(image));
+    tolvan::exchange::writeWholeFile(file, pngBytes(image));
 }
 
-std::vector<Curve> LevelCurves(const std::vector<ReferenceLevel>& levels)
+std::vector<Curve> levelCurves(const std::vector<ReferenceLevel>& levels)
 {
     static const QColor colours[] = {QColor(190, 30, 30), QColor(230, 150, 20), QColor(120, 60, 160),
                                      QColor(90, 90, 90)};
     std::vector<Curve> curves;
     for (const ReferenceLevel& level : levels) {
-        if (level.To != ReferenceLevel::Applies::TwoDimensional)
+        if (level.to != ReferenceLevel::Applies::TwoDimensional)
             continue;
         const QColor colour = colours[std::min<std::size_t>(curves.size(), std::size(colours) - 1)];
-        curves.push_back({QString::fromStdString(level.Name) + " level (2D)", colour,
-                          curves.empty() ? Qt::DashLine : Qt::DotLine, level.Points});
+        curves.push_back({QString::fromStdString(level.name) + " level (2D)", colour,
+                          curves.empty() ? Qt::DashLine : Qt::DotLine, level.points});
     }
     return curves;
 }
 
-QColor DeviceColour(std::size_t index)
+QColor deviceColour(std::size_t index)
 {
     static const QColor palette[] = {
         QColor(31, 119, 180), QColor(255, 127, 14),  QColor(44, 160, 44),   QColor(214, 39, 40),  QColor(148, 103, 189),
@@ -209,25 +209,25 @@ QColor DeviceColour(std::size_t index)
 }
 
 // Per device and kind of exposure, one series of (thickness, value of the row).
-std::vector<Series> ByDevice(const std::vector<AuditRow>& rows,
+std::vector<Series> byDevice(const std::vector<AuditRow>& rows,
                              const std::function<std::optional<double>(const AuditRow&)>& value)
 {
     std::map<std::string, std::size_t> deviceIndex;
     std::map<std::pair<std::string, bool>, Series> series;
     for (const AuditRow& row : rows) {
         const std::optional<double> y = value(row);
-        if (!row.ThicknessRecordedMm || !y || !OfAPatient(row.Outcome))
+        if (!row.thicknessRecordedMm || !y || !ofAPatient(row.outcome))
             continue;
-        const std::size_t index = deviceIndex.emplace(row.Device, deviceIndex.size()).first->second;
-        const bool tomosynthesis = IsTomosynthesis(row);
-        Series& s = series[{row.Device, tomosynthesis}];
-        if (s.Points.empty()) {
-            const std::string name = row.Device.empty() ? std::string("unknown device") : row.Device;
-            s.Name = QString::fromStdString(name) + (tomosynthesis ? ", tomosynthesis" : ", 2D");
-            s.Colour = DeviceColour(index);
-            s.Shape = tomosynthesis ? Marker::Triangle : Marker::Circle;
+        const std::size_t index = deviceIndex.emplace(row.device, deviceIndex.size()).first->second;
+        const bool tomosynthesis = isTomosynthesis(row);
+        Series& s = series[{row.device, tomosynthesis}];
+        if (s.points.empty()) {
+            const std::string name = row.device.empty() ? std::string("unknown device") : row.device;
+            s.name = QString::fromStdString(name) + (tomosynthesis ? ", tomosynthesis" : ", 2D");
+            s.colour = deviceColour(index);
+            s.shape = tomosynthesis ? Marker::Triangle : Marker::Circle;
         }
-        s.Points.emplace_back(*row.ThicknessRecordedMm, *y);
+        s.points.emplace_back(*row.thicknessRecordedMm, *y);
     }
     std::vector<Series> out;
     for (auto& [key, s] : series)
@@ -245,7 +245,7 @@ public:
         const char* was = std::getenv("XDG_RUNTIME_DIR");
         if (was)
             return;
-        ::setenv("XDG_RUNTIME_DIR", folder_.Path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", folder_.path().c_str(), 1);
         lent_ = true;
     }
     ~RuntimeFolderForQt()
@@ -263,42 +263,42 @@ private:
 
 }  // namespace
 
-void WritePlots(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels,
+void writePlots(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels,
                 const std::filesystem::path& folder)
 {
     RuntimeFolderForQt runtime;
-    EnsureGuiApplication();
+    ensureGuiApplication();
     Series unit{"unit's AGD", QColor(200, 80, 40), {}};
     Series system{"system's AGD", QColor(30, 90, 200), {}};
     Series ratio{"system / unit", QColor(40, 140, 60), {}};
     for (const AuditRow& row : rows) {
-        if (!row.ThicknessRecordedMm || !OfAPatient(row.Outcome))
+        if (!row.thicknessRecordedMm || !ofAPatient(row.outcome))
             continue;
-        const double t = *row.ThicknessRecordedMm;
-        if (row.UnitAgdMGy && *row.UnitAgdMGy > 0)
-            unit.Points.emplace_back(t, *row.UnitAgdMGy);
-        if (row.SystemAgdMGy)
-            system.Points.emplace_back(t, *row.SystemAgdMGy);
-        if (row.Ratio)
-            ratio.Points.emplace_back(t, *row.Ratio);
+        const double t = *row.thicknessRecordedMm;
+        if (row.unitAgdMGy && *row.unitAgdMGy > 0)
+            unit.points.emplace_back(t, *row.unitAgdMGy);
+        if (row.systemAgdMGy)
+            system.points.emplace_back(t, *row.systemAgdMGy);
+        if (row.ratio)
+            ratio.points.emplace_back(t, *row.ratio);
     }
-    Save(Plot("Average glandular dose per exposure", "AGD (mGy)", {unit, system}, LevelCurves(levels), 0),
+    save(plot("Average glandular dose per exposure", "AGD (mGy)", {unit, system}, levelCurves(levels), 0),
          folder / "agd-vs-thickness.png");
-    Save(Plot("System's AGD over the unit's", "ratio system / unit", {ratio}, {}, 1.0),
+    save(plot("System's AGD over the unit's", "ratio system / unit", {ratio}, {}, 1.0),
          folder / "ratio-vs-thickness.png");
 }
 
-ReportPictures DrawReportPictures(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels)
+ReportPictures drawReportPictures(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels)
 {
     RuntimeFolderForQt runtime;
-    EnsureGuiApplication();
-    const auto systemAgd = [](const AuditRow& r) { return r.SystemAgdMGy; };
-    const auto ratio = [](const AuditRow& r) { return r.Ratio; };
+    ensureGuiApplication();
+    const auto systemAgd = [](const AuditRow& r) { return r.systemAgdMGy; };
+    const auto ratio = [](const AuditRow& r) { return r.ratio; };
     ReportPictures pictures;
-    pictures.AgdByDevice = PngBytes(Plot("System's average glandular dose by device", "AGD (mGy)",
-                                         ByDevice(rows, systemAgd), LevelCurves(levels), 0));
-    pictures.RatioByDevice = PngBytes(
-        Plot("System's AGD over the unit's, by device", "ratio system / unit", ByDevice(rows, ratio), {}, 1.0));
+    pictures.agdByDevice = pngBytes(plot("System's average glandular dose by device", "AGD (mGy)",
+                                         byDevice(rows, systemAgd), levelCurves(levels), 0));
+    pictures.ratioByDevice = pngBytes(
+        plot("System's AGD over the unit's, by device", "ratio system / unit", byDevice(rows, ratio), {}, 1.0));
     return pictures;
 }
 

@@ -9,12 +9,12 @@
 namespace audit {
 namespace {
 
-bool Has(const std::vector<std::string>& names, const std::string& name)
+bool has(const std::vector<std::string>& names, const std::string& name)
 {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::string Number(double value)
+std::string number(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
@@ -23,21 +23,21 @@ std::string Number(double value)
 
 }  // namespace
 
-std::string MaterialWord(const std::string& material)
+std::string materialWord(const std::string& material)
 {
     std::string word = material;
     std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return std::tolower(c); });
     return word;
 }
 
-std::optional<Refusal> RefusalOf(const ExposureKey& key, const CalculationAbilities& abilities)
+std::optional<Refusal> refusalOf(const ExposureKey& key, const CalculationAbilities& abilities)
 {
-    if (!Has(abilities.Targets, key.Target))
-        return Refusal{RowStatus::BeamNotModelled, "beam not modelled: " + MaterialWord(key.Target) + " target"};
+    if (!has(abilities.targets, key.target))
+        return Refusal{RowStatus::BeamNotModelled, "beam not modelled: " + materialWord(key.target) + " target"};
     std::vector<std::string> outside;
-    for (const auto& [material, mm] : key.Filters) {
-        if (!Has(abilities.Filters, material) && !Has(outside, MaterialWord(material)))
-            outside.push_back(MaterialWord(material));
+    for (const auto& [material, mm] : key.filters) {
+        if (!has(abilities.filters, material) && !has(outside, materialWord(material)))
+            outside.push_back(materialWord(material));
     }
     if (!outside.empty()) {
         std::string names;
@@ -45,39 +45,39 @@ std::optional<Refusal> RefusalOf(const ExposureKey& key, const CalculationAbilit
             names += (names.empty() ? "" : ", ") + name;
         return Refusal{RowStatus::BeamNotModelled, "beam not modelled: " + names + " filter"};
     }
-    if (key.Projections > 1 && !abilities.Sweeps) {
+    if (key.projections > 1 && !abilities.sweeps) {
         return Refusal{RowStatus::NotModelled,
-                       "not modelled: tomosynthesis sweep of " + std::to_string(key.Projections) +
-                           " projections over " + Number(key.SweepDeg) + " deg (the dose library has no sweep)"};
+                       "not modelled: tomosynthesis sweep of " + std::to_string(key.projections) +
+                           " projections over " + number(key.sweepDeg) + " deg (the dose library has no sweep)"};
     }
-    if (key.TubeAngleDeg != 0.0 && !abilities.AngledTube) {
+    if (key.tubeAngleDeg != 0.0 && !abilities.angledTube) {
         return Refusal{RowStatus::NotModelled,
-                       "not modelled: the tube at " + Number(key.TubeAngleDeg) +
+                       "not modelled: the tube at " + number(key.tubeAngleDeg) +
                            " deg to the detector (the dose library's tube is upright)"};
     }
     constexpr auto thickness = EngineLimits::thicknessMm;
-    if (key.ThicknessMm > thickness.highest || key.ThicknessMm < thickness.lowest) {
+    if (key.thicknessMm > thickness.highest || key.thicknessMm < thickness.lowest) {
         return Refusal{RowStatus::OutsideRange,
                        "thickness outside the engine's range (" + std::to_string(thickness.lowest) + "-" +
-                           std::to_string(thickness.highest) + " mm): " + std::to_string(key.ThicknessMm) + " mm"};
+                           std::to_string(thickness.highest) + " mm): " + std::to_string(key.thicknessMm) + " mm"};
     }
     constexpr int interior = EngineLimits::leastMixtureMm;
-    if (key.ShellMm > 0 && key.ThicknessMm < 2 * key.ShellMm + interior) {
+    if (key.shellMm > 0 && key.thicknessMm < 2 * key.shellMm + interior) {
         return Refusal{RowStatus::OutsideRange,
-                       "thickness " + std::to_string(key.ThicknessMm) + " mm leaves less than " +
-                           std::to_string(interior) + " mm inside two " + std::to_string(key.ShellMm) + " mm shells"};
+                       "thickness " + std::to_string(key.thicknessMm) + " mm leaves less than " +
+                           std::to_string(interior) + " mm inside two " + std::to_string(key.shellMm) + " mm shells"};
     }
     const int leastSidMm = static_cast<int>(EngineLimits::sourceImageDistanceCm.lowest * 10);
     const int mostSidMm = static_cast<int>(EngineLimits::sourceImageDistanceCm.highest * 10);
-    if (key.SidMm < leastSidMm || key.SidMm > mostSidMm) {
+    if (key.sidMm < leastSidMm || key.sidMm > mostSidMm) {
         return Refusal{RowStatus::OutsideRange,
                        "source-to-image distance outside the engine's range (" + std::to_string(leastSidMm) + "-" +
-                           std::to_string(mostSidMm) + " mm): " + std::to_string(key.SidMm) + " mm"};
+                           std::to_string(mostSidMm) + " mm): " + std::to_string(key.sidMm) + " mm"};
     }
-    if (!tolvan::spectrum::TubeVoltageAccepted(key.Kv)) {
+    if (!tolvan::spectrum::TubeVoltageAccepted(key.kv)) {
         return Refusal{RowStatus::OutsideRange,
-                       "tube voltage outside " + Number(tolvan::spectrum::LeastTubeVoltage) + "-" +
-                           Number(tolvan::spectrum::MostTubeVoltage) + " kV: " + Number(key.Kv) + " kV"};
+                       "tube voltage outside " + number(tolvan::spectrum::LeastTubeVoltage) + "-" +
+                           number(tolvan::spectrum::MostTubeVoltage) + " kV: " + number(key.kv) + " kV"};
     }
     return std::nullopt;
 }

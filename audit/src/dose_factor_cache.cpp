@@ -16,10 +16,10 @@
 namespace audit {
 namespace {
 
-constexpr const char* Header = "tolvan dose factor 2";
-constexpr const char* DigestPrefix = "digest ";
+constexpr const char* header = "tolvan dose factor 2";
+constexpr const char* digestPrefix = "digest ";
 
-std::string Number(double value)
+std::string number(double value)
 {
     std::ostringstream out;
     out.precision(17);
@@ -29,13 +29,13 @@ std::string Number(double value)
 
 // The digest of an entry's lines before it: they hold the key and the version, so an
 // entry copied to another exposure's name is found out too.
-std::string DigestOf(const std::string& content)
+std::string digestOf(const std::string& content)
 {
     return tolvan::hash::fnv1aHex(content);
 }
 
 // The whole text as a number, or none (strtod alone would take "0.3junk").
-std::optional<double> NumberText(const std::string& text)
+std::optional<double> numberText(const std::string& text)
 {
     if (text.empty())
         return std::nullopt;
@@ -48,21 +48,21 @@ std::optional<double> NumberText(const std::string& text)
 }
 
 // The entry's factor, or why it cannot be believed.
-CacheEntry ParseEntry(const std::string& text, const std::string& expectedKey, const std::string& version)
+CacheEntry parseEntry(const std::string& text, const std::string& expectedKey, const std::string& version)
 {
     CacheEntry entry;
-    const std::size_t digestAt = text.rfind(std::string("\n") + DigestPrefix);
-    if (text.rfind("tolvan dose factor ", 0) == 0 && text.rfind(Header, 0) != 0) {
-        entry.Damage = "an entry of an earlier format";
+    const std::size_t digestAt = text.rfind(std::string("\n") + digestPrefix);
+    if (text.rfind("tolvan dose factor ", 0) == 0 && text.rfind(header, 0) != 0) {
+        entry.damage = "an entry of an earlier format";
         return entry;
     }
     if (digestAt == std::string::npos) {
-        entry.Damage = "no digest";
+        entry.damage = "no digest";
         return entry;
     }
     const std::string content = text.substr(0, digestAt + 1);
-    if (text.substr(digestAt + 1) != DigestPrefix + DigestOf(content) + "\n") {
-        entry.Damage = "the digest does not match its content";
+    if (text.substr(digestAt + 1) != digestPrefix + digestOf(content) + "\n") {
+        entry.damage = "the digest does not match its content";
         return entry;
     }
     std::istringstream in(content);
@@ -72,57 +72,57 @@ CacheEntry ParseEntry(const std::string& text, const std::string& expectedKey, c
     std::getline(in, versionLine);
     std::getline(in, values);
     std::getline(in, note);
-    if (headerLine != Header || keyLine != "key " + expectedKey || versionLine != "version " + version ||
+    if (headerLine != header || keyLine != "key " + expectedKey || versionLine != "version " + version ||
         note.rfind("note ", 0) != 0) {
-        entry.Damage = "not the entry of this exposure and calculator";
+        entry.damage = "not the entry of this exposure and calculator";
         return entry;
     }
     std::istringstream fields(values);
     std::string factorText, errorText, historiesText, hvlText, extra;
     fields >> factorText >> errorText >> historiesText >> hvlText;
-    const auto factor = NumberText(factorText), error = NumberText(errorText), histories = NumberText(historiesText);
+    const auto factor = numberText(factorText), error = numberText(errorText), histories = numberText(historiesText);
     if (!factor || !error || !histories || hvlText.empty() || (fields >> extra)) {
-        entry.Damage = "its values are not four numbers";
+        entry.damage = "its values are not four numbers";
         return entry;
     }
     DoseFactor found;
-    found.PerIncidentAirKerma = *factor;
-    found.StandardError = *error;
-    found.Histories = *histories;
+    found.perIncidentAirKerma = *factor;
+    found.standardError = *error;
+    found.histories = *histories;
     if (hvlText != "-") {
-        found.HvlMm = NumberText(hvlText);
-        if (!found.HvlMm) {
-            entry.Damage = "its HVL is not a number";
+        found.hvlMm = numberText(hvlText);
+        if (!found.hvlMm) {
+            entry.damage = "its HVL is not a number";
             return entry;
         }
     }
-    found.Note = note.substr(5);
-    if (const auto implausible = ImplausibleFactor(found)) {
-        entry.Damage = *implausible;
+    found.note = note.substr(5);
+    if (const auto implausible = implausibleFactor(found)) {
+        entry.damage = *implausible;
         return entry;
     }
-    entry.Factor = found;
+    entry.factor = found;
     return entry;
 }
 
 }  // namespace
 
-std::optional<std::string> ImplausibleFactor(const DoseFactor& factor)
+std::optional<std::string> implausibleFactor(const DoseFactor& factor)
 {
-    const double f = factor.PerIncidentAirKerma;
+    const double f = factor.perIncidentAirKerma;
     if (!std::isfinite(f) || f < 0.01 || f > 2)
-        return "a factor of " + Number(f) + " mGy per mGy, outside 0.01-2";
-    const double relative = factor.StandardError / f;
+        return "a factor of " + number(f) + " mGy per mGy, outside 0.01-2";
+    const double relative = factor.standardError / f;
     if (!std::isfinite(relative) || relative < 1e-5 || relative > 0.5)
-        return "a relative standard error of " + Number(relative) + ", outside 1e-5 to 0.5";
-    if (!std::isfinite(factor.Histories) || factor.Histories < 1 || factor.Histories != std::floor(factor.Histories))
-        return "a history count of " + Number(factor.Histories) + ", not a positive whole number";
-    if (factor.HvlMm && !(std::isfinite(*factor.HvlMm) && *factor.HvlMm > 0))
-        return "an HVL of " + Number(*factor.HvlMm) + " mm Al";
+        return "a relative standard error of " + number(relative) + ", outside 1e-5 to 0.5";
+    if (!std::isfinite(factor.histories) || factor.histories < 1 || factor.histories != std::floor(factor.histories))
+        return "a history count of " + number(factor.histories) + ", not a positive whole number";
+    if (factor.hvlMm && !(std::isfinite(*factor.hvlMm) && *factor.hvlMm > 0))
+        return "an HVL of " + number(*factor.hvlMm) + " mm Al";
     return std::nullopt;
 }
 
-std::filesystem::path DefaultCacheFolder()
+std::filesystem::path defaultCacheFolder()
 {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/')
@@ -131,27 +131,27 @@ std::filesystem::path DefaultCacheFolder()
     return std::filesystem::path(home && *home ? home : ".") / ".cache" / "tolvan";
 }
 
-std::filesystem::path DoseFactorCache::FileFor(const ExposureKey& key, const std::string& version) const
+std::filesystem::path DoseFactorCache::fileFor(const ExposureKey& key, const std::string& version) const
 {
-    return folder_ / "dose-factors" / (ShortHash(version + "\n" + key.Text()) + ".txt");
+    return folder_ / "dose-factors" / (shortHash(version + "\n" + key.text()) + ".txt");
 }
 
-CacheEntry DoseFactorCache::Find(const ExposureKey& key, const std::string& version) const
+CacheEntry DoseFactorCache::find(const ExposureKey& key, const std::string& version) const
 {
-    const std::filesystem::path file = FileFor(key, version);
+    const std::filesystem::path file = fileFor(key, version);
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file, error)))
         return {};
     try {
-        return ParseEntry(tolvan::format::ReadWholeFile(file), key.Text(), version);
+        return parseEntry(tolvan::format::ReadWholeFile(file), key.text(), version);
     } catch (const tolvan::format::FileError& unreadable) {
         return {std::nullopt, unreadable.what()};
     }
 }
 
-void DoseFactorCache::Store(const ExposureKey& key, const std::string& version, const DoseFactor& factor) const
+void DoseFactorCache::store(const ExposureKey& key, const std::string& version, const DoseFactor& factor) const
 {
-    const std::filesystem::path file = FileFor(key, version);
+    const std::filesystem::path file = fileFor(key, version);
     std::error_code made;
     std::filesystem::create_directories(file.parent_path(), made);
     if (made) {
@@ -160,66 +160,66 @@ void DoseFactorCache::Store(const ExposureKey& key, const std::string& version, 
                                         " cannot be made (" + made.message() + ")");
     }
     // The note is one line: a line break in it would end the entry's fields.
-    std::string note = factor.Note;
+    std::string note = factor.note;
     for (char& c : note) {
         if (c == '\n' || c == '\r')
             c = ' ';
     }
-    const std::string content = std::string(Header) + "\nkey " + key.Text() + "\nversion " + version + "\n" +
-        Number(factor.PerIncidentAirKerma) + " " + Number(factor.StandardError) + " " + Number(factor.Histories) + " " +
-        (factor.HvlMm ? Number(*factor.HvlMm) : "-") + "\nnote " + note + "\n";
-    tolvan::exchange::writeWholeFile(file, content + DigestPrefix + DigestOf(content) + "\n");
+    const std::string content = std::string(header) + "\nkey " + key.text() + "\nversion " + version + "\n" +
+        number(factor.perIncidentAirKerma) + " " + number(factor.standardError) + " " + number(factor.histories) + " " +
+        (factor.hvlMm ? number(*factor.hvlMm) : "-") + "\nnote " + note + "\n";
+    tolvan::exchange::writeWholeFile(file, content + digestPrefix + digestOf(content) + "\n");
 }
 
-CachedComputation FactorsFor(const std::vector<ExposureKey>& keys, DoseFactorCalculator& calculator,
+CachedComputation factorsFor(const std::vector<ExposureKey>& keys, DoseFactorCalculator& calculator,
                              const DoseFactorCache& cache, const std::function<void(double)>& onProgress)
 {
     using tolvan::exchange::quotedForMessage;
     CachedComputation result;
-    result.Factors.resize(keys.size());
-    const std::string version = calculator.Version();
+    result.factors.resize(keys.size());
+    const std::string version = calculator.version();
     std::vector<ExposureKey> missing;
     std::vector<std::size_t> places;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        const CacheEntry entry = cache.Find(keys[i], version);
-        if (entry.Factor) {
-            result.Factors[i] = *entry.Factor;
-            ++result.FromCache;
+        const CacheEntry entry = cache.find(keys[i], version);
+        if (entry.factor) {
+            result.factors[i] = *entry.factor;
+            ++result.fromCache;
             continue;
         }
-        if (!entry.Damage.empty()) {
-            result.Notices.push_back("the cached dose factor " +
-                                     quotedForMessage(cache.FileFor(keys[i], version).string()) + " cannot be used (" +
-                                     tolvan::exchange::escapedForMessage(entry.Damage) + "): computed again");
+        if (!entry.damage.empty()) {
+            result.notices.push_back("the cached dose factor " +
+                                     quotedForMessage(cache.fileFor(keys[i], version).string()) + " cannot be used (" +
+                                     tolvan::exchange::escapedForMessage(entry.damage) + "): computed again");
         }
         missing.push_back(keys[i]);
         places.push_back(i);
     }
     if (missing.empty())
         return result;
-    const std::vector<DoseFactor> computed = calculator.Compute(missing, onProgress);
+    const std::vector<DoseFactor> computed = calculator.compute(missing, onProgress);
     bool cacheWritable = true;
     for (std::size_t j = 0; j < missing.size(); ++j) {
-        result.Factors[places[j]] = computed[j];
+        result.factors[places[j]] = computed[j];
         // A failure is reported, never kept: the next audit tries again.
-        if (!computed[j].Failure.empty()) {
-            ++result.Failed;
+        if (!computed[j].failure.empty()) {
+            ++result.failed;
             continue;
         }
-        ++result.Computed;
-        if (const auto implausible = ImplausibleFactor(computed[j])) {
-            result.Notices.push_back("the dose factor of " + missing[j].Text() + " is not kept in the cache (" +
+        ++result.computed;
+        if (const auto implausible = implausibleFactor(computed[j])) {
+            result.notices.push_back("the dose factor of " + missing[j].text() + " is not kept in the cache (" +
                                      *implausible + ")");
             continue;
         }
         if (!cacheWritable)
             continue;
         try {
-            cache.Store(missing[j], version, computed[j]);
+            cache.store(missing[j], version, computed[j]);
         } catch (const std::exception& error) {
             // Once: every further entry would fail alike, and the audit's own files matter more.
             cacheWritable = false;
-            result.Notices.push_back("the cache " + quotedForMessage(cache.Folder().string()) +
+            result.notices.push_back("the cache " + quotedForMessage(cache.folder().string()) +
                                      " takes no new dose factor (" + tolvan::exchange::escapedForMessage(error.what()) +
                                      "): the factors computed now are not kept");
         }

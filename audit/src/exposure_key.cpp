@@ -7,7 +7,7 @@
 namespace audit {
 namespace {
 
-std::string Number(double value)
+std::string number(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", value);
@@ -16,37 +16,37 @@ std::string Number(double value)
 
 }  // namespace
 
-std::string ExposureKey::Text() const
+std::string ExposureKey::text() const
 {
     // Appended piece by piece (GCC 12 warns falsely about chains of string sums).
-    std::string text = Target;
+    std::string text = target;
     const auto add = [&](const std::string& value, const std::string& unit) {
         text.append(" ").append(value).append(unit);
     };
-    for (const auto& [material, mm] : Filters) {
+    for (const auto& [material, mm] : filters) {
         add(material, "");
-        add(Number(mm), " mm");
+        add(number(mm), " mm");
     }
-    add(Number(Kv), " kV");
-    add(std::to_string(ThicknessMm), " mm");
-    add(std::to_string(GlandularPercent), " %");
-    add("SID " + std::to_string(SidMm), " mm");
-    add("gap " + std::to_string(GapMm), " mm");
-    add("shell " + std::to_string(ShellMm), " mm");
-    for (const auto& [pulseKv, share] : Pulses)
-        add("pulse " + Number(pulseKv), " kV x " + Number(share));
-    if (Projections > 1)
-        add("sweep " + std::to_string(Projections), " projections over " + Number(SweepDeg) + " deg");
-    for (std::size_t i = 0; i < ProjectionShares.size(); ++i)
-        add(i == 0 ? "shares " + Number(ProjectionShares[i]) : Number(ProjectionShares[i]), "");
-    if (TubeAngleDeg != 0.0)
-        add("tube " + Number(TubeAngleDeg), " deg");
-    if (MatchHvlMm > 0.0)
-        add("HVL " + Number(MatchHvlMm), " mm Al");
+    add(number(kv), " kV");
+    add(std::to_string(thicknessMm), " mm");
+    add(std::to_string(glandularPercent), " %");
+    add("SID " + std::to_string(sidMm), " mm");
+    add("gap " + std::to_string(gapMm), " mm");
+    add("shell " + std::to_string(shellMm), " mm");
+    for (const auto& [pulseKv, share] : pulses)
+        add("pulse " + number(pulseKv), " kV x " + number(share));
+    if (projections > 1)
+        add("sweep " + std::to_string(projections), " projections over " + number(sweepDeg) + " deg");
+    for (std::size_t i = 0; i < projectionShares.size(); ++i)
+        add(i == 0 ? "shares " + number(projectionShares[i]) : number(projectionShares[i]), "");
+    if (tubeAngleDeg != 0.0)
+        add("tube " + number(tubeAngleDeg), " deg");
+    if (matchHvlMm > 0.0)
+        add("HVL " + number(matchHvlMm), " mm Al");
     return text;
 }
 
-std::string ShortHash(const std::string& text)
+std::string shortHash(const std::string& text)
 {
     return tolvan::hash::fnv1aHex(text).substr(0, 12);
 }

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 // Every regular file under `folder`, and every folder under it that cannot be listed: that
 // one is read as a file, so that the reader names it ("cannot be read (Permission denied)")
 // instead of leaving its exams out unseen.
-void Collect(const fs::path& folder, const fs::path& root, std::vector<FoundFile>& here)
+void collect(const fs::path& folder, const fs::path& root, std::vector<FoundFile>& here)
 {
     std::error_code error;
     fs::directory_iterator entries(folder, error);
@@ -23,7 +23,7 @@ void Collect(const fs::path& folder, const fs::path& root, std::vector<FoundFile
     for (const fs::directory_entry& entry : entries) {
         std::error_code kind;
         if (entry.is_directory(kind) && !entry.is_symlink(kind))
-            Collect(entry.path(), root, here);
+            collect(entry.path(), root, here);
         else if (entry.is_regular_file(kind))
             here.push_back({entry.path(), fs::relative(entry.path(), root).string()});
     }
@@ -31,7 +31,7 @@ void Collect(const fs::path& folder, const fs::path& root, std::vector<FoundFile
 
 }  // namespace
 
-std::vector<FoundFile> DiscoverFiles(const std::vector<std::filesystem::path>& roots)
+std::vector<FoundFile> discoverFiles(const std::vector<std::filesystem::path>& roots)
 {
     std::vector<FoundFile> found;
     for (const fs::path& root : roots) {
@@ -47,8 +47,8 @@ std::vector<FoundFile> DiscoverFiles(const std::vector<std::filesystem::path>& r
             throw std::runtime_error(root.string() +
                                      ": neither a file nor a folder (a FIFO or a device is not audited)");
         std::vector<FoundFile> here;
-        Collect(root, root, here);
-        std::sort(here.begin(), here.end(), [](const FoundFile& a, const FoundFile& b) { return a.Path < b.Path; });
+        collect(root, root, here);
+        std::sort(here.begin(), here.end(), [](const FoundFile& a, const FoundFile& b) { return a.path < b.path; });
         found.insert(found.end(), here.begin(), here.end());
     }
     return found;

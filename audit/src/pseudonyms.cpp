@@ -21,16 +21,16 @@ namespace {
 
 namespace exchange = tolvan::exchange;
 
-constexpr std::size_t KeyBytes = 32;
-constexpr std::size_t ShortestKey = 16;
-constexpr std::size_t LongestKey = 4096;
+constexpr std::size_t keyBytes = 32;
+constexpr std::size_t shortestKey = 16;
+constexpr std::size_t longestKey = 4096;
 
-std::runtime_error KeyError(const std::filesystem::path& file, const std::string& what)
+std::runtime_error keyError(const std::filesystem::path& file, const std::string& what)
 {
     return std::runtime_error(file.string() + ": " + what);
 }
 
-std::string RandomBytes(std::size_t count)
+std::string randomBytes(std::size_t count)
 {
     std::string bytes(count, '\0');
     std::size_t done = 0;
@@ -45,56 +45,56 @@ std::string RandomBytes(std::size_t count)
     return bytes;
 }
 
-void MakeFolders(const std::filesystem::path& folder)
+void makeFolders(const std::filesystem::path& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)
-        throw KeyError(folder, "cannot create the folder of the pseudonym key: " + error.message());
+        throw keyError(folder, "cannot create the folder of the pseudonym key: " + error.message());
 }
 
 // Writes a new key under a temporary name and links it to `file`: the key appears whole or
 // not at all, and an existing key (another audit's, made a moment before) is never replaced.
-void CreateKey(const std::filesystem::path& file)
+void createKey(const std::filesystem::path& file)
 {
-    MakeFolders(file.parent_path());
+    makeFolders(file.parent_path());
     // mkostemp opens with O_EXCL and mode 0600: nobody else can have the file open.
     std::string pattern = (file.parent_path() / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     const std::filesystem::path temporary = pattern;
     if (fd < 0)
-        throw KeyError(temporary, std::string("cannot create the pseudonym key: ") + std::strerror(errno));
-    const std::string key = RandomBytes(KeyBytes);
+        throw keyError(temporary, std::string("cannot create the pseudonym key: ") + std::strerror(errno));
+    const std::string key = randomBytes(keyBytes);
     const bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     ::close(fd);
     if (!written) {
         ::unlink(temporary.c_str());
-        throw KeyError(temporary, std::string("cannot write the pseudonym key: ") + std::strerror(writeErrno));
+        throw keyError(temporary, std::string("cannot write the pseudonym key: ") + std::strerror(writeErrno));
     }
     const bool linked = ::link(temporary.c_str(), file.c_str()) == 0;
     const int linkErrno = errno;
     ::unlink(temporary.c_str());
     if (!linked && linkErrno != EEXIST)
-        throw KeyError(file, std::string("cannot store the pseudonym key: ") + std::strerror(linkErrno));
+        throw keyError(file, std::string("cannot store the pseudonym key: ") + std::strerror(linkErrno));
 }
 
-std::string ReadKey(const std::filesystem::path& file)
+std::string readKey(const std::filesystem::path& file)
 {
     std::string key;
     try {
-        key = exchange::readRegularFile(file, LongestKey + 1);
+        key = exchange::readRegularFile(file, longestKey + 1);
     } catch (const exchange::ReadRefusal& refusal) {
         if (refusal.kind() == exchange::ReadRefusal::Kind::NotRegular ||
             refusal.kind() == exchange::ReadRefusal::Kind::Folder) {
-            throw KeyError(file, "the pseudonym key is not a regular file");
+            throw keyError(file, "the pseudonym key is not a regular file");
         }
         if (refusal.kind() != exchange::ReadRefusal::Kind::TooLarge)
-            throw KeyError(file, std::string("cannot read the pseudonym key: ") + refusal.what());
+            throw keyError(file, std::string("cannot read the pseudonym key: ") + refusal.what());
     }
-    if (key.size() < ShortestKey || key.size() > LongestKey) {
-        throw KeyError(file,
-                       "a pseudonym key of " + std::to_string(ShortestKey) + " to " + std::to_string(LongestKey) +
+    if (key.size() < shortestKey || key.size() > longestKey) {
+        throw keyError(file,
+                       "a pseudonym key of " + std::to_string(shortestKey) + " to " + std::to_string(longestKey) +
                            " bytes is expected");
     }
     return key;
@@ -104,14 +104,14 @@ std::string ReadKey(const std::filesystem::path& file)
 
 Pseudonyms::Pseudonyms(std::string key) : key_(std::move(key)) { }
 
-std::string Pseudonyms::Of(const std::string& identifier) const
+std::string Pseudonyms::of(const std::string& identifier) const
 {
     const QByteArray mac = QMessageAuthenticationCode::hash(
         QByteArray::fromStdString(identifier), QByteArray::fromStdString(key_), QCryptographicHash::Sha256);
     return mac.toHex().left(16).toStdString();
 }
 
-std::filesystem::path DefaultPseudonymKeyFile()
+std::filesystem::path defaultPseudonymKeyFile()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && *config == '/')
@@ -122,12 +122,12 @@ std::filesystem::path DefaultPseudonymKeyFile()
     return std::filesystem::path(home) / ".config" / "tolvan" / "pseudonym-key";
 }
 
-std::string LoadPseudonymKey(const std::filesystem::path& file, bool createIfMissing)
+std::string loadPseudonymKey(const std::filesystem::path& file, bool createIfMissing)
 {
     struct stat status { };
     if (createIfMissing && ::lstat(file.c_str(), &status) != 0 && errno == ENOENT)
-        CreateKey(file);
-    return ReadKey(file);
+        createKey(file);
+    return readKey(file);
 }
 
 }  // namespace audit

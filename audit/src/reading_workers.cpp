@@ -26,11 +26,11 @@ using Clock = std::chrono::steady_clock;
 
 // Files handed to a worker ahead of its answers: more than it reads during the audit's
 // longest nap between collections, so that it never waits for the next path.
-constexpr std::size_t InFlight = 16;
-constexpr Clock::duration ShortestNap = std::chrono::microseconds(200);
-constexpr Clock::duration LongestNap = std::chrono::microseconds(3200);
+constexpr std::size_t inFlight = 16;
+constexpr Clock::duration shortestNap = std::chrono::microseconds(200);
+constexpr Clock::duration longestNap = std::chrono::microseconds(3200);
 
-bool SendAll(int socket, const std::string& bytes)
+bool sendAll(int socket, const std::string& bytes)
 {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
@@ -44,7 +44,7 @@ bool SendAll(int socket, const std::string& bytes)
     return true;
 }
 
-std::string Framed(const std::string& message)
+std::string framed(const std::string& message)
 {
     const std::uint64_t size = message.size();
     std::string frame;
@@ -54,7 +54,7 @@ std::string Framed(const std::string& message)
 }
 
 // A complete framed message at the front of `received`, taken from it, if there is one.
-std::optional<std::string> TakeFrame(std::string& received, std::size_t& taken)
+std::optional<std::string> takeFrame(std::string& received, std::size_t& taken)
 {
     std::uint64_t size = 0;
     if (received.size() - taken < sizeof size)
@@ -75,61 +75,61 @@ std::optional<std::string> TakeFrame(std::string& received, std::size_t& taken)
 // when the audit has queued them.
 class PathReceiver {
 public:
-    explicit PathReceiver(int socket) : Socket(socket) { }
+    explicit PathReceiver(int socket) : socket_(socket) { }
 
     // Blocking read of the next path; none at the end of the stream.
-    std::optional<std::string> Next()
+    std::optional<std::string> next()
     {
         while (true) {
-            if (auto path = TakeFrame(Received, Taken))
+            if (auto path = takeFrame(received_, taken_))
                 return path;
             char buffer[16384];
-            const ssize_t n = ::read(Socket, buffer, sizeof buffer);
+            const ssize_t n = ::read(socket_, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0)
                 return std::nullopt;
-            Received.append(buffer, static_cast<std::size_t>(n));
+            received_.append(buffer, static_cast<std::size_t>(n));
         }
     }
 
 private:
-    int Socket;
-    std::string Received;
-    std::size_t Taken = 0;
+    int socket_;
+    std::string received_;
+    std::size_t taken_ = 0;
 };
 
-[[noreturn]] void WorkerLoop(int socket, const WorkerOptions& options)
+[[noreturn]] void workerLoop(int socket, const WorkerOptions& options)
 {
     PathReceiver paths(socket);
-    while (const auto path = paths.Next()) {
+    while (const auto path = paths.next()) {
         FileReading reading;
         try {
-            reading = options.Reader(*path, options.Reading);
+            reading = options.reader(*path, options.reading);
         } catch (const std::exception& error) {
             reading = {};
-            reading.Result = FileReading::Outcome::Unreadable;
-            reading.Reason = error.what();
+            reading.result = FileReading::Outcome::Unreadable;
+            reading.reason = error.what();
         }
-        if (!SendAll(socket, Framed(EncodeReading(reading))))
+        if (!sendAll(socket, framed(encodeReading(reading))))
             break;
     }
     ::_exit(0);
 }
 
 struct Worker {
-    pid_t Pid = -1;
-    int Socket = -1;
-    std::deque<std::size_t> Files;  // the file it is reading, then the one queued for it
-    Clock::time_point Deadline;     // of the first
-    std::string Received;
-    std::size_t Taken = 0;  // of Received, by the answers already decoded
-    bool Closed = false;    // a path could not be sent: the worker has ended
+    pid_t pid = -1;
+    int socket = -1;
+    std::deque<std::size_t> files;  // the file it is reading, then the one queued for it
+    Clock::time_point deadline;     // of the first
+    std::string received;
+    std::size_t taken = 0;  // of Received, by the answers already decoded
+    bool closed = false;    // a path could not be sent: the worker has ended
 };
 
 // `others`: the running workers, whose sockets the new one must not hold open (a worker
 // sees the end of its requests only when every copy of the audit's end is closed).
-Worker StartWorker(const WorkerOptions& options, const std::vector<Worker>& others)
+Worker startWorker(const WorkerOptions& options, const std::vector<Worker>& others)
 {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -145,80 +145,80 @@ Worker StartWorker(const WorkerOptions& options, const std::vector<Worker>& othe
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // a worker never outlives the audit
         ::close(sockets[0]);
         for (const Worker& other : others) {
-            if (other.Socket >= 0)
-                ::close(other.Socket);
+            if (other.socket >= 0)
+                ::close(other.socket);
         }
-        WorkerLoop(sockets[1], options);
+        workerLoop(sockets[1], options);
     }
     ::close(sockets[1]);
     Worker worker;
-    worker.Pid = pid;
-    worker.Socket = sockets[0];
+    worker.pid = pid;
+    worker.socket = sockets[0];
     return worker;
 }
 
 // Ends the worker and says how it ended, for the file it was reading.
-std::string Stop(Worker& worker, bool kill)
+std::string stop(Worker& worker, bool kill)
 {
-    ::close(worker.Socket);
-    worker.Socket = -1;
+    ::close(worker.socket);
+    worker.socket = -1;
     if (kill)
-        ::kill(worker.Pid, SIGKILL);
+        ::kill(worker.pid, SIGKILL);
     int status = 0;
-    while (::waitpid(worker.Pid, &status, 0) < 0 && errno == EINTR) { }
-    worker.Pid = -1;
+    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) { }
+    worker.pid = -1;
     if (WIFSIGNALED(status))
         return "the reader crashed (signal " + std::to_string(WTERMSIG(status)) + ")";
     return "the reader ended without an answer";
 }
 
-FileReading Unreadable(const std::string& reason)
+FileReading unreadable(const std::string& reason)
 {
     FileReading reading;
-    reading.Result = FileReading::Outcome::Unreadable;
-    reading.Reason = reason;
+    reading.result = FileReading::Outcome::Unreadable;
+    reading.reason = reason;
     return reading;
 }
 
 }  // namespace
 
-void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
+void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
                         const std::function<void(std::size_t index, FileReading reading)>& onRead)
 {
     if (files.empty())
         return;
-    PrepareDicomReading();
-    const std::size_t count = std::min<std::size_t>(std::max(1, options.Workers), files.size());
+    prepareDicomReading();
+    const std::size_t count = std::min<std::size_t>(std::max(1, options.workers), files.size());
     std::vector<Worker> workers;
     for (std::size_t i = 0; i < count; ++i)
-        workers.push_back(StartWorker(options, workers));
+        workers.push_back(startWorker(options, workers));
     const auto limit =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.SecondsPerFile));
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(options.secondsPerFile));
     // Files to hand out: first those a replaced worker had queued, then the next ones.
     std::deque<std::size_t> retry;
     std::size_t next = 0;
     std::size_t done = 0;
-    Clock::duration nap = ShortestNap;
+    Clock::duration nap = shortestNap;
     const auto finish = [&](std::size_t file, FileReading reading) {
         ++done;
         onRead(file, std::move(reading));
     };
     // The worker's first file is the one that failed; the others it had queued go to another.
     const auto replace = [&](Worker& worker, bool kill, const std::string& reasonIfKilled) {
-        const std::string how = Stop(worker, kill);
-        const std::size_t file = worker.Files.front();
-        for (std::size_t i = worker.Files.size(); i-- > 1;)
-            retry.push_front(worker.Files[i]);
-        worker = StartWorker(options, workers);
-        finish(file, Unreadable(kill ? reasonIfKilled : how));
+        const std::string how = stop(worker, kill);
+        const std::size_t file = worker.files.front();
+        for (std::size_t i = worker.files.size(); i-- > 1;)
+            retry.push_front(worker.files[i]);
+        worker = startWorker(options, workers);
+        finish(file, unreadable(kill ? reasonIfKilled : how));
     };
     while (done < files.size()) {
         // Files in flight per worker: the next ones wait in its socket while it reads one.
         // Handed out one round of the workers at a time, so that a few files still go to
         // every worker.
-        for (std::size_t depth = 1; depth <= InFlight; ++depth) {
+        for (std::size_t depth = 1; depth <= inFlight; ++depth) {
             for (Worker& worker : workers) {
-                if (worker.Files.size() >= depth || worker.Closed || (retry.empty() && next >= files.size()))
+                if (worker.files.size() >= depth || worker.closed || (retry.empty() && next >= files.size()))
                     continue;
                 std::size_t file;
                 if (!retry.empty()) {
@@ -227,21 +227,21 @@ void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
                 } else {
                     file = next++;
                 }
-                if (worker.Files.empty())
-                    worker.Deadline = Clock::now() + limit;
-                worker.Files.push_back(file);
+                if (worker.files.empty())
+                    worker.deadline = Clock::now() + limit;
+                worker.files.push_back(file);
                 // A worker that can take no more has ended; its answers so far are still read
                 // before it is replaced, and its end is found there.
-                if (!SendAll(worker.Socket, Framed(files[file].string())))
-                    worker.Closed = true;
+                if (!sendAll(worker.socket, framed(files[file].string())))
+                    worker.closed = true;
             }
         }
         std::vector<pollfd> waits;
         auto soonest = Clock::time_point::max();
         for (const Worker& worker : workers) {
-            waits.push_back({worker.Files.empty() ? -1 : worker.Socket, POLLIN, 0});
-            if (!worker.Files.empty())
-                soonest = std::min(soonest, worker.Deadline);
+            waits.push_back({worker.files.empty() ? -1 : worker.socket, POLLIN, 0});
+            if (!worker.files.empty())
+                soonest = std::min(soonest, worker.deadline);
         }
         // The answers are collected between naps rather than each as it comes: a worker then
         // hands its answer to a socket nobody waits on, which spares it waking the audit for
@@ -251,64 +251,64 @@ void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
         if (ready < 0 && errno != EINTR)
             throw std::runtime_error(std::string("cannot wait for the reading workers: ") + std::strerror(errno));
         if (ready > 0) {
-            nap = ShortestNap;
+            nap = shortestNap;
         } else {
             for (pollfd& wait : waits)
                 wait.revents = 0;
             const auto untilLimit = soonest - Clock::now();
-            if (untilLimit > Clock::duration::zero() && !batch::InterruptArrived()) {
+            if (untilLimit > Clock::duration::zero() && !batch::interruptArrived()) {
                 const auto sleep = std::min<Clock::duration>(nap, untilLimit);
                 const timespec pause{0, static_cast<long>(std::chrono::nanoseconds(sleep).count())};
                 ::ppoll(nullptr, 0, &pause, nullptr);
-                nap = std::min<Clock::duration>(nap * 2, LongestNap);
+                nap = std::min<Clock::duration>(nap * 2, longestNap);
                 continue;
             }
         }
         // An interrupt ends the reading: the workers first, so that none is left behind.
-        if (batch::InterruptArrived()) {
+        if (batch::interruptArrived()) {
             for (Worker& worker : workers)
-                Stop(worker, true);
-            batch::ThrowIfInterrupted();
+                stop(worker, true);
+            batch::throwIfInterrupted();
         }
         for (std::size_t i = 0; i < workers.size(); ++i) {
             Worker& worker = workers[i];
-            if (worker.Files.empty())
+            if (worker.files.empty())
                 continue;
             if (waits[i].revents != 0) {
                 char buffer[65536];
-                const ssize_t n = ::read(worker.Socket, buffer, sizeof buffer);
+                const ssize_t n = ::read(worker.socket, buffer, sizeof buffer);
                 if (n < 0 && errno == EINTR)
                     continue;
                 if (n <= 0) {
                     replace(worker, false, "");
                     continue;
                 }
-                worker.Received.append(buffer, static_cast<std::size_t>(n));
-                while (!worker.Files.empty()) {
-                    auto message = TakeFrame(worker.Received, worker.Taken);
+                worker.received.append(buffer, static_cast<std::size_t>(n));
+                while (!worker.files.empty()) {
+                    auto message = takeFrame(worker.received, worker.taken);
                     if (!message)
                         break;
-                    const std::size_t file = worker.Files.front();
-                    worker.Files.pop_front();
-                    worker.Deadline = Clock::now() + limit;  // the next file's time starts now
+                    const std::size_t file = worker.files.front();
+                    worker.files.pop_front();
+                    worker.deadline = Clock::now() + limit;  // the next file's time starts now
                     FileReading reading;
                     try {
-                        reading = DecodeReading(*message);
+                        reading = decodeReading(*message);
                     } catch (const std::exception& error) {
-                        reading = Unreadable(error.what());
+                        reading = unreadable(error.what());
                     }
                     finish(file, std::move(reading));
                 }
                 continue;
             }
-            if (Clock::now() >= worker.Deadline) {
-                const auto seconds = std::to_string(static_cast<long long>(options.SecondsPerFile + 0.5));
+            if (Clock::now() >= worker.deadline) {
+                const auto seconds = std::to_string(static_cast<long long>(options.secondsPerFile + 0.5));
                 replace(worker, true, "the reader gave no answer within " + seconds + " s");
             }
         }
     }
     for (Worker& worker : workers)
-        Stop(worker, false);
+        stop(worker, false);
 }
 
 }  // namespace audit

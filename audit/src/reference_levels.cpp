@@ -15,19 +15,19 @@ namespace {
 // edition (European Commission, 2006), §2a.2.5.1, the table of limiting values of the mean
 // glandular dose: PMMA 20, 30, 40, 45, 50, 60, 70 mm simulate standard breasts 21, 32, 45, 53,
 // 60, 75, 90 mm thick.
-constexpr double StandardBreastMm[] = {21, 32, 45, 53, 60, 75, 90};
-constexpr double AcceptableMGy[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.5, 6.5};
-constexpr double AchievableMGy[] = {0.6, 1.0, 1.6, 2.0, 2.4, 3.6, 5.1};
+constexpr double standardBreastMm[] = {21, 32, 45, 53, 60, 75, 90};
+constexpr double acceptableMGy[] = {1.0, 1.5, 2.0, 2.5, 3.0, 4.5, 6.5};
+constexpr double achievableMGy[] = {0.6, 1.0, 1.6, 2.0, 2.4, 3.6, 5.1};
 
-ReferenceLevel Tabulated(const std::string& name, const double (&agd)[7])
+ReferenceLevel tabulated(const std::string& name, const double (&agd)[7])
 {
     ReferenceLevel level{name, ReferenceLevel::Applies::TwoDimensional, {}};
     for (int i = 0; i < 7; ++i)
-        level.Points.emplace_back(StandardBreastMm[i], agd[i]);
+        level.points.emplace_back(standardBreastMm[i], agd[i]);
     return level;
 }
 
-std::vector<std::string> Fields(const std::string& line)
+std::vector<std::string> fields(const std::string& line)
 {
     std::vector<std::string> fields;
     std::stringstream in(line);
@@ -42,38 +42,38 @@ std::vector<std::string> Fields(const std::string& line)
 
 }  // namespace
 
-std::optional<double> ReferenceLevel::At(double thicknessMm) const
+std::optional<double> ReferenceLevel::at(double thicknessMm) const
 {
-    if (Points.size() < 2 || !(thicknessMm >= Points.front().first && thicknessMm <= Points.back().first))
+    if (points.size() < 2 || !(thicknessMm >= points.front().first && thicknessMm <= points.back().first))
         return std::nullopt;
-    for (std::size_t i = 1; i < Points.size(); ++i) {
-        const auto& [t0, d0] = Points[i - 1];
-        const auto& [t1, d1] = Points[i];
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto& [t0, d0] = points[i - 1];
+        const auto& [t1, d1] = points[i];
         if (thicknessMm <= t1)
             return d0 + (d1 - d0) * (thicknessMm - t0) / (t1 - t0);
     }
-    return Points.back().second;
+    return points.back().second;
 }
 
-std::optional<bool> AboveLevel(const AuditRow& row, const ReferenceLevel& level)
+std::optional<bool> aboveLevel(const AuditRow& row, const ReferenceLevel& level)
 {
-    const bool tomosynthesis = IsTomosynthesis(row);
-    if (!row.SystemAgdMGy || !row.ThicknessRecordedMm ||
-        tomosynthesis != (level.To == ReferenceLevel::Applies::Tomosynthesis)) {
+    const bool tomosynthesis = isTomosynthesis(row);
+    if (!row.systemAgdMGy || !row.thicknessRecordedMm ||
+        tomosynthesis != (level.to == ReferenceLevel::Applies::Tomosynthesis)) {
         return std::nullopt;
     }
-    const std::optional<double> agd = level.At(*row.ThicknessRecordedMm);
+    const std::optional<double> agd = level.at(*row.thicknessRecordedMm);
     if (!agd)
         return std::nullopt;
-    return *row.SystemAgdMGy > *agd;
+    return *row.systemAgdMGy > *agd;
 }
 
-std::vector<ReferenceLevel> EuropeanGuidelineLevels()
+std::vector<ReferenceLevel> europeanGuidelineLevels()
 {
-    return {Tabulated("acceptable", AcceptableMGy), Tabulated("achievable", AchievableMGy)};
+    return {tabulated("acceptable", acceptableMGy), tabulated("achievable", achievableMGy)};
 }
 
-std::vector<ReferenceLevel> ReadReferenceLevels(const std::filesystem::path& file)
+std::vector<ReferenceLevel> readReferenceLevels(const std::filesystem::path& file)
 {
     const std::string text = tolvan::format::ReadWholeFile(file);
     std::vector<ReferenceLevel> levels;
@@ -104,7 +104,7 @@ std::vector<ReferenceLevel> ReadReferenceLevels(const std::filesystem::path& fil
             header = false;
             continue;
         }
-        const std::vector<std::string> f = Fields(line);
+        const std::vector<std::string> f = fields(line);
         if (f.size() < 3 || f.size() > 4)
             throw fail("3 or 4 fields are expected: level,thickness_mm,agd_mGy[,exposure]");
         if (f[0].empty())
@@ -120,17 +120,17 @@ std::vector<ReferenceLevel> ReadReferenceLevels(const std::filesystem::path& fil
         if (added)
             levels.push_back({f[0], applies, {}});
         ReferenceLevel& level = levels[at->second];
-        if (level.To != applies)
+        if (level.to != applies)
             throw fail("level " + f[0] + " is given for both 2d and tomosynthesis exposures");
-        if (!level.Points.empty() && thickness <= level.Points.back().first)
+        if (!level.points.empty() && thickness <= level.points.back().first)
             throw fail("the thicknesses of level " + f[0] + " do not increase");
-        level.Points.emplace_back(thickness, agd);
+        level.points.emplace_back(thickness, agd);
     }
     if (header)
         throw std::runtime_error(file.string() + ": no header line and no levels");
     for (const ReferenceLevel& level : levels) {
-        if (level.Points.size() < 2)
-            throw std::runtime_error(file.string() + ": level " + level.Name + " needs at least two thicknesses");
+        if (level.points.size() < 2)
+            throw std::runtime_error(file.string() + ": level " + level.name + " needs at least two thicknesses");
     }
     if (levels.empty())
         throw std::runtime_error(file.string() + ": no levels");

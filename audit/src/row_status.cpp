@@ -2,7 +2,7 @@
 
 namespace audit {
 
-const char* StatusKindName(RowStatus status)
+const char* statusKindName(RowStatus status)
 {
     switch (status) {
     case RowStatus::ToCompute:
@@ -35,7 +35,7 @@ const char* StatusKindName(RowStatus status)
     return "unknown";
 }
 
-bool OfAPatient(RowStatus status)
+bool ofAPatient(RowStatus status)
 {
     return status != RowStatus::Unreadable && status != RowStatus::NotOfABreast &&
         status != RowStatus::NoExposureOfItsOwn;

@@ -11,7 +11,7 @@
 namespace audit {
 namespace {
 
-std::string Folded(const std::string& text)
+std::string folded(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string::npos)
@@ -21,7 +21,7 @@ std::string Folded(const std::string& text)
     return folded;
 }
 
-std::vector<std::string> Fields(const std::string& line)
+std::vector<std::string> fields(const std::string& line)
 {
     std::vector<std::string> fields(1);
     for (const char c : line) {
@@ -33,7 +33,7 @@ std::vector<std::string> Fields(const std::string& line)
     return fields;
 }
 
-double NumberField(const std::string& text, const std::string& where, double low, double high)
+double numberField(const std::string& text, const std::string& where, double low, double high)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -47,7 +47,7 @@ double NumberField(const std::string& text, const std::string& where, double low
 
 }  // namespace
 
-std::vector<UnitSweepRow> ReadUnitSweeps(const std::filesystem::path& file)
+std::vector<UnitSweepRow> readUnitSweeps(const std::filesystem::path& file)
 {
     if (!std::filesystem::exists(file))
         return {};
@@ -61,33 +61,33 @@ std::vector<UnitSweepRow> ReadUnitSweeps(const std::filesystem::path& file)
             end = text.size();
         const std::string content = text.substr(start, end - start);
         start = end + 1;
-        if (++line == 1 || Folded(content).empty())
+        if (++line == 1 || folded(content).empty())
             continue;  // the field names
-        const std::vector<std::string> f = Fields(content);
+        const std::vector<std::string> f = fields(content);
         const std::string where = file.filename().string() + ", line " + std::to_string(line);
         if (f.size() != 6)
             throw std::runtime_error(where + ": 6 tab-separated fields expected");
         UnitSweepRow row;
-        row.Manufacturer = f[0];
-        row.Model = f[1];
-        const double projections = NumberField(f[2], where + ": projections", 1, 60);
+        row.manufacturer = f[0];
+        row.model = f[1];
+        const double projections = numberField(f[2], where + ": projections", 1, 60);
         if (projections != static_cast<int>(projections))
             throw std::runtime_error(where + ": projections is not a whole number");
-        row.Sweep.Projections = static_cast<int>(projections);
+        row.sweep.projections = static_cast<int>(projections);
         // The table gives the half-angle: the projections lie from -arc to +arc.
-        row.Sweep.SweepDeg = 2 * NumberField(f[3], where + ": arc_deg", 0, 60);
-        row.Sweep.Source = f[0] + " " + f[1] + ", " + f[2] + " projections over +-" + f[3] + " deg (" + f[5] + ")";
+        row.sweep.sweepDeg = 2 * numberField(f[3], where + ": arc_deg", 0, 60);
+        row.sweep.source = f[0] + " " + f[1] + ", " + f[2] + " projections over +-" + f[3] + " deg (" + f[5] + ")";
         rows.push_back(row);
     }
     return rows;
 }
 
-std::optional<UnitSweep> FindUnitSweep(const std::vector<UnitSweepRow>& rows, const std::string& manufacturer,
+std::optional<UnitSweep> findUnitSweep(const std::vector<UnitSweepRow>& rows, const std::string& manufacturer,
                                        const std::string& model)
 {
     for (const UnitSweepRow& row : rows) {
-        if (Folded(row.Manufacturer) == Folded(manufacturer) && Folded(row.Model) == Folded(model))
-            return row.Sweep;
+        if (folded(row.manufacturer) == folded(manufacturer) && folded(row.model) == folded(model))
+            return row.sweep;
     }
     return std::nullopt;
 }

@@ -8,10 +8,10 @@
 namespace audit::testing {
 
 struct ArchiveCounts {
-    int Exams = 0, Images = 0, Reports = 0, Exposures = 0;
+    int exams = 0, images = 0, reports = 0, exposures = 0;
 };
 
 // `exams` exams under `folder`, one subfolder per 100 exams; the same exams every time.
-ArchiveCounts WriteArchive(const std::filesystem::path& folder, int exams);
+ArchiveCounts writeArchive(const std::filesystem::path& folder, int exams);
 
 }  // namespace audit::testing

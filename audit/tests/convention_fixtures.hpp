@@ -14,29 +14,29 @@
 namespace audit::testing {
 
 struct ConventionFixture {
-    std::string Name;         // the folder's name
-    std::string Description;  // the convention, in a line
-    std::vector<std::string> Options;
-    std::map<std::string, int> Statuses;  // kind of status -> rows
+    std::string name;         // the folder's name
+    std::string description;  // the convention, in a line
+    std::vector<std::string> options;
+    std::map<std::string, int> statuses;  // kind of status -> rows
     // Whether the units' AGD is K g c s at the recorded HVL (the ratio is then a check).
-    bool ProtocolDoses = false;
+    bool protocolDoses = false;
 };
 
-// Every convention's fixture, as WriteConventionFolder writes them.
-const std::vector<ConventionFixture>& ConventionFixtures();
+// Every convention's fixture, as writeConventionFolder writes them.
+const std::vector<ConventionFixture>& conventionFixtures();
 
 // Writes the files of `fixture` into `folder` (created), and MANIFEST.txt beside them.
-void WriteConventionFolder(const ConventionFixture& fixture, const std::filesystem::path& folder);
+void writeConventionFolder(const ConventionFixture& fixture, const std::filesystem::path& folder);
 
 // Every convention's folder under `root`, a file that is not DICOM and a truncated one, and
 // the manifest of the whole (the sums of the conventions' counts and the bad files' rows).
-void WriteModernExams(const std::filesystem::path& root);
+void writeModernExams(const std::filesystem::path& root);
 
-// The manifest's counts of a folder WriteModernExams wrote.
-std::map<std::string, int> ModernExamsStatuses();
+// The manifest's counts of a folder writeModernExams wrote.
+std::map<std::string, int> modernExamsStatuses();
 
 // g c of the standard breast of `thicknessMm` (21 ... 103 mm; linear between the rows) at a
 // first HVL of 0.30 ... 0.60 mm Al (linear), mGy per mGy of incident air kerma.
-double StandardBreastGc(double thicknessMm, double hvlMm);
+double standardBreastGc(double thicknessMm, double hvlMm);
 
 }  // namespace audit::testing

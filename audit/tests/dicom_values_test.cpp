@@ -13,11 +13,11 @@ namespace audit {
 namespace {
 
 struct ValueCase {
-    const char* What;
-    DcmTagKey Tag;
-    const char* Stored;  // nullptr: the element is absent
-    std::string Text;
-    std::optional<double> First, Second;  // NumberOf, values 0 and 1
+    const char* what;
+    DcmTagKey tag;
+    const char* stored;  // nullptr: the element is absent
+    std::string text;
+    std::optional<double> first, second;  // numberOf, values 0 and 1
 };
 
 TEST(DicomValues, TextsAndNumbersOfOneValueOrSeveral)
@@ -39,21 +39,21 @@ TEST(DicomValues, TextsAndNumbersOfOneValueOrSeveral)
         {"absent", DCM_DeviceSerialNumber, nullptr, "", {}, {}},
     };
     for (const ValueCase& c : cases) {
-        SCOPED_TRACE(c.What);
+        SCOPED_TRACE(c.what);
         DcmDataset data;
-        if (c.Stored) {
-            ASSERT_TRUE(data.putAndInsertString(c.Tag, c.Stored).good());
+        if (c.stored) {
+            ASSERT_TRUE(data.putAndInsertString(c.tag, c.stored).good());
         }
-        EXPECT_EQ(TextOf(data, c.Tag), c.Text);
-        EXPECT_EQ(NumberOf(data, c.Tag), c.First);
-        EXPECT_EQ(NumberOf(data, c.Tag, 1), c.Second);
+        EXPECT_EQ(textOf(data, c.tag), c.text);
+        EXPECT_EQ(numberOf(data, c.tag), c.first);
+        EXPECT_EQ(numberOf(data, c.tag, 1), c.second);
         // The same through the elements gathered once, among others.
         ASSERT_TRUE(data.putAndInsertString(DCM_PatientName, "Doe^Jane").good());
         ASSERT_TRUE(data.putAndInsertString(DCM_ExposureTimeInms, "100").good());
         const HeaderElements elements(data);
-        EXPECT_EQ(TextOf(elements, c.Tag), c.Text);
-        EXPECT_EQ(NumberOf(elements, c.Tag), c.First);
-        EXPECT_EQ(NumberOf(elements, c.Tag, 1), c.Second);
+        EXPECT_EQ(textOf(elements, c.tag), c.text);
+        EXPECT_EQ(numberOf(elements, c.tag), c.first);
+        EXPECT_EQ(numberOf(elements, c.tag, 1), c.second);
     }
 }
 
@@ -61,12 +61,12 @@ TEST(DicomValues, ABinaryValueReadsAsItsNumber)
 {
     DcmDataset data;
     ASSERT_TRUE(data.putAndInsertUint16(DCM_Rows, 3).good());
-    EXPECT_EQ(TextOf(data, DCM_Rows), "3");
-    EXPECT_EQ(NumberOf(data, DCM_Rows), 3.0);
+    EXPECT_EQ(textOf(data, DCM_Rows), "3");
+    EXPECT_EQ(numberOf(data, DCM_Rows), 3.0);
     DcmElement* rows = nullptr;
     ASSERT_TRUE(data.findAndGetElement(DCM_Rows, rows).good());
-    EXPECT_EQ(TextOf(rows), "3");
-    EXPECT_EQ(TextOf(nullptr), "");
+    EXPECT_EQ(textOf(rows), "3");
+    EXPECT_EQ(textOf(nullptr), "");
 }
 
 }  // namespace

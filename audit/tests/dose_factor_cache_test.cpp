@@ -24,17 +24,17 @@ TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion)
     testing::FakeCalculator calculator;
     ExposureKey a{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
     ExposureKey b = a;
-    b.ThicknessMm = 46;
-    const auto first = FactorsFor({a, b}, calculator, cache, [](double) {});
-    EXPECT_EQ(first.Computed, 2u);
-    const auto second = FactorsFor({b, a}, calculator, cache, [](double) {});
-    EXPECT_EQ(second.Computed, 0u);
-    EXPECT_EQ(second.FromCache, 2u);
+    b.thicknessMm = 46;
+    const auto first = factorsFor({a, b}, calculator, cache, [](double) {});
+    EXPECT_EQ(first.computed, 2u);
+    const auto second = factorsFor({b, a}, calculator, cache, [](double) {});
+    EXPECT_EQ(second.computed, 0u);
+    EXPECT_EQ(second.fromCache, 2u);
     EXPECT_EQ(calculator.computed, 2u);
-    EXPECT_DOUBLE_EQ(second.Factors[0].PerIncidentAirKerma, testing::FakeCalculator::FactorFor(b));
-    EXPECT_EQ(second.Factors[1].HvlMm, 0.5);
+    EXPECT_DOUBLE_EQ(second.factors[0].perIncidentAirKerma, testing::FakeCalculator::factorFor(b));
+    EXPECT_EQ(second.factors[1].hvlMm, 0.5);
     // Another engine or data version computes anew.
-    EXPECT_FALSE(cache.Find(a, "fake 2").Factor);
+    EXPECT_FALSE(cache.find(a, "fake 2").factor);
 }
 
 // An entry is believed only when its digest matches and its values are those of a
@@ -45,7 +45,7 @@ TEST(DoseFactorCache, RecomputesAndReplacesAnEntryItCannotBelieve)
     const auto digested = [](std::string content) {
         return content + "digest " + tolvan::hash::fnv1aHex(content) + "\n";
     };
-    const std::string head = "tolvan dose factor 2\nkey " + key.Text() + "\nversion fake 1\n";
+    const std::string head = "tolvan dose factor 2\nkey " + key.text() + "\nversion fake 1\n";
     const struct {
         const char* name;
         std::function<std::string(const std::string& stored)> edit;
@@ -84,16 +84,16 @@ TEST(DoseFactorCache, RecomputesAndReplacesAnEntryItCannotBelieve)
         tolvan::testing::ScratchFolder folder;
         const DoseFactorCache cache(folder.path());
         testing::FakeCalculator calculator;
-        ASSERT_EQ(FactorsFor({key}, calculator, cache, [](double) {}).Computed, 1u);
-        const std::filesystem::path entry = cache.FileFor(key, calculator.Version());
+        ASSERT_EQ(factorsFor({key}, calculator, cache, [](double) {}).computed, 1u);
+        const std::filesystem::path entry = cache.fileFor(key, calculator.version());
         const std::string stored = tolvan::format::ReadWholeFile(entry);
         std::ofstream(entry, std::ios::binary | std::ios::trunc) << c.edit(stored);
-        const CachedComputation again = FactorsFor({key}, calculator, cache, [](double) {});
-        EXPECT_EQ(again.Computed, 1u);
-        EXPECT_EQ(again.FromCache, 0u);
-        ASSERT_EQ(again.Notices.size(), 1u);
-        EXPECT_NE(again.Notices[0].find(c.damage), std::string::npos) << again.Notices[0];
-        EXPECT_DOUBLE_EQ(again.Factors[0].PerIncidentAirKerma, testing::FakeCalculator::FactorFor(key));
+        const CachedComputation again = factorsFor({key}, calculator, cache, [](double) {});
+        EXPECT_EQ(again.computed, 1u);
+        EXPECT_EQ(again.fromCache, 0u);
+        ASSERT_EQ(again.notices.size(), 1u);
+        EXPECT_NE(again.notices[0].find(c.damage), std::string::npos) << again.notices[0];
+        EXPECT_DOUBLE_EQ(again.factors[0].perIncidentAirKerma, testing::FakeCalculator::factorFor(key));
         EXPECT_EQ(tolvan::format::ReadWholeFile(entry), stored) << "the entry was not replaced";
     }
 }
@@ -103,10 +103,10 @@ TEST(DoseFactorCache, FollowsXdgCacheHome)
     const char* saved = std::getenv("XDG_CACHE_HOME");
     const std::string keep = saved ? saved : "";
     ::setenv("XDG_CACHE_HOME", "/somewhere/cache", 1);
-    EXPECT_EQ(DefaultCacheFolder(), "/somewhere/cache/tolvan");
+    EXPECT_EQ(defaultCacheFolder(), "/somewhere/cache/tolvan");
     ::unsetenv("XDG_CACHE_HOME");
     ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/home/x", 1);
-    EXPECT_EQ(DefaultCacheFolder(), std::filesystem::path(::getenv("HOME")) / ".cache" / "tolvan");
+    EXPECT_EQ(defaultCacheFolder(), std::filesystem::path(::getenv("HOME")) / ".cache" / "tolvan");
     if (saved)
         ::setenv("XDG_CACHE_HOME", keep.c_str(), 1);
 }

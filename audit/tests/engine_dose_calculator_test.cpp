@@ -23,24 +23,24 @@ TEST(EngineDoseCalculator, RunsTheExposureInTheUnitsGeometry)
         {{"MOLYBDENUM", {{"MOLYBDENUM", 0.03}}, 28, 45, 40, 650, 20, 5}, {"0.03", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
-        const batch::DoseOptions o = EngineDoseCalculator::DoseOptionsOf(c.key, 2e6, 10);
-        EXPECT_EQ(o.Target,
-                  c.key.Target == "TUNGSTEN" ? tolvan::spectrum::TargetMaterial::Tungsten
+        const batch::DoseOptions o = EngineDoseCalculator::doseOptionsOf(c.key, 2e6, 10);
+        EXPECT_EQ(o.target,
+                  c.key.target == "TUNGSTEN" ? tolvan::spectrum::TargetMaterial::Tungsten
                                              : tolvan::spectrum::TargetMaterial::Molybdenum);
-        EXPECT_EQ(o.Exposure.tubeVoltage, c.key.Target == "TUNGSTEN" ? "29" : "28");
+        EXPECT_EQ(o.exposure.tubeVoltage, c.key.target == "TUNGSTEN" ? "29" : "28");
         EXPECT_EQ(
-            (std::vector<std::string>{o.Exposure.molybdenum, o.Exposure.rhodium, o.Exposure.aluminium, o.SilverMm}),
+            (std::vector<std::string>{o.exposure.molybdenum, o.exposure.rhodium, o.exposure.aluminium, o.silverMm}),
             c.filters);
-        EXPECT_EQ(o.Phantom.ThicknessMm, "45");
-        EXPECT_EQ(o.Phantom.GlandularPercent, "40");
-        EXPECT_DOUBLE_EQ(o.Geometry.SourceImageDistanceCm, 65);
-        EXPECT_EQ(o.Geometry.GapMm, 20);
-        EXPECT_EQ(o.Geometry.ShellMm, 5);
-        EXPECT_EQ(o.Shards, 10);
-        EXPECT_NO_THROW(batch::CheckDose(o));
+        EXPECT_EQ(o.phantom.thicknessMm, "45");
+        EXPECT_EQ(o.phantom.glandularPercent, "40");
+        EXPECT_DOUBLE_EQ(o.geometry.sourceImageDistanceCm, 65);
+        EXPECT_EQ(o.geometry.gapMm, 20);
+        EXPECT_EQ(o.geometry.shellMm, 5);
+        EXPECT_EQ(o.shards, 10);
+        EXPECT_NO_THROW(batch::checkDose(o));
     }
     // A further round's share of the count the error asks for, as the whole number dose takes.
-    EXPECT_EQ(EngineDoseCalculator::DoseOptionsOf(cases[0].key, 12345.6, 10).Histories, 12346);
+    EXPECT_EQ(EngineDoseCalculator::doseOptionsOf(cases[0].key, 12345.6, 10).histories, 12346);
 }
 
 }  // namespace
@@ -51,13 +51,13 @@ namespace {
 
 // A stand-in round whose relative standard error is 2 % at 2e6 histories and falls with
 // their square root, and whose factor is 0.25 + the histories / 1e9 (to see the weighting).
-std::vector<DoseFactor> StandInRound(const std::vector<RoundRun>& runs, std::vector<double>& histories)
+std::vector<DoseFactor> standInRound(const std::vector<RoundRun>& runs, std::vector<double>& histories)
 {
     std::vector<DoseFactor> factors;
     for (const RoundRun& run : runs) {
-        histories.push_back(run.Histories);
-        const double f = 0.25 + run.Histories / 1e9;
-        factors.push_back({f, 0.02 * f * std::sqrt(2e6 / run.Histories), run.Histories, 0.5, "", ""});
+        histories.push_back(run.histories);
+        const double f = 0.25 + run.histories / 1e9;
+        factors.push_back({f, 0.02 * f * std::sqrt(2e6 / run.histories), run.histories, 0.5, "", ""});
     }
     return factors;
 }
@@ -65,33 +65,33 @@ std::vector<DoseFactor> StandInRound(const std::vector<RoundRun>& runs, std::vec
 TEST(EngineDoseCalculator, FurtherRoundsReachTheTargetError)
 {
     EngineRunOptions options;
-    options.Histories = 2e6;
+    options.histories = 2e6;
     const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
     std::vector<double> runs;
-    const auto round = [&](const std::vector<RoundRun>& r) { return StandInRound(r, runs); };
-    const DoseFactor factor = RoundsToTargetError({key}, options, round, [](double) {}).at(0);
+    const auto round = [&](const std::vector<RoundRun>& r) { return standInRound(r, runs); };
+    const DoseFactor factor = roundsToTargetError({key}, options, round, [](double) {}).at(0);
     // 2 % at 2e6: (2 / 1)^2 x 1.2 = 4.8 times the histories in all, so 7.6e6 more.
     EXPECT_EQ(runs, (std::vector<double>{2e6, 7.6e6}));
-    EXPECT_DOUBLE_EQ(factor.Histories, 9.6e6);
-    EXPECT_NEAR(factor.PerIncidentAirKerma, (2e6 * (0.25 + 2e-3) + 7.6e6 * (0.25 + 7.6e-3)) / 9.6e6, 1e-12);
+    EXPECT_DOUBLE_EQ(factor.histories, 9.6e6);
+    EXPECT_NEAR(factor.perIncidentAirKerma, (2e6 * (0.25 + 2e-3) + 7.6e6 * (0.25 + 7.6e-3)) / 9.6e6, 1e-12);
     const double first = 0.02 * 0.252, second = 0.02 * 0.2576 * std::sqrt(2e6 / 7.6e6);
-    EXPECT_NEAR(factor.StandardError, std::hypot(2e6 * first, 7.6e6 * second) / 9.6e6, 1e-12);
-    EXPECT_LE(factor.StandardError / factor.PerIncidentAirKerma, 0.01);
-    EXPECT_TRUE(factor.Note.empty());
+    EXPECT_NEAR(factor.standardError, std::hypot(2e6 * first, 7.6e6 * second) / 9.6e6, 1e-12);
+    EXPECT_LE(factor.standardError / factor.perIncidentAirKerma, 0.01);
+    EXPECT_TRUE(factor.note.empty());
 
     // Where the rounds run out, the row says so.
-    options.MaxRounds = 1;
-    const DoseFactor short_ = RoundsToTargetError({key}, options, round, [](double) {}).at(0);
-    EXPECT_EQ(short_.Note, "standard error 2 % after 1 rounds, above the 1 % asked for");
+    options.maxRounds = 1;
+    const DoseFactor shortRun = roundsToTargetError({key}, options, round, [](double) {}).at(0);
+    EXPECT_EQ(shortRun.note, "standard error 2 % after 1 rounds, above the 1 % asked for");
 
     // A calculation that fails is that exposure's status, and runs no further round.
     runs.clear();
     const auto failing = [&](const std::vector<RoundRun>& r) {
-        runs.push_back(r.front().Histories);
+        runs.push_back(r.front().histories);
         return std::vector<DoseFactor>(r.size(), DoseFactor{0, 0, 0, {}, "", "calculation failed: the reason"});
     };
-    options.MaxRounds = 6;
-    EXPECT_EQ(RoundsToTargetError({key}, options, failing, [](double) {}).at(0).Failure,
+    options.maxRounds = 6;
+    EXPECT_EQ(roundsToTargetError({key}, options, failing, [](double) {}).at(0).failure,
               "calculation failed: the reason");
     EXPECT_EQ(runs.size(), 1u);
 }

@@ -9,24 +9,24 @@ namespace audit::testing {
 
 class FakeCalculator : public DoseFactorCalculator {
 public:
-    std::string Version() const override { return "fake 1"; }
+    std::string version() const override { return "fake 1"; }
     // The dose library's abilities unless a test gives others.
-    CalculationAbilities Abilities() const override { return offered; }
-    std::vector<DoseFactor> Compute(const std::vector<ExposureKey>& keys, const std::function<void(double)>&) override
+    CalculationAbilities abilities() const override { return offered; }
+    std::vector<DoseFactor> compute(const std::vector<ExposureKey>& keys, const std::function<void(double)>&) override
     {
         std::vector<DoseFactor> factors;
         for (const auto& key : keys)
-            factors.push_back({FactorFor(key), 0.001, 1e6, 0.5, "", ""});
+            factors.push_back({factorFor(key), 0.001, 1e6, 0.5, "", ""});
         computed += keys.size();
         return factors;
     }
-    static double FactorFor(const ExposureKey& key)
+    static double factorFor(const ExposureKey& key)
     {
-        return 0.1 + 0.001 * key.ThicknessMm + 0.0001 * key.GlandularPercent + 0.01 * (key.Projections - 1) +
-            0.001 * key.TubeAngleDeg + 0.1 * key.MatchHvlMm;
+        return 0.1 + 0.001 * key.thicknessMm + 0.0001 * key.glandularPercent + 0.01 * (key.projections - 1) +
+            0.001 * key.tubeAngleDeg + 0.1 * key.matchHvlMm;
     }
     std::size_t computed = 0;
-    CalculationAbilities offered = DoseLibraryAbilities();
+    CalculationAbilities offered = doseLibraryAbilities();
 };
 
 }  // namespace audit::testing

@@ -7,13 +7,13 @@
 
 namespace audit::testing {
 
-// What WriteMixedFolder writes, for the tests that check it.
-inline constexpr const char* ExportFolderName = "Testperson_Erika_export";
+// What writeMixedFolder writes, for the tests that check it.
+inline constexpr const char* exportFolderName = "Testperson_Erika_export";
 
-void WriteMixedFolder(const std::filesystem::path& folder);
+void writeMixedFolder(const std::filesystem::path& folder);
 
 // `count` exposures of one made-up patient, each distinct (kV, thickness, target), for
 // the benchmark.
-void WriteDistinctExposures(const std::filesystem::path& folder, int count);
+void writeDistinctExposures(const std::filesystem::path& folder, int count);
 
 }  // namespace audit::testing

@@ -22,20 +22,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void WriteText(const fs::path& file, const std::string& text)
+void writeText(const fs::path& file, const std::string& text)
 {
     std::ofstream(file, std::ios::binary) << text;
 }
 
 TEST(ReferenceLevels, EuropeanLevelsAreLinearBetweenTheStandardBreastsAndNoneOutside)
 {
-    const std::vector<ReferenceLevel> levels = EuropeanGuidelineLevels();
+    const std::vector<ReferenceLevel> levels = europeanGuidelineLevels();
     ASSERT_EQ(levels.size(), 2u);
     const ReferenceLevel& acceptable = levels[0];
     const ReferenceLevel& achievable = levels[1];
     struct Case {
-        double ThicknessMm;
-        std::optional<double> Acceptable, Achievable;
+        double thicknessMm;
+        std::optional<double> acceptable, achievable;
     };
     const Case cases[] = {
         {21, 1.0, 0.6},     // the first standard breast
@@ -47,58 +47,58 @@ TEST(ReferenceLevels, EuropeanLevelsAreLinearBetweenTheStandardBreastsAndNoneOut
         {90.1, {}, {}},     // above it
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ThicknessMm);
-        const auto a = acceptable.At(c.ThicknessMm), b = achievable.At(c.ThicknessMm);
-        ASSERT_EQ(a.has_value(), c.Acceptable.has_value());
-        ASSERT_EQ(b.has_value(), c.Achievable.has_value());
+        SCOPED_TRACE(c.thicknessMm);
+        const auto a = acceptable.at(c.thicknessMm), b = achievable.at(c.thicknessMm);
+        ASSERT_EQ(a.has_value(), c.acceptable.has_value());
+        ASSERT_EQ(b.has_value(), c.achievable.has_value());
         if (a) {
-            EXPECT_NEAR(*a, *c.Acceptable, 1e-12);
-            EXPECT_NEAR(*b, *c.Achievable, 1e-12);
+            EXPECT_NEAR(*a, *c.acceptable, 1e-12);
+            EXPECT_NEAR(*b, *c.achievable, 1e-12);
         }
     }
 }
 
 TEST(ReferenceLevels, AppliesToComputedExposuresOfItsKindOnly)
 {
-    const ReferenceLevel acceptable = EuropeanGuidelineLevels()[0];
+    const ReferenceLevel acceptable = europeanGuidelineLevels()[0];
     AuditRow row;
-    row.EventType = "stationary";
-    row.ThicknessRecordedMm = 53;
-    row.SystemAgdMGy = 2.6;
-    EXPECT_EQ(AboveLevel(row, acceptable), std::optional<bool>(true));
-    row.SystemAgdMGy = 2.4;
-    EXPECT_EQ(AboveLevel(row, acceptable), std::optional<bool>(false));
+    row.eventType = "stationary";
+    row.thicknessRecordedMm = 53;
+    row.systemAgdMGy = 2.6;
+    EXPECT_EQ(aboveLevel(row, acceptable), std::optional<bool>(true));
+    row.systemAgdMGy = 2.4;
+    EXPECT_EQ(aboveLevel(row, acceptable), std::optional<bool>(false));
     AuditRow sweep = row;
-    sweep.EventType = "tomosynthesis";
-    EXPECT_EQ(AboveLevel(sweep, acceptable), std::nullopt);
+    sweep.eventType = "tomosynthesis";
+    EXPECT_EQ(aboveLevel(sweep, acceptable), std::nullopt);
     AuditRow notComputed = row;
-    notComputed.SystemAgdMGy.reset();
-    EXPECT_EQ(AboveLevel(notComputed, acceptable), std::nullopt);
+    notComputed.systemAgdMGy.reset();
+    EXPECT_EQ(aboveLevel(notComputed, acceptable), std::nullopt);
     AuditRow thin = row;
-    thin.ThicknessRecordedMm = 15;
-    EXPECT_EQ(AboveLevel(thin, acceptable), std::nullopt);
+    thin.thicknessRecordedMm = 15;
+    EXPECT_EQ(aboveLevel(thin, acceptable), std::nullopt);
 }
 
 TEST(ReferenceLevels, ReadsAUsersFile)
 {
     tolvan::testing::ScratchFolder scratch;
     const fs::path file = scratch.path() / "levels.csv";
-    WriteText(file,
+    writeText(file,
               "level,thickness_mm,agd_mGy,exposure\r\n# our programme's own\r\nlocal,20,1.2\r\nlocal,80,4\r\n"
               "dbt,20,1.5,tomosynthesis\r\ndbt,90,7,tomosynthesis\r\n");
-    const std::vector<ReferenceLevel> levels = ReadReferenceLevels(file);
+    const std::vector<ReferenceLevel> levels = readReferenceLevels(file);
     ASSERT_EQ(levels.size(), 2u);
-    EXPECT_EQ(levels[0].Name, "local");
-    EXPECT_EQ(levels[0].To, ReferenceLevel::Applies::TwoDimensional);
-    EXPECT_NEAR(*levels[0].At(50), 2.6, 1e-12);
-    EXPECT_EQ(levels[1].To, ReferenceLevel::Applies::Tomosynthesis);
+    EXPECT_EQ(levels[0].name, "local");
+    EXPECT_EQ(levels[0].to, ReferenceLevel::Applies::TwoDimensional);
+    EXPECT_NEAR(*levels[0].at(50), 2.6, 1e-12);
+    EXPECT_EQ(levels[1].to, ReferenceLevel::Applies::Tomosynthesis);
 }
 
 TEST(ReferenceLevels, RefusesAMalformedFileNamingTheLine)
 {
     struct Case {
-        const char* Text;
-        const char* Message;
+        const char* text;
+        const char* message;
     };
     const Case cases[] = {
         {"level,thickness_mm,agd_mGy\nlocal,20\n", "levels.csv, line 2: 3 or 4 fields are expected"},
@@ -116,13 +116,13 @@ TEST(ReferenceLevels, RefusesAMalformedFileNamingTheLine)
     tolvan::testing::ScratchFolder scratch;
     const fs::path file = scratch.path() / "levels.csv";
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.Text);
-        WriteText(file, c.Text);
+        SCOPED_TRACE(c.text);
+        writeText(file, c.text);
         try {
-            ReadReferenceLevels(file);
+            readReferenceLevels(file);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
 }
@@ -130,21 +130,21 @@ TEST(ReferenceLevels, RefusesAMalformedFileNamingTheLine)
 TEST(Pseudonyms, AreHmacSha256UnderTheKey)
 {
     // RFC 4231, test case 2: HMAC-SHA-256 of "what do ya want for nothing?" under "Jefe".
-    EXPECT_EQ(Pseudonyms("Jefe").Of("what do ya want for nothing?"), "5bdcc146bf60754e");
-    EXPECT_NE(Pseudonyms("another key of ours").Of("1.2.3"), Pseudonyms("a different key").Of("1.2.3"));
+    EXPECT_EQ(Pseudonyms("Jefe").of("what do ya want for nothing?"), "5bdcc146bf60754e");
+    EXPECT_NE(Pseudonyms("another key of ours").of("1.2.3"), Pseudonyms("a different key").of("1.2.3"));
 }
 
 TEST(PseudonymKey, IsMadeOnceWithTheOwnersAccessOnlyAndThenKept)
 {
     tolvan::testing::ScratchFolder scratch;
     const fs::path file = scratch.path() / "config" / "tolvan" / "pseudonym-key";
-    const std::string key = LoadPseudonymKey(file, true);
+    const std::string key = loadPseudonymKey(file, true);
     EXPECT_EQ(key.size(), 32u);
     struct stat status { };
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
-    EXPECT_EQ(LoadPseudonymKey(file, true), key);
-    EXPECT_EQ(LoadPseudonymKey(file, false), key);
+    EXPECT_EQ(loadPseudonymKey(file, true), key);
+    EXPECT_EQ(loadPseudonymKey(file, false), key);
     // Nothing but the key is left in its folder.
     EXPECT_EQ(std::distance(fs::directory_iterator(file.parent_path()), fs::directory_iterator()), 1);
 }
@@ -156,7 +156,7 @@ TEST(PseudonymKey, AuditsStartingTogetherAgreeOnOneKey)
     std::vector<std::string> keys(8);
     std::vector<std::thread> threads;
     for (auto& k : keys)
-        threads.emplace_back([&k, &file] { k = LoadPseudonymKey(file, true); });
+        threads.emplace_back([&k, &file] { k = loadPseudonymKey(file, true); });
     for (auto& t : threads)
         t.join();
     for (const auto& k : keys)
@@ -168,11 +168,11 @@ TEST(PseudonymKey, RefusesAKeyThatCannotServe)
     tolvan::testing::ScratchFolder scratch;
     const fs::path shortKey = scratch.path() / "short", fifo = scratch.path() / "fifo",
                    missing = scratch.path() / "missing";
-    WriteText(shortKey, "tiny");
+    writeText(shortKey, "tiny");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
-        fs::path File;
-        const char* Message;
+        fs::path file;
+        const char* message;
     };
     const Case cases[] = {
         {shortKey, "a pseudonym key of 16 to 4096 bytes is expected"},
@@ -181,37 +181,37 @@ TEST(PseudonymKey, RefusesAKeyThatCannotServe)
         {scratch.path(), "the pseudonym key is not a regular file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.File.string());
+        SCOPED_TRACE(c.file.string());
         try {
-            LoadPseudonymKey(c.File, false);
+            loadPseudonymKey(c.file, false);
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
     }
     EXPECT_FALSE(fs::exists(missing));
 }
 
-AuditRow Computed(const std::string& device, double thickness, double system, double unit, const std::string& type)
+AuditRow computed(const std::string& device, double thickness, double system, double unit, const std::string& type)
 {
     AuditRow row;
-    row.Device = device;
-    row.View = "CC";
-    row.EventType = type;
-    row.ThicknessRecordedMm = thickness;
-    row.SystemAgdMGy = system;
-    row.UnitAgdMGy = unit;
-    row.Ratio = system / unit;
-    row.SetStatus(RowStatus::Computed, "computed");
+    row.device = device;
+    row.view = "CC";
+    row.eventType = type;
+    row.thicknessRecordedMm = thickness;
+    row.systemAgdMGy = system;
+    row.unitAgdMGy = unit;
+    row.ratio = system / unit;
+    row.setStatus(RowStatus::Computed, "computed");
     return row;
 }
 
 TEST(AuditSummary, GivesTheShareAboveEachLevelPerDevice)
 {
     const std::vector<AuditRow> rows{
-        Computed("A", 53, 2.6, 2.5, "stationary"), Computed("A", 53, 1.5, 1.5, "stationary"),
-        Computed("A", 53, 9.0, 9.0, "tomosynthesis"), Computed("A", 15, 9.0, 9.0, "stationary")};
-    const std::string csv = SummaryCsv(rows, EuropeanGuidelineLevels());
+        computed("A", 53, 2.6, 2.5, "stationary"), computed("A", 53, 1.5, 1.5, "stationary"),
+        computed("A", 53, 9.0, 9.0, "tomosynthesis"), computed("A", 15, 9.0, 9.0, "stationary")};
+    const std::string csv = summaryCsv(rows, europeanGuidelineLevels());
     EXPECT_NE(csv.find(",share_above_acceptable,share_above_achievable\n"), std::string::npos) << csv;
     // Of the two 2D exposures within the levels' thicknesses, one lies above both levels;
     // the sweep and the 15 mm breast are not compared.
@@ -222,18 +222,18 @@ TEST(AuditSummary, GivesTheShareAboveEachLevelPerDevice)
 TEST(ReportPage, ShowsDevicesStatusesAndPicturesWithEveryRecordedTextEscaped)
 {
     AuditResult result;
-    result.Rows = {Computed("<script>alert(1)</script> Mammo", 45, 1.8, 2.0, "stationary"),
-                   Computed("Other & Sons DBT", 60, 2.0, 2.1, "tomosynthesis")};
+    result.rows = {computed("<script>alert(1)</script> Mammo", 45, 1.8, 2.0, "stationary"),
+                   computed("Other & Sons DBT", 60, 2.0, 2.1, "tomosynthesis")};
     AuditRow failed;
-    failed.SetStatus(RowStatus::CalculationFailed, "calculation failed: the engine stopped");
-    result.Rows.push_back(failed);
+    failed.setStatus(RowStatus::CalculationFailed, "calculation failed: the engine stopped");
+    result.rows.push_back(failed);
     // A flat field: among the statuses, not among the devices' figures.
-    AuditRow flatField = Computed("QC Unit", 45, 9.0, 1.0, "stationary");
-    flatField.SetStatus(RowStatus::NotOfABreast, "not of a breast (flat field)");
-    result.Rows.push_back(flatField);
-    result.Files = 3;
+    AuditRow flatField = computed("QC Unit", 45, 9.0, 1.0, "stationary");
+    flatField.setStatus(RowStatus::NotOfABreast, "not of a breast (flat field)");
+    result.rows.push_back(flatField);
+    result.files = 3;
     const ReportPictures pictures{"\x89PNG one", "\x89PNG two"};
-    const std::string html = ReportHtml(result, EuropeanGuidelineLevels(), pictures);
+    const std::string html = reportHtml(result, europeanGuidelineLevels(), pictures);
     EXPECT_EQ(html.find("<script>"), std::string::npos);
     EXPECT_NE(html.find("&lt;script&gt;alert(1)&lt;/script&gt; Mammo"), std::string::npos);
     EXPECT_NE(html.find("Other &amp; Sons DBT"), std::string::npos);

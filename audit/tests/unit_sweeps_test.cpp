@@ -14,13 +14,13 @@ namespace {
 
 TEST(UnitSweeps, TheSuppliedTableAndItsRefusals)
 {
-    const auto rows = ReadUnitSweeps(std::filesystem::path(TOLVAN_DATA_DIR) / UnitSweepsFileName);
+    const auto rows = readUnitSweeps(std::filesystem::path(TOLVAN_DATA_DIR) / unitSweepsFileName);
     ASSERT_FALSE(rows.empty());
-    const auto hologic = FindUnitSweep(rows, " hologic", "SELENIA DIMENSIONS ");
+    const auto hologic = findUnitSweep(rows, " hologic", "SELENIA DIMENSIONS ");
     ASSERT_TRUE(hologic);
-    EXPECT_EQ(hologic->Projections, 15);
-    EXPECT_EQ(hologic->SweepDeg, 15.0);  // the table's half-angle 7.5 deg, both sides
-    EXPECT_FALSE(FindUnitSweep(rows, "Hologic", "Selenia"));
+    EXPECT_EQ(hologic->projections, 15);
+    EXPECT_EQ(hologic->sweepDeg, 15.0);  // the table's half-angle 7.5 deg, both sides
+    EXPECT_FALSE(findUnitSweep(rows, "Hologic", "Selenia"));
     tolvan::testing::ScratchFolder folder;
     const auto table = folder.path() / "sweeps.tsv";
     for (const auto& [row, message] :
@@ -31,13 +31,13 @@ TEST(UnitSweeps, TheSuppliedTableAndItsRefusals)
         std::ofstream(table) << "manufacturer\tmodel\tprojections\tarc_deg\taxis_height_mm\tsource\r\n"
                              << row << "\r\n";
         try {
-            ReadUnitSweeps(table);
+            readUnitSweeps(table);
             ADD_FAILURE() << row;
         } catch (const std::runtime_error& error) {
             EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
         }
     }
-    EXPECT_TRUE(ReadUnitSweeps(folder.path() / "none.tsv").empty());
+    EXPECT_TRUE(readUnitSweeps(folder.path() / "none.tsv").empty());
 }
 
 }  // namespace

@@ -13,38 +13,38 @@ namespace batch {
 
 // plan PLAN dose|tables [...], shard PLAN K, merge PLAN.
 struct PlanOptions {
-    std::filesystem::path Folder;
+    std::filesystem::path folder;
     // plan: the planned command line ("dose" or "tables" and its options), as given.
-    std::vector<std::string> Calculation;
-    bool Tables = false;    // plan: the planned command is tables
-    std::size_t Shard = 0;  // shard: the index
-    bool Partial = false;   // merge: merge the shards there are
+    std::vector<std::string> calculation;
+    bool tables = false;    // plan: the planned command is tables
+    std::size_t shard = 0;  // shard: the index
+    bool partial = false;   // merge: merge the shards there are
     // shard and merge: installation options given on their own line (--data-dir,
     // --engine, --quiet, --keep), applied after the plan's own.
-    std::vector<std::string> InstallationArguments;
+    std::vector<std::string> installationArguments;
 };
 
 struct CommandLine {
-    enum class Command { Help, Dose, Tables, Plan, Shard, Merge } Kind = Command::Help;
-    std::string HelpText;  // for Help: the text to print
-    std::filesystem::path ExecutableFolder;
-    Installation Setup;
-    DoseOptions Dose;
-    TablesOptions Tables;
-    PlanOptions Plan;
+    enum class Command { Help, Dose, Tables, Plan, Shard, Merge } kind = Command::Help;
+    std::string helpText;  // for Help: the text to print
+    std::filesystem::path executableFolder;
+    Installation setup;
+    DoseOptions dose;
+    TablesOptions tables;
+    PlanOptions plan;
 };
 
 // Parses argv[1...]. `executableFolder` gives the default data folder and engine.
 // Throws UsageError for anything malformed or refused, before anything is written.
-CommandLine ParseCommandLine(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, const std::filesystem::path& executableFolder);
 
-std::string GeneralUsage();
-std::string DoseUsage();
-std::string TablesUsage();
-std::string PlanUsage();
+std::string generalUsage();
+std::string doseUsage();
+std::string tablesUsage();
+std::string planUsage();
 
 // Whether `option` of `command` ("dose", "tables", "shard", "merge") names a file or a
 // folder, which a plan records as an absolute path.
-bool TakesPath(const std::string& command, const std::string& option);
+bool takesPath(const std::string& command, const std::string& option);
 
 }  // namespace batch

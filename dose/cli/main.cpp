@@ -28,13 +28,13 @@ namespace {
 enum ExitStatus { Done = 0, Unusable = 1, Usage = 2, EngineFailed = 3, StateBusy = 4 };
 
 // "SIGTERM": the signal as a user names it to kill.
-std::string SignalName(int signal)
+std::string signalName(int signal)
 {
     const char* name = ::sigabbrev_np(signal);
     return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
-std::filesystem::path ExecutableFolder(const char* argv0)
+std::filesystem::path executableFolder(const char* argv0)
 {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -48,7 +48,7 @@ std::filesystem::path ExecutableFolder(const char* argv0)
 // The report goes out whole or the run fails: a full disk or a closed pipe behind
 // standard output (or standard error) must not look like success. Returns the exit
 // status that `status` becomes.
-int CheckedOutput(int status)
+int checkedOutput(int status)
 {
     std::cout.flush();
     const bool outputFailed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
@@ -64,54 +64,54 @@ int CheckedOutput(int status)
     return status;
 }
 
-int Run(int argc, char** argv)
+int run(int argc, char** argv)
 {
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         if (!arguments.empty() && arguments.front() == "audit") {
-            const audit::AuditOptions options = audit::ParseAuditOptions(
-                std::vector<std::string>(arguments.begin() + 1, arguments.end()), ExecutableFolder(argv[0]));
-            if (options.Help) {
-                std::cout << audit::AuditUsage();
+            const audit::AuditOptions options = audit::parseAuditOptions(
+                std::vector<std::string>(arguments.begin() + 1, arguments.end()), executableFolder(argv[0]));
+            if (options.help) {
+                std::cout << audit::auditUsage();
                 return Done;
             }
-            return audit::RunAudit(options);
+            return audit::runAudit(options);
         }
         // An audit's exposures planned as shards: plan PLAN audit PATH... [options].
         if (arguments.size() > 2 && arguments[0] == "plan" && arguments[2] == "audit") {
-            std::cout << audit::PlanAudit(arguments[1],
+            std::cout << audit::planAudit(arguments[1],
                                           std::vector<std::string>(arguments.begin() + 3, arguments.end()),
-                                          ExecutableFolder(argv[0]));
+                                          executableFolder(argv[0]));
             return Done;
         }
-        const batch::CommandLine line = batch::ParseCommandLine(arguments, ExecutableFolder(argv[0]));
-        switch (line.Kind) {
+        const batch::CommandLine line = batch::parseCommandLine(arguments, executableFolder(argv[0]));
+        switch (line.kind) {
         case batch::CommandLine::Command::Help:
-            std::cout << line.HelpText;
+            std::cout << line.helpText;
             return Done;
         case batch::CommandLine::Command::Dose: {
-            batch::CatchInterrupts();
-            std::cout << batch::RunDoseCalculation(line.Setup, line.Dose);
+            batch::catchInterrupts();
+            std::cout << batch::runDoseCalculation(line.setup, line.dose);
             return Done;
         }
         case batch::CommandLine::Command::Tables:
-            batch::RunTables(line.Setup, line.Tables);
+            batch::runTables(line.setup, line.tables);
             return Done;
         case batch::CommandLine::Command::Plan:
-            std::cout << tolvan::exchange::withoutControlBytes(batch::RunPlan(line));
+            std::cout << tolvan::exchange::withoutControlBytes(batch::runPlan(line));
             return Done;
         case batch::CommandLine::Command::Shard:
-            if (const batch::Plan plan = batch::ReadPlan(line.Plan.Folder); audit::IsAuditPlan(plan)) {
-                batch::CatchInterrupts();
-                audit::RunAuditShard(plan, line.Plan.Shard, line.Plan.InstallationArguments, line.ExecutableFolder);
+            if (const batch::Plan plan = batch::readPlan(line.plan.folder); audit::isAuditPlan(plan)) {
+                batch::catchInterrupts();
+                audit::runAuditShard(plan, line.plan.shard, line.plan.installationArguments, line.executableFolder);
                 return Done;
             }
-            batch::RunShard(line);
+            batch::runShard(line);
             return Done;
         case batch::CommandLine::Command::Merge:
-            if (const batch::Plan plan = batch::ReadPlan(line.Plan.Folder); audit::IsAuditPlan(plan))
-                return audit::MergeAuditPlan(plan, line.Plan.InstallationArguments, line.ExecutableFolder);
-            std::cout << batch::RunMerge(line);
+            if (const batch::Plan plan = batch::readPlan(line.plan.folder); audit::isAuditPlan(plan))
+                return audit::mergeAuditPlan(plan, line.plan.installationArguments, line.executableFolder);
+            std::cout << batch::runMerge(line);
             return Done;
         }
     } catch (const batch::UsageError& error) {
@@ -125,9 +125,9 @@ int Run(int argc, char** argv)
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
         return StateBusy;
     } catch (const batch::Interrupted& interrupt) {
-        std::cerr << "tolvan-batch: interrupted (" << SignalName(interrupt.Signal())
+        std::cerr << "tolvan-batch: interrupted (" << signalName(interrupt.signal())
                   << "): the engines were stopped, their temporary folders and what this run made removed\n";
-        return 128 + interrupt.Signal();
+        return 128 + interrupt.signal();
     } catch (const std::exception& error) {
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
         return Unusable;
@@ -140,5 +140,5 @@ int main(int argc, char** argv)
     // Write errors are found by the checks at the end, not by a SIGPIPE that would end
     // the driver before it stops its engines.
     std::signal(SIGPIPE, SIG_IGN);
-    return CheckedOutput(Run(argc, argv));
+    return checkedOutput(run(argc, argv));
 }

@@ -25,7 +25,7 @@ namespace {
 
 // The planned command line with every path made absolute, since the shards and the
 // merge may run in another folder.
-std::vector<std::string> RecordedCalculation(const std::vector<std::string>& calculation)
+std::vector<std::string> recordedCalculation(const std::vector<std::string>& calculation)
 {
     std::vector<std::string> recorded;
     const std::string command = calculation.empty() ? "" : calculation.front();
@@ -38,44 +38,44 @@ std::vector<std::string> RecordedCalculation(const std::vector<std::string>& cal
         }
         const std::size_t equals = argument.find('=');
         if (argument.rfind("--", 0) == 0 && equals != std::string::npos &&
-            TakesPath(command, argument.substr(0, equals))) {
+            takesPath(command, argument.substr(0, equals))) {
             recorded.push_back(argument.substr(0, equals + 1) +
                                std::filesystem::absolute(argument.substr(equals + 1)).string());
             continue;
         }
-        pathNext = TakesPath(command, argument);
+        pathNext = takesPath(command, argument);
         recorded.push_back(argument);
     }
     return recorded;
 }
 
 // The plan's calculation as a command line, with the installation options of this one.
-CommandLine PlannedLine(const Plan& plan, const CommandLine& line)
+CommandLine plannedLine(const Plan& plan, const CommandLine& line)
 {
-    std::vector<std::string> arguments = plan.Calculation;
-    arguments.insert(arguments.end(), line.Plan.InstallationArguments.begin(), line.Plan.InstallationArguments.end());
+    std::vector<std::string> arguments = plan.calculation;
+    arguments.insert(arguments.end(), line.plan.installationArguments.begin(), line.plan.installationArguments.end());
     CommandLine planned;
     try {
-        planned = ParseCommandLine(arguments, line.ExecutableFolder);
+        planned = parseCommandLine(arguments, line.executableFolder);
     } catch (const UsageError& error) {
-        throw PlanError((plan.Folder / "calculation").string() + ": " + error.what());
+        throw PlanError((plan.folder / "calculation").string() + ": " + error.what());
     }
-    const bool dose = planned.Kind == CommandLine::Command::Dose;
-    if (!dose && planned.Kind != CommandLine::Command::Tables) {
-        throw PlanError((plan.Folder / "calculation").string() + ": not a dose or tables command");
+    const bool dose = planned.kind == CommandLine::Command::Dose;
+    if (!dose && planned.kind != CommandLine::Command::Tables) {
+        throw PlanError((plan.folder / "calculation").string() + ": not a dose or tables command");
     }
     return planned;
 }
 
-void CheckShardCount(const Plan& plan, std::size_t count)
+void checkShardCount(const Plan& plan, std::size_t count)
 {
-    if (count != plan.Shards) {
-        throw PlanError(plan.Folder.string() + ": the calculation has " + std::to_string(count) + " shards, the plan " +
-                        std::to_string(plan.Shards));
+    if (count != plan.shards) {
+        throw PlanError(plan.folder.string() + ": the calculation has " + std::to_string(count) + " shards, the plan " +
+                        std::to_string(plan.shards));
     }
 }
 
-std::string IndexList(const std::vector<std::size_t>& indices)
+std::string indexList(const std::vector<std::size_t>& indices)
 {
     std::string text;
     for (std::size_t i = 0; i < indices.size(); ++i)
@@ -85,24 +85,24 @@ std::string IndexList(const std::vector<std::size_t>& indices)
 
 // This tolvan-batch by its absolute path: the hints printed name it so that they run as
 // they stand, whether or not it is on PATH.
-std::filesystem::path ProgramPath(const CommandLine& line)
+std::filesystem::path programPath(const CommandLine& line)
 {
-    return line.ExecutableFolder / "tolvan-batch";
+    return line.executableFolder / "tolvan-batch";
 }
 
 // Every shard's result; the missing, damaged, changed and copied ones are named together,
 // each with the shard to run again. `faultOf` says why a result that reads cannot be merged.
-std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::path& program, bool partial,
+std::vector<ShardResult> readResults(const Plan& plan, const std::filesystem::path& program, bool partial,
                                      bool partialPossible,
                                      const std::function<std::string(const ShardResult&)>& faultOf)
 {
     std::vector<ShardResult> read;
     std::map<std::size_t, std::string> problems;  // by shard
-    for (std::size_t k = 0; k < plan.Shards; ++k) {
+    for (std::size_t k = 0; k < plan.shards; ++k) {
         try {
-            ShardResult result = ReadShardResult(plan.ResultFile(k), plan.Fingerprint, k, plan.Shards);
+            ShardResult result = readShardResult(plan.resultFile(k), plan.fingerprint, k, plan.shards);
             if (const std::string fault = faultOf(result); !fault.empty())
-                problems[k] = plan.ResultFile(k).string() + ": " + fault;
+                problems[k] = plan.resultFile(k).string() + ": " + fault;
             else
                 read.push_back(std::move(result));
         } catch (const ShardResultError& error) {
@@ -111,15 +111,15 @@ std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::pa
     }
     // Copies are refused together with what they copy: which one ran cannot be told.
     std::set<std::size_t> copied;
-    for (const auto& [copy, original] : CopiedResults(read)) {
-        const std::size_t k = read[copy].Index, of = read[original].Index;
-        problems[k] = plan.ResultFile(k).string() + ": the same result as " + plan.ResultFile(of).string() +
+    for (const auto& [copy, original] : copiedResults(read)) {
+        const std::size_t k = read[copy].index, of = read[original].index;
+        problems[k] = plan.resultFile(k).string() + ": the same result as " + plan.resultFile(of).string() +
             " (shard " + std::to_string(of) + "): a copy, not a run of its own";
         copied.insert(k);
     }
     std::vector<ShardResult> results;
     for (ShardResult& result : read) {
-        if (!copied.count(result.Index))
+        if (!copied.count(result.index))
             results.push_back(std::move(result));
     }
     if (problems.empty())
@@ -130,11 +130,11 @@ std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::pa
         unusable.push_back(k);
         listed += "\n  " + problem;
     }
-    const std::string summary = std::to_string(unusable.size()) + " of " + std::to_string(plan.Shards) +
+    const std::string summary = std::to_string(unusable.size()) + " of " + std::to_string(plan.shards) +
         " shard results cannot be merged:" + listed;
     if (!partial || results.empty()) {
-        throw PlanError(summary + "\nRun those shards again (" + ShellQuoted(program.string()) + " shard " +
-                        ShellQuoted(plan.Folder.string()) + " K for K in " + IndexList(unusable) + ")" +
+        throw PlanError(summary + "\nRun those shards again (" + shellQuoted(program.string()) + " shard " +
+                        shellQuoted(plan.folder.string()) + " K for K in " + indexList(unusable) + ")" +
                         (results.empty() || !partialPossible ? "" : ", or merge the others with --partial"));
     }
     std::cerr << "tolvan-batch: merging " << results.size() << " shards; "
@@ -144,147 +144,147 @@ std::vector<ShardResult> ReadResults(const Plan& plan, const std::filesystem::pa
 
 }  // namespace
 
-std::string RunPlan(const CommandLine& line)
+std::string runPlan(const CommandLine& line)
 {
-    const std::vector<std::string> calculation = RecordedCalculation(line.Plan.Calculation);
-    const std::filesystem::path program = ProgramPath(line);
-    CheckPlanLines(std::filesystem::absolute(line.Plan.Folder).lexically_normal(), calculation, program);
+    const std::vector<std::string> calculation = recordedCalculation(line.plan.calculation);
+    const std::filesystem::path program = programPath(line);
+    checkPlanLines(std::filesystem::absolute(line.plan.folder).lexically_normal(), calculation, program);
     Plan plan;
-    if (line.Plan.Tables) {
-        CheckTablesFolder(line.Tables);
-        const TableGrid grid(line.Setup, line.Tables);  // refuses unusable data before any file
-        plan = WritePlanFolder(line.Plan.Folder, calculation, std::nullopt, grid.Runs().size(), program, [] {});
-    } else if (line.Dose.Scene.Requested()) {
+    if (line.plan.tables) {
+        checkTablesFolder(line.tables);
+        const TableGrid grid(line.setup, line.tables);  // refuses unusable data before any file
+        plan = writePlanFolder(line.plan.folder, calculation, std::nullopt, grid.runs().size(), program, [] {});
+    } else if (line.dose.scene.requested()) {
         // A breast scene (and its sweep): its shards as dose runs them here; the scene and spectrum
         // files are kept in the plan, so that a shard or the merge refuses one changed since.
-        const PreparedScene scene = PrepareScene(line.Setup, line.Dose);  // refuses bad input before any file
-        const std::size_t shards = SceneShardCount(line.Dose, scene.Job.histories);
-        const std::filesystem::path stateFile = StateFileFor(line.Dose.RngState);
+        const PreparedScene scene = prepareScene(line.setup, line.dose);  // refuses bad input before any file
+        const std::size_t shards = sceneShardCount(line.dose, scene.job.histories);
+        const std::filesystem::path stateFile = stateFileFor(line.dose.rngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
-        const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
-        const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty())
-            std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.Note) << "\n";
-        const std::string next = ShardState(source.ReadFrom, NextStateTag);
-        plan = WritePlanFolder(
-            line.Plan.Folder, calculation, source.Text, shards, program,
-            [&] { WriteBackState(source.WriteBackTo, next); }, SceneFilesOfPlan(line.Dose));
+        const auto lock = lockGeneratorState(stateFile, !line.dose.noWait);
+        const StateSource source = startingState(line.dose.rngState, line.setup.dataDirectory);
+        if (!source.note.empty())
+            std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.note) << "\n";
+        const std::string next = shardState(source.readFrom, nextStateTag);
+        plan = writePlanFolder(
+            line.plan.folder, calculation, source.text, shards, program,
+            [&] { writeBackState(source.writeBackTo, next); }, sceneFilesOfPlan(line.dose));
     } else {
-        PrepareDose(line.Setup, line.Dose);  // refuses unusable data before any file
+        prepareDose(line.setup, line.dose);  // refuses unusable data before any file
         // As for a calculation run here: locked from reading the state to writing the next.
-        const std::filesystem::path stateFile = StateFileFor(line.Dose.RngState);
+        const std::filesystem::path stateFile = stateFileFor(line.dose.rngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
-        const auto lock = LockGeneratorState(stateFile, !line.Dose.NoWait);
-        const StateSource source = StartingState(line.Dose.RngState, line.Setup.DataDirectory);
-        if (!source.Note.empty())
-            std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.Note) << "\n";
-        const std::string next = ShardState(source.ReadFrom, NextStateTag);
-        plan = WritePlanFolder(line.Plan.Folder, calculation, source.Text, ShardCount(line.Dose), program,
-                               [&] { WriteBackState(source.WriteBackTo, next); });
+        const auto lock = lockGeneratorState(stateFile, !line.dose.noWait);
+        const StateSource source = startingState(line.dose.rngState, line.setup.dataDirectory);
+        if (!source.note.empty())
+            std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.note) << "\n";
+        const std::string next = shardState(source.readFrom, nextStateTag);
+        plan = writePlanFolder(line.plan.folder, calculation, source.text, shardCount(line.dose), program,
+                               [&] { writeBackState(source.writeBackTo, next); });
     }
-    const std::string folder = ShellQuoted(plan.Folder.string());
-    return "Planned " + std::to_string(plan.Shards) + " shards in " + plan.Folder.string() +
+    const std::string folder = shellQuoted(plan.folder.string());
+    return "Planned " + std::to_string(plan.shards) + " shards in " + plan.folder.string() +
         ".\n"
         "Run them with GNU parallel:  parallel < " +
-        ShellQuoted((plan.Folder / "commands").string()) +
+        shellQuoted((plan.folder / "commands").string()) +
         "\n"
         "or as a Slurm job array:     jid=$(sbatch --parsable " +
-        ShellQuoted((plan.Folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
-        ShellQuoted((plan.Folder / "merge.sbatch").string()) +
+        shellQuoted((plan.folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
+        shellQuoted((plan.folder / "merge.sbatch").string()) +
         "\n"
         "then:                        " +
-        ShellQuoted(program.string()) + " merge " + folder + "\n";
+        shellQuoted(program.string()) + " merge " + folder + "\n";
 }
 
-void RunShard(const CommandLine& line)
+void runShard(const CommandLine& line)
 {
-    CatchInterrupts();
-    const Plan plan = ReadPlan(line.Plan.Folder);
-    if (line.Plan.Shard >= plan.Shards) {
-        throw UsageError("shard " + std::to_string(line.Plan.Shard) + ": the plan has the shards 0 to " +
-                         std::to_string(plan.Shards - 1));
+    catchInterrupts();
+    const Plan plan = readPlan(line.plan.folder);
+    if (line.plan.shard >= plan.shards) {
+        throw UsageError("shard " + std::to_string(line.plan.shard) + ": the plan has the shards 0 to " +
+                         std::to_string(plan.shards - 1));
     }
-    const CommandLine planned = PlannedLine(plan, line);
-    const std::string label = "shard " + std::to_string(line.Plan.Shard) + "/" + std::to_string(plan.Shards);
+    const CommandLine planned = plannedLine(plan, line);
+    const std::string label = "shard " + std::to_string(line.plan.shard) + "/" + std::to_string(plan.shards);
     ShardResult result;
-    if (planned.Kind == CommandLine::Command::Tables) {
-        const TableGrid grid(planned.Setup, planned.Tables);
-        CheckShardCount(plan, grid.Runs().size());
-        const JobInputs& run = grid.Runs()[line.Plan.Shard];
-        CheckEngineRuns(planned.Setup, run);
-        result = ShardResultOf(RunShards(planned.Setup, {run}, 1, label).front(), run.Histories);
-    } else if (planned.Dose.Scene.Requested()) {
-        CheckSceneFilesOfPlan(planned.Dose, plan.Folder);
-        const PreparedScene scene = PrepareScene(planned.Setup, planned.Dose);
-        CheckShardCount(plan, SceneShardCount(planned.Dose, scene.Job.histories));
-        const std::string state = plan.Shards == 1 ? tolvan::format::ReadWholeFile(plan.StartingState())
-                                                   : ShardState(plan.StartingState(), std::to_string(line.Plan.Shard));
-        const JobInputs run = SceneShardInputs(scene, line.Plan.Shard, plan.Shards, state);
-        CheckEngineRuns(planned.Setup, run);
-        result = ShardResultOf(RunShards(planned.Setup, {run}, 1, label).front(), run.Histories);
+    if (planned.kind == CommandLine::Command::Tables) {
+        const TableGrid grid(planned.setup, planned.tables);
+        checkShardCount(plan, grid.runs().size());
+        const JobInputs& run = grid.runs()[line.plan.shard];
+        checkEngineRuns(planned.setup, run);
+        result = shardResultOf(runShards(planned.setup, {run}, 1, label).front(), run.histories);
+    } else if (planned.dose.scene.requested()) {
+        checkSceneFilesOfPlan(planned.dose, plan.folder);
+        const PreparedScene scene = prepareScene(planned.setup, planned.dose);
+        checkShardCount(plan, sceneShardCount(planned.dose, scene.job.histories));
+        const std::string state = plan.shards == 1 ? tolvan::format::ReadWholeFile(plan.startingState())
+                                                   : shardState(plan.startingState(), std::to_string(line.plan.shard));
+        const JobInputs run = sceneShardInputs(scene, line.plan.shard, plan.shards, state);
+        checkEngineRuns(planned.setup, run);
+        result = shardResultOf(runShards(planned.setup, {run}, 1, label).front(), run.histories);
     } else {
-        CheckShardCount(plan, ShardCount(planned.Dose));
-        const PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
-        const JobInputs run = ShardInput(dose.Calculation, plan.StartingState(), line.Plan.Shard, plan.Shards);
-        CheckEngineRuns(planned.Setup, run);
-        result = ShardResultOf(RunShards(planned.Setup, {run}, 1, label).front(), dose.Report.HistoriesPerBatch);
+        checkShardCount(plan, shardCount(planned.dose));
+        const PreparedDose dose = prepareDose(planned.setup, planned.dose);
+        const JobInputs run = shardInput(dose.calculation, plan.startingState(), line.plan.shard, plan.shards);
+        checkEngineRuns(planned.setup, run);
+        result = shardResultOf(runShards(planned.setup, {run}, 1, label).front(), dose.report.historiesPerBatch);
     }
-    result.Plan = plan.Fingerprint;
-    result.Index = line.Plan.Shard;
-    result.Shards = plan.Shards;
-    tolvan::exchange::writeWholeFile(plan.ResultFile(line.Plan.Shard), ShardResultJson(result));
+    result.plan = plan.fingerprint;
+    result.index = line.plan.shard;
+    result.shards = plan.shards;
+    tolvan::exchange::writeWholeFile(plan.resultFile(line.plan.shard), shardResultJson(result));
 }
 
-std::string RunMerge(const CommandLine& line)
+std::string runMerge(const CommandLine& line)
 {
-    const Plan plan = ReadPlan(line.Plan.Folder);
-    const CommandLine planned = PlannedLine(plan, line);
-    if (planned.Kind == CommandLine::Command::Tables) {
-        CheckTablesFolder(planned.Tables);
-        TableGrid grid(planned.Setup, planned.Tables);
-        CheckShardCount(plan, grid.Runs().size());
+    const Plan plan = readPlan(line.plan.folder);
+    const CommandLine planned = plannedLine(plan, line);
+    if (planned.kind == CommandLine::Command::Tables) {
+        checkTablesFolder(planned.tables);
+        TableGrid grid(planned.setup, planned.tables);
+        checkShardCount(plan, grid.runs().size());
         // A table file needs every one of its points.
         const std::vector<ShardResult> results =
-            ReadResults(plan, ProgramPath(line), false, false, [&](const ShardResult& result) {
-                const JobInputs& run = grid.Runs()[result.Index];
-                return ShardResultFault(result, run, run.Histories, planned.Setup.DataDirectory);
+            readResults(plan, programPath(line), false, false, [&](const ShardResult& result) {
+                const JobInputs& run = grid.runs()[result.index];
+                return shardResultFault(result, run, run.histories, planned.setup.dataDirectory);
             });
         for (const ShardResult& result : results)
-            grid.Take(result.Index, result.Result);
+            grid.take(result.index, result.result);
         return "";
     }
-    if (planned.Dose.Scene.Requested()) {
-        CheckSceneFilesOfPlan(planned.Dose, plan.Folder);
+    if (planned.dose.scene.requested()) {
+        checkSceneFilesOfPlan(planned.dose, plan.folder);
         SceneDoseReport report;
-        report.Scene = PrepareScene(planned.Setup, planned.Dose);
-        CheckShardCount(plan, SceneShardCount(planned.Dose, report.Scene.Job.histories));
+        report.scene = prepareScene(planned.setup, planned.dose);
+        checkShardCount(plan, sceneShardCount(planned.dose, report.scene.job.histories));
         std::vector<tolvan::job::SceneResult> scenes;
         const auto fault = [](const ShardResult& result) {
-            return result.SceneResult ? std::string() : std::string("not the result of a breast scene");
+            return result.sceneResult ? std::string() : std::string("not the result of a breast scene");
         };
-        for (const ShardResult& result : ReadResults(plan, ProgramPath(line), line.Plan.Partial, true, fault))
-            scenes.push_back(*result.SceneResult);
-        report.Shards = scenes.size();
-        report.Result = MergeSceneShards(planned.Setup, report.Scene, scenes);
-        return planned.Dose.Json ? SceneDoseReportJson(report) : SceneDoseReportText(report);
+        for (const ShardResult& result : readResults(plan, programPath(line), line.plan.partial, true, fault))
+            scenes.push_back(*result.sceneResult);
+        report.shards = scenes.size();
+        report.result = mergeSceneShards(planned.setup, report.scene, scenes);
+        return planned.dose.json ? sceneDoseReportJson(report) : sceneDoseReportText(report);
     }
-    CheckShardCount(plan, ShardCount(planned.Dose));
-    PreparedDose dose = PrepareDose(planned.Setup, planned.Dose);
+    checkShardCount(plan, shardCount(planned.dose));
+    PreparedDose dose = prepareDose(planned.setup, planned.dose);
     const std::vector<ShardResult> results =
-        ReadResults(plan, ProgramPath(line), line.Plan.Partial, true, [&](const ShardResult& result) {
-            return ShardResultFault(result, dose.Calculation, dose.Report.HistoriesPerBatch,
-                                    planned.Setup.DataDirectory);
+        readResults(plan, programPath(line), line.plan.partial, true, [&](const ShardResult& result) {
+            return shardResultFault(result, dose.calculation, dose.report.historiesPerBatch,
+                                    planned.setup.dataDirectory);
         });
-    if (plan.Shards == 1) {
-        dose.Report.Batches.push_back(results.front().Result);
-        if (results.front().TolvanEngineResult)
-            dose.Report.TolvanEngineResults.push_back(*results.front().TolvanEngineResult);
+    if (plan.shards == 1) {
+        dose.report.batches.push_back(results.front().result);
+        if (results.front().tolvanEngineResult)
+            dose.report.tolvanEngineResults.push_back(*results.front().tolvanEngineResult);
     } else {
-        AddShardResults(dose.Report, results);
-        if (dose.Calculation.TolvanEngineJob)
-            MergeTolvanEngineShards(dose.Report, planned.Setup.DataDirectory, *dose.Calculation.TolvanEngineJob);
+        addShardResults(dose.report, results);
+        if (dose.calculation.tolvanEngineJob)
+            mergeTolvanEngineShards(dose.report, planned.setup.dataDirectory, *dose.calculation.tolvanEngineJob);
     }
-    return planned.Dose.Json ? DoseReportJson(planned.Dose, dose.Report) : DoseReportText(planned.Dose, dose.Report);
+    return planned.dose.json ? doseReportJson(planned.dose, dose.report) : doseReportText(planned.dose, dose.report);
 }
 
 }  // namespace batch

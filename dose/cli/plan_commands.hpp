@@ -11,14 +11,14 @@ namespace batch {
 
 // plan PLAN dose|tables [...]: writes the plan folder and, for dose, advances the
 // generator state as the calculation run here would. Returns the lines for the user.
-std::string RunPlan(const CommandLine& line);
+std::string runPlan(const CommandLine& line);
 
 // shard PLAN K: runs shard K and writes PLAN/results/K.json.
-void RunShard(const CommandLine& line);
+void runShard(const CommandLine& line);
 
 // merge PLAN: for a dose plan, returns what the planned command prints; for a tables
 // plan, writes the table files and returns "". Throws PlanError naming every missing or
 // damaged shard result, unless --partial (then they are named on standard error).
-std::string RunMerge(const CommandLine& line);
+std::string runMerge(const CommandLine& line);
 
 }  // namespace batch

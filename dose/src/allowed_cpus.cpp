@@ -13,7 +13,7 @@
 namespace batch {
 namespace {
 
-std::string FileText(const std::filesystem::path& file)
+std::string fileText(const std::filesystem::path& file)
 {
     std::ifstream in(file);
     std::ostringstream text;
@@ -23,7 +23,7 @@ std::string FileText(const std::filesystem::path& file)
 
 // mountinfo writes a blank, a tab, a line feed and a backslash in a path as \040, \011,
 // \012 and \134.
-std::string Unescaped(const std::string& field)
+std::string unescaped(const std::string& field)
 {
     std::string text;
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -42,9 +42,9 @@ std::string Unescaped(const std::string& field)
 
 // The mount point and the root of the cgroup2 mount, if there is one.
 std::optional<std::pair<std::filesystem::path, std::filesystem::path>>
-Cgroup2Mount(const std::filesystem::path& mountInfo)
+cgroup2Mount(const std::filesystem::path& mountInfo)
 {
-    std::istringstream lines(FileText(mountInfo));
+    std::istringstream lines(fileText(mountInfo));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream in(line);
         std::vector<std::string> fields;
@@ -55,15 +55,15 @@ Cgroup2Mount(const std::filesystem::path& mountInfo)
         if (fields.size() < 5 || separator == fields.end() || separator + 1 == fields.end())
             continue;
         if (*(separator + 1) == "cgroup2")
-            return std::make_pair(std::filesystem::path(Unescaped(fields[4])),
-                                  std::filesystem::path(Unescaped(fields[3])));
+            return std::make_pair(std::filesystem::path(unescaped(fields[4])),
+                                  std::filesystem::path(unescaped(fields[3])));
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<int> CpuMaxLimit(const std::string& cpuMax)
+std::optional<int> cpuMaxLimit(const std::string& cpuMax)
 {
     std::istringstream in(cpuMax);
     std::string quota;
@@ -77,13 +77,13 @@ std::optional<int> CpuMaxLimit(const std::string& cpuMax)
     return std::max(1, static_cast<int>(std::ceil(microseconds / period)));
 }
 
-std::optional<int> CgroupCpuLimit(const std::filesystem::path& mountInfo, const std::filesystem::path& cgroupFile)
+std::optional<int> cgroupCpuLimit(const std::filesystem::path& mountInfo, const std::filesystem::path& cgroupFile)
 {
-    const auto mount = Cgroup2Mount(mountInfo);
+    const auto mount = cgroup2Mount(mountInfo);
     if (!mount)
         return std::nullopt;
     const auto& [mountPoint, root] = *mount;
-    std::istringstream lines(FileText(cgroupFile));
+    std::istringstream lines(fileText(cgroupFile));
     std::string group;
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("0::", 0) == 0)
@@ -101,7 +101,7 @@ std::optional<int> CgroupCpuLimit(const std::filesystem::path& mountInfo, const 
         folder = folder.parent_path();
     // The cgroup's own cpu.max and every ancestor's up to the mount: each caps the ones below.
     for (;;) {
-        if (const auto here = CpuMaxLimit(FileText(folder / "cpu.max")))
+        if (const auto here = cpuMaxLimit(fileText(folder / "cpu.max")))
             limit = limit ? std::min(*limit, *here) : *here;
         if (folder == mountPoint || folder == folder.parent_path())
             break;
@@ -110,7 +110,7 @@ std::optional<int> CgroupCpuLimit(const std::filesystem::path& mountInfo, const 
     return limit;
 }
 
-int AllowedCpus()
+int allowedCpus()
 {
     int cpus = 0;
     // Large enough for any machine: CPU_ALLOC sizes the mask for 4096 CPUs.
@@ -124,7 +124,7 @@ int AllowedCpus()
     }
     if (cpus < 1)
         cpus = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (const auto limit = CgroupCpuLimit("/proc/self/mountinfo", "/proc/self/cgroup"))
+    if (const auto limit = cgroupCpuLimit("/proc/self/mountinfo", "/proc/self/cgroup"))
         cpus = std::min(cpus, *limit);
     return std::max(1, cpus);
 }

@@ -12,19 +12,19 @@ namespace spectrum = tolvan::spectrum;
 
 namespace {
 
-double Millimetres(const std::string& text)
+double millimetres(const std::string& text)
 {
     return tolvan::format::NumericValue(text);
 }
 
-std::string ShortestText(double value)
+std::string shortestText(double value)
 {
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 // A number wholly given (no trailing text), or NaN.
-double WholeNumber(const std::string& text)
+double wholeNumber(const std::string& text)
 {
     double value = std::nan("");
     const char* end = text.data() + text.size();
@@ -32,49 +32,49 @@ double WholeNumber(const std::string& text)
     return ec == std::errc() && ptr == end ? value : std::nan("");
 }
 
-std::string Signed(double value, const char* pattern)
+std::string withSign(double value, const char* pattern)
 {
     return (value >= 0.0 ? "+" : "") + tolvan::format::FormatNumber(value, pattern);
 }
 
 }  // namespace
 
-bool WindowBeam(const DoseOptions& options)
+bool windowBeam(const DoseOptions& options)
 {
-    const BeamOptions& b = options.Beam;
-    return options.Target != spectrum::TargetMaterial::Rhodium && Millimetres(options.SilverMm) == 0.0 &&
-        Millimetres(b.CopperMm) == 0.0 && Millimetres(b.TinMm) == 0.0 && b.Pulses.empty() && !b.MatchHvlMm;
+    const BeamOptions& b = options.beam;
+    return options.target != spectrum::TargetMaterial::Rhodium && millimetres(options.silverMm) == 0.0 &&
+        millimetres(b.copperMm) == 0.0 && millimetres(b.tinMm) == 0.0 && b.pulses.empty() && !b.matchHvlMm;
 }
 
-spectrum::Beam BeamOf(const DoseOptions& options)
+spectrum::Beam beamOf(const DoseOptions& options)
 {
     spectrum::Beam beam;
-    beam.target = options.Target;
-    beam.conditions = spectrum::ReadExposureConditions(options.Exposure);
+    beam.target = options.target;
+    beam.conditions = spectrum::ReadExposureConditions(options.exposure);
     // mm to cm, as the window's filter fields
-    beam.conditions.silver = Millimetres(options.SilverMm) * 0.1;
-    beam.conditions.copper = Millimetres(options.Beam.CopperMm) * 0.1;
-    beam.conditions.tin = Millimetres(options.Beam.TinMm) * 0.1;
-    beam.pulses = options.Beam.Pulses;
+    beam.conditions.silver = millimetres(options.silverMm) * 0.1;
+    beam.conditions.copper = millimetres(options.beam.copperMm) * 0.1;
+    beam.conditions.tin = millimetres(options.beam.tinMm) * 0.1;
+    beam.pulses = options.beam.pulses;
     return beam;
 }
 
-DoseBeamSpectrum ComputeDoseBeam(const spectrum::DataTables& tables, const DoseOptions& options,
+DoseBeamSpectrum computeDoseBeam(const spectrum::DataTables& tables, const DoseOptions& options,
                                  const spectrum::BeamGeometry& geometry, int angleColumns)
 {
-    const spectrum::Beam beam = BeamOf(options);
-    if (!options.Beam.MatchHvlMm)
+    const spectrum::Beam beam = beamOf(options);
+    if (!options.beam.matchHvlMm)
         return {spectrum::computeBeamSpectrum(tables, beam, geometry, angleColumns), std::nullopt};
     try {
         spectrum::MatchedBeam matched =
-            spectrum::matchHalfValueLayer(tables, beam, geometry, angleColumns, *options.Beam.MatchHvlMm);
+            spectrum::matchHalfValueLayer(tables, beam, geometry, angleColumns, *options.beam.matchHvlMm);
         return {std::move(matched.spectrum), matched.match};
     } catch (const spectrum::UnreachableHalfValueLayer& error) {
-        throw UsageError("--match-hvl " + ShortestText(*options.Beam.MatchHvlMm) + ": " + error.what());
+        throw UsageError("--match-hvl " + shortestText(*options.beam.matchHvlMm) + ": " + error.what());
     }
 }
 
-std::string TargetSymbol(spectrum::TargetMaterial target)
+std::string targetSymbol(spectrum::TargetMaterial target)
 {
     switch (target) {
     case spectrum::TargetMaterial::Molybdenum:
@@ -87,14 +87,14 @@ std::string TargetSymbol(spectrum::TargetMaterial target)
     return "W";
 }
 
-std::string TargetOptionName(spectrum::TargetMaterial target)
+std::string targetOptionName(spectrum::TargetMaterial target)
 {
-    std::string name = TargetSymbol(target);
+    std::string name = targetSymbol(target);
     name[0] = static_cast<char>(name[0] - 'A' + 'a');
     return name;
 }
 
-std::vector<spectrum::TubePulse> PulseListOf(const std::string& option, const std::string& text)
+std::vector<spectrum::TubePulse> pulseListOf(const std::string& option, const std::string& text)
 {
     const std::string form = ": give each pulse as KV:MAS, separated by commas (e.g. 28:40,29:20), with a tube "
                              "voltage from 15 to 50 kV and a current-time product above 0";
@@ -106,8 +106,8 @@ std::vector<spectrum::TubePulse> PulseListOf(const std::string& option, const st
         const std::size_t colon = item.find(':');
         if (colon == std::string::npos)
             throw UsageError(option + " " + text + form);
-        const double kv = WholeNumber(item.substr(0, colon));
-        const double mas = WholeNumber(item.substr(colon + 1));
+        const double kv = wholeNumber(item.substr(0, colon));
+        const double mas = wholeNumber(item.substr(colon + 1));
         if (!spectrum::TubeVoltageAccepted(kv) || !(mas > 0.0) || !std::isfinite(mas)) {
             throw UsageError(option + " " + text + ": pulse " + std::to_string(pulses.size() + 1) + " (" + item + ")" +
                              form);
@@ -118,26 +118,26 @@ std::vector<spectrum::TubePulse> PulseListOf(const std::string& option, const st
     return pulses;
 }
 
-std::string ExposureText(const DoseOptions& options)
+std::string exposureText(const DoseOptions& options)
 {
-    const auto& e = options.Exposure;
-    const std::string voltage = options.Beam.Pulses.empty() ? e.tubeVoltage + " kV" : "pulses below";
+    const auto& e = options.exposure;
+    const std::string voltage = options.beam.pulses.empty() ? e.tubeVoltage + " kV" : "pulses below";
     std::string filters = "Be " + e.beryllium + " mm, Al " + e.aluminium + " mm, Mo " + e.molybdenum + " mm, Rh " +
-        e.rhodium + " mm, Ag " + options.SilverMm + " mm";
-    for (const auto& [symbol, mm] : {std::pair{"Cu", &options.Beam.CopperMm}, std::pair{"Sn", &options.Beam.TinMm}})
-        if (Millimetres(*mm) != 0.0)
+        e.rhodium + " mm, Ag " + options.silverMm + " mm";
+    for (const auto& [symbol, mm] : {std::pair{"Cu", &options.beam.copperMm}, std::pair{"Sn", &options.beam.tinMm}})
+        if (millimetres(*mm) != 0.0)
             filters += std::string(", ") + symbol + " " + *mm + " mm";
-    return "Exposure: " + TargetSymbol(options.Target) + " target, " + voltage + ", target angle " + e.targetAngle +
+    return "Exposure: " + targetSymbol(options.target) + " target, " + voltage + ", target angle " + e.targetAngle +
         " deg, tube tilt " + e.tubeTiltAngle + " deg; " + filters + "; polycarbonate plate " + e.compressionPlate +
         " cm\n";
 }
 
-tolvan::json::Json BeamConditionsJson(const DoseOptions& options)
+tolvan::json::Json beamConditionsJson(const DoseOptions& options)
 {
-    const auto& e = options.Exposure;
+    const auto& e = options.exposure;
     const auto number = [](const std::string& text) { return tolvan::format::NumericValue(text); };
     tolvan::json::Json conditions;
-    conditions["target"] = TargetOptionName(options.Target);
+    conditions["target"] = targetOptionName(options.target);
     conditions["kv"] = number(e.tubeVoltage);
     conditions["target_angle_deg"] = number(e.targetAngle);
     conditions["tilt_deg"] = number(e.tubeTiltAngle);
@@ -145,43 +145,43 @@ tolvan::json::Json BeamConditionsJson(const DoseOptions& options)
     conditions["al_mm"] = number(e.aluminium);
     conditions["mo_mm"] = number(e.molybdenum);
     conditions["rh_mm"] = number(e.rhodium);
-    conditions["ag_mm"] = number(options.SilverMm);
-    conditions["cu_mm"] = number(options.Beam.CopperMm);
-    conditions["sn_mm"] = number(options.Beam.TinMm);
+    conditions["ag_mm"] = number(options.silverMm);
+    conditions["cu_mm"] = number(options.beam.copperMm);
+    conditions["sn_mm"] = number(options.beam.tinMm);
     conditions["plate_cm"] = number(e.compressionPlate);
     return conditions;
 }
 
-std::string BeamText(const DoseOptions& options, const std::optional<spectrum::HalfValueLayerMatch>& match)
+std::string beamText(const DoseOptions& options, const std::optional<spectrum::HalfValueLayerMatch>& match)
 {
     std::string text;
-    if (!options.Beam.Pulses.empty()) {
+    if (!options.beam.pulses.empty()) {
         text += "Pulses:";
-        for (std::size_t k = 0; k < options.Beam.Pulses.size(); ++k) {
-            const spectrum::TubePulse& p = options.Beam.Pulses[k];
+        for (std::size_t k = 0; k < options.beam.pulses.size(); ++k) {
+            const spectrum::TubePulse& p = options.beam.pulses[k];
             text +=
-                (k ? ", " : " ") + ShortestText(p.tubeVoltage) + " kV " + ShortestText(p.currentTimeProduct) + " mAs";
+                (k ? ", " : " ") + shortestText(p.tubeVoltage) + " kV " + shortestText(p.currentTimeProduct) + " mAs";
         }
         text += " (the pulses' spectra summed by their current-time products)\n";
     }
     if (match) {
         text += "HVL matched to the unit's " + tolvan::format::FormatNumber(match->measuredMm, "0.000") +
-            " mm Al: " + Signed(match->addedAluminiumMm, "0.000") + " mm Al added to the beam (as modelled " +
+            " mm Al: " + withSign(match->addedAluminiumMm, "0.000") + " mm Al added to the beam (as modelled " +
             tolvan::format::FormatNumber(match->modelledMm, "0.000") + " mm Al; " +
             std::to_string(match->halfValueLayerRuns) + " spectra tried)\n";
     }
     return text;
 }
 
-void AddBeamJson(tolvan::json::Json& conditions, const DoseOptions& options)
+void addBeamJson(tolvan::json::Json& conditions, const DoseOptions& options)
 {
     tolvan::json::Json pulses = tolvan::json::Json::array();
-    for (const spectrum::TubePulse& p : options.Beam.Pulses)
+    for (const spectrum::TubePulse& p : options.beam.pulses)
         pulses.push_back({p.tubeVoltage, p.currentTimeProduct});
     conditions["pulses"] = pulses;
 }
 
-void AddHalfValueLayerMatchJson(tolvan::json::Json& json, const std::optional<spectrum::HalfValueLayerMatch>& match)
+void addHalfValueLayerMatchJson(tolvan::json::Json& json, const std::optional<spectrum::HalfValueLayerMatch>& match)
 {
     if (!match) {
         json["hvl_match"] = nullptr;

@@ -11,9 +11,9 @@
 namespace batch {
 namespace {
 
-constexpr std::size_t KeptLines = 12;
+constexpr std::size_t keptLines = 12;
 
-tolvan::process::StartOptions EngineStart(const std::filesystem::path& workingDirectory)
+tolvan::process::StartOptions engineStart(const std::filesystem::path& workingDirectory)
 {
     tolvan::process::StartOptions options;
     options.workingDirectory = workingDirectory;
@@ -30,14 +30,14 @@ tolvan::process::StartOptions EngineStart(const std::filesystem::path& workingDi
 }  // namespace
 
 EngineProcess::EngineProcess(const std::filesystem::path& engine, const std::filesystem::path& workingDirectory)
-    : enginePath_(std::filesystem::absolute(engine)), child_(enginePath_, {}, EngineStart(workingDirectory))
+    : enginePath_(std::filesystem::absolute(engine)), child_(enginePath_, {}, engineStart(workingDirectory))
 {
     ::fcntl(child_.outputDescriptor(), F_SETFL, ::fcntl(child_.outputDescriptor(), F_GETFL) | O_NONBLOCK);
 }
 
 EngineProcess::~EngineProcess() = default;
 
-bool EngineProcess::ReadAvailable()
+bool EngineProcess::readAvailable()
 {
     const int output = child_.outputDescriptor();
     if (output < 0)
@@ -49,7 +49,7 @@ bool EngineProcess::ReadAvailable()
             pending_.append(buffer, static_cast<std::size_t>(count));
             std::size_t end;
             while ((end = pending_.find('\n')) != std::string::npos) {
-                TakeLine(pending_.substr(0, end));
+                takeLine(pending_.substr(0, end));
                 pending_.erase(0, end + 1);
             }
             continue;
@@ -60,17 +60,17 @@ bool EngineProcess::ReadAvailable()
             return true;
         // End of output (or a read error, which ends it as well).
         if (!pending_.empty())
-            TakeLine(std::exchange(pending_, std::string()));
+            takeLine(std::exchange(pending_, std::string()));
         child_.closeOutput();
         return false;
     }
 }
 
-void EngineProcess::TakeLine(std::string line)
+void EngineProcess::takeLine(std::string line)
 {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    if (auto progress = ParseProgressLine(line)) {
+    if (auto progress = parseProgressLine(line)) {
         progress_ = progress;
         return;
     }
@@ -81,16 +81,16 @@ void EngineProcess::TakeLine(std::string line)
     if (line.rfind(tolvan::engine::adviceMark, 0) == 0)
         return;
     lastLines_.push_back(std::move(line));
-    if (lastLines_.size() > KeptLines)
+    if (lastLines_.size() > keptLines)
         lastLines_.pop_front();
 }
 
-std::string EngineProcess::Finish()
+std::string EngineProcess::finish()
 {
     // Blocking reads from here on: they return what is left, then the end of the output.
     if (const int output = child_.outputDescriptor(); output >= 0)
         ::fcntl(output, F_SETFL, ::fcntl(output, F_GETFL) & ~O_NONBLOCK);
-    while (ReadAvailable()) { }
+    while (readAvailable()) { }
     tolvan::process::Ending ending;
     try {
         ending = child_.wait();
@@ -107,7 +107,7 @@ std::string EngineProcess::Finish()
     return failure;
 }
 
-void EngineProcess::Kill()
+void EngineProcess::kill()
 {
     if (child_.running())
         child_.kill();

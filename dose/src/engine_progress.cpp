@@ -6,7 +6,7 @@ namespace batch {
 namespace {
 
 // Reads blanks, then an integer; advances `text`.
-bool ReadInteger(std::string_view& text, int& value)
+bool readInteger(std::string_view& text, int& value)
 {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
@@ -22,7 +22,7 @@ bool ReadInteger(std::string_view& text, int& value)
     return true;
 }
 
-bool ReadMark(std::string_view& text, char mark)
+bool readMark(std::string_view& text, char mark)
 {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
@@ -34,15 +34,15 @@ bool ReadMark(std::string_view& text, char mark)
 
 }  // namespace
 
-std::optional<EngineProgress> ParseProgressLine(std::string_view line)
+std::optional<EngineProgress> parseProgressLine(std::string_view line)
 {
     if (line.rfind("-->", 0) != 0)
         return std::nullopt;
     line.remove_prefix(3);
     EngineProgress p;
-    if (!ReadInteger(line, p.AngleBin) || !ReadMark(line, '/') || !ReadInteger(line, p.AngleBinCount) ||
-        !ReadMark(line, ':') || !ReadInteger(line, p.EnergyBin) || !ReadMark(line, '/') ||
-        !ReadInteger(line, p.LastEnergyRow)) {
+    if (!readInteger(line, p.angleBin) || !readMark(line, '/') || !readInteger(line, p.angleBinCount) ||
+        !readMark(line, ':') || !readInteger(line, p.energyBin) || !readMark(line, '/') ||
+        !readInteger(line, p.lastEnergyRow)) {
         return std::nullopt;
     }
     return p;
@@ -51,23 +51,23 @@ std::optional<EngineProgress> ParseProgressLine(std::string_view line)
 namespace {
 
 // The share of the weights weight(a, e) of the pairs before the one `p` names, over
-// angle bins 1 ... min(p.AngleBinCount, columns).
+// angle bins 1 ... min(p.angleBinCount, columns).
 template <typename Weight>
-double ShareBefore(const EngineProgress& p, int columns, Weight weight)
+double shareBefore(const EngineProgress& p, int columns, Weight weight)
 {
-    constexpr int FirstEnergyBin = 10;  // the engine never simulates bins 1 ... 9
-    const int angleCount = p.AngleBinCount < columns ? p.AngleBinCount : columns;
-    const int lastRow = p.LastEnergyRow < 250 ? p.LastEnergyRow : 250;
-    if (angleCount < 1 || lastRow < FirstEnergyBin)
+    constexpr int firstEnergyBin = 10;  // the engine never simulates bins 1 ... 9
+    const int angleCount = p.angleBinCount < columns ? p.angleBinCount : columns;
+    const int lastRow = p.lastEnergyRow < 250 ? p.lastEnergyRow : 250;
+    if (angleCount < 1 || lastRow < firstEnergyBin)
         return 0.0;
     double total = 0.0, before = 0.0;
     for (int a = 1; a <= angleCount; ++a) {
-        for (int e = FirstEnergyBin; e <= lastRow; ++e) {
+        for (int e = firstEnergyBin; e <= lastRow; ++e) {
             const double w = weight(a, e);
             if (w <= 0.0)
                 continue;
             total += w;
-            if (a < p.AngleBin || (a == p.AngleBin && e < p.EnergyBin))
+            if (a < p.angleBin || (a == p.angleBin && e < p.energyBin))
                 before += w;
         }
     }
@@ -76,14 +76,14 @@ double ShareBefore(const EngineProgress& p, int columns, Weight weight)
 
 }  // namespace
 
-double FractionDone(const EngineProgress& p, const SpectrumWeights* weights)
+double fractionDone(const EngineProgress& p, const SpectrumWeights* weights)
 {
-    return ShareBefore(p, 15, [&](int a, int e) { return weights ? (*weights)[a][e] : 1.0; });
+    return shareBefore(p, 15, [&](int a, int e) { return weights ? (*weights)[a][e] : 1.0; });
 }
 
-double FractionDone(const EngineProgress& p, const std::vector<std::array<float, 250>>& columns)
+double fractionDone(const EngineProgress& p, const std::vector<std::array<float, 250>>& columns)
 {
-    return ShareBefore(p, static_cast<int>(columns.size()), [&](int a, int e) {
+    return shareBefore(p, static_cast<int>(columns.size()), [&](int a, int e) {
         return static_cast<double>(columns[static_cast<std::size_t>(a - 1)][static_cast<std::size_t>(e - 1)]);
     });
 }

@@ -18,7 +18,7 @@
 
 namespace batch {
 
-void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name)
+void checkEngineRuns(const std::filesystem::path& engine, const std::string& name)
 {
     std::error_code error;
     const std::string path = std::filesystem::absolute(engine, error).string();
@@ -30,98 +30,98 @@ void CheckEngineRuns(const std::filesystem::path& engine, const std::string& nam
     }
 }
 
-void CheckEngineRuns(const Installation& setup, const JobInputs& inputs)
+void checkEngineRuns(const Installation& setup, const JobInputs& inputs)
 {
-    if (inputs.TolvanEngineJob || inputs.Scene) {
-        CheckEngineRuns(setup.TolvanEngine, "tolvan-engine");
+    if (inputs.tolvanEngineJob || inputs.scene) {
+        checkEngineRuns(setup.tolvanEngine, "tolvan-engine");
     } else {
-        CheckEngineRuns(setup.Engine, "sub_Tolvan_6");
+        checkEngineRuns(setup.engine, "sub_Tolvan_6");
     }
 }
 
 EngineJob::EngineJob(const Installation& setup, const JobInputs& inputs)
-    : directory_(std::make_unique<RunDirectory>(setup.Keep)),
-      spectrum_(inputs.Spectrum),
-      tolvanEngineJob_(inputs.TolvanEngineJob),
-      scene_(inputs.Scene),
-      classicConfiguration_(inputs.ClassicConfiguration)
+    : directory_(std::make_unique<RunDirectory>(setup.keep)),
+      spectrum_(inputs.spectrum),
+      tolvanEngineJob_(inputs.tolvanEngineJob),
+      scene_(inputs.scene),
+      classicConfiguration_(inputs.classicConfiguration)
 {
-    const std::filesystem::path& folder = directory_->Path();
+    const std::filesystem::path& folder = directory_->path();
     if (scene_) {
         std::map<std::filesystem::path, std::vector<std::string>> byFolder;
-        for (const auto& [from, name] : scene_->Files)
+        for (const auto& [from, name] : scene_->files)
             byFolder[from].push_back(name);
         for (const auto& [from, names] : byFolder)
-            directory_->StageFiles(from, names);
+            directory_->stageFiles(from, names);
     } else if (tolvanEngineJob_) {
-        directory_->StageFiles(setup.DataDirectory, DataFilesOf(*tolvanEngineJob_));
+        directory_->stageFiles(setup.dataDirectory, dataFilesOf(*tolvanEngineJob_));
     } else {
-        directory_->StageEngineData(setup.DataDirectory, inputs.GlandIndex);
+        directory_->stageEngineData(setup.dataDirectory, inputs.glandIndex);
     }
     // A failure here is most often the temporary folder's (full, or closed): say where.
     try {
         if (scene_) {
-            tolvan::job::SceneDescription job = scene_->Job;
-            job.histories = inputs.Histories;
-            directory_->WriteFile(tolvan::job::jobFileName, tolvan::job::formatSceneJob(job));
+            tolvan::job::SceneDescription job = scene_->job;
+            job.histories = inputs.histories;
+            directory_->writeFile(tolvan::job::jobFileName, tolvan::job::formatSceneJob(job));
         } else if (tolvanEngineJob_) {
-            directory_->WriteFile(tolvan::job::jobFileName, tolvan::job::formatJob(*tolvanEngineJob_));
+            directory_->writeFile(tolvan::job::jobFileName, tolvan::job::formatJob(*tolvanEngineJob_));
         } else {
-            directory_->WriteFile(tolvan::exchange::spectrumFileName,
-                                  tolvan::spectrum::SpectrumFileText(*inputs.Spectrum));
-            directory_->WriteFile(tolvan::exchange::conditionsFileName,
-                                  tolvan::spectrum::ConditionsFileText(inputs.Exposure, inputs.Target));
-            directory_->WriteFile(frontend::PhantomFileName,
-                                  frontend::PhantomFileText(inputs.GlandIndex, inputs.ThicknessCm));
-            directory_->WriteFile(frontend::HistoryFileName, frontend::HistoryFileText(inputs.Histories));
+            directory_->writeFile(tolvan::exchange::spectrumFileName,
+                                  tolvan::spectrum::SpectrumFileText(*inputs.spectrum));
+            directory_->writeFile(tolvan::exchange::conditionsFileName,
+                                  tolvan::spectrum::ConditionsFileText(inputs.exposure, inputs.target));
+            directory_->writeFile(frontend::PhantomFileName,
+                                  frontend::PhantomFileText(inputs.glandIndex, inputs.thicknessCm));
+            directory_->writeFile(frontend::HistoryFileName, frontend::HistoryFileText(inputs.histories));
         }
-        directory_->WriteFile(GeneratorStateFileName, inputs.GeneratorState);
+        directory_->writeFile(generatorStateFileName, inputs.generatorState);
     } catch (const std::exception& error) {
         throw std::runtime_error(std::string(error.what()) + ", in the working directory " + folder.string() + " of " +
-                                 TemporaryFolderText());
+                                 temporaryFolderText());
     }
-    process_ = std::make_unique<EngineProcess>(tolvanEngineJob_ || scene_ ? setup.TolvanEngine : setup.Engine, folder);
+    process_ = std::make_unique<EngineProcess>(tolvanEngineJob_ || scene_ ? setup.tolvanEngine : setup.engine, folder);
 }
 
-double EngineJob::FractionDone() const
+double EngineJob::fractionDone() const
 {
-    const auto& progress = process_->Progress();
+    const auto& progress = process_->progress();
     if (!progress || scene_)  // a scene job's lines count histories, not pairs
         return 0.0;
     if (tolvanEngineJob_)
-        return batch::FractionDone(*progress, tolvanEngineJob_->spectrum);
-    return batch::FractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
+        return batch::fractionDone(*progress, tolvanEngineJob_->spectrum);
+    return batch::fractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
 }
 
-JobOutcome EngineJob::Finish()
+JobOutcome EngineJob::finish()
 {
-    const std::string failure = process_->Finish();
+    const std::string failure = process_->finish();
     if (!failure.empty())
         throw EngineFailure((tolvanEngineJob_ || scene_ ? "tolvan-engine" : "sub_Tolvan_6") + std::string(" failed: ") +
                             failure);
     JobOutcome outcome;
     if (scene_) {
-        outcome.Scene = tolvan::job::readSceneResultFile(directory_->Path() / tolvan::job::jobResultFileName);
+        outcome.scene = tolvan::job::readSceneResultFile(directory_->path() / tolvan::job::jobResultFileName);
     } else if (tolvanEngineJob_) {
-        outcome.TolvanEngineResult =
-            tolvan::job::readJobResultFile(directory_->Path() / tolvan::job::jobResultFileName);
-        if (outcome.TolvanEngineResult->layerCount != tolvanEngineJob_->thicknessMm) {
+        outcome.tolvanEngineResult =
+            tolvan::job::readJobResultFile(directory_->path() / tolvan::job::jobResultFileName);
+        if (outcome.tolvanEngineResult->layerCount != tolvanEngineJob_->thicknessMm) {
             throw std::runtime_error(std::string(tolvan::job::jobResultFileName) + " holds " +
-                                     std::to_string(outcome.TolvanEngineResult->layerCount) +
+                                     std::to_string(outcome.tolvanEngineResult->layerCount) +
                                      " layers, but the job's phantom has " +
                                      std::to_string(tolvanEngineJob_->thicknessMm) + ": not this job's result");
         }
         if (classicConfiguration_) {
             // The figures as sub_Tolvan_6 hands them over: its F2B.dat, read as the front-end reads it.
-            directory_->WriteFile(frontend::ResultFileName, ClassicResultFileText(*outcome.TolvanEngineResult));
-            outcome.Result = frontend::ReadResultFile(directory_->Path());
+            directory_->writeFile(frontend::ResultFileName, classicResultFileText(*outcome.tolvanEngineResult));
+            outcome.result = frontend::ReadResultFile(directory_->path());
         } else {
-            outcome.Result = ClassicFiguresOf(*outcome.TolvanEngineResult);
+            outcome.result = classicFiguresOf(*outcome.tolvanEngineResult);
         }
     } else {
-        outcome.Result = frontend::ReadResultFile(directory_->Path());
+        outcome.result = frontend::ReadResultFile(directory_->path());
     }
-    outcome.GeneratorState = tolvan::format::ReadWholeFile(directory_->Path() / GeneratorStateFileName);
+    outcome.generatorState = tolvan::format::ReadWholeFile(directory_->path() / generatorStateFileName);
     return outcome;
 }
 

@@ -17,14 +17,14 @@
 namespace batch {
 namespace {
 
-constexpr int WordBits = 14;  // words 0 ... 16383
+constexpr int wordBits = 14;  // words 0 ... 16383
 
 // `generator` with words 1 ... 55 from SplitMix64 started at `x`; the indices stay.
-tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x)
+tolvan::engine::RandomGenerator withSeededWords(tolvan::engine::RandomGenerator generator, std::uint64_t x)
 {
     bool anyOdd = false;
     for (int i = 1; i <= tolvan::engine::rngWords; ++i) {
-        generator.rngTable[i] = static_cast<std::int32_t>(tolvan::hash::splitMix64(x) >> (64 - WordBits));
+        generator.rngTable[i] = static_cast<std::int32_t>(tolvan::hash::splitMix64(x) >> (64 - wordBits));
         anyOdd = anyOdd || (generator.rngTable[i] & 1) != 0;
     }
     // An additive lagged-Fibonacci generator modulo a power of two needs one odd word
@@ -36,33 +36,33 @@ tolvan::engine::RandomGenerator WithSeededWords(tolvan::engine::RandomGenerator 
 
 // The index pair of the supplied Ransu.ini, its lines 56 and 57. A seeded state takes it
 // rather than the working folder's, whose indices move on with every run.
-constexpr int SuppliedLagIndex = 24, SuppliedOutIndex = 55;
+constexpr int suppliedLagIndex = 24, suppliedOutIndex = 55;
 
 // The state of a table point: the supplied indices, the words seeded from the point.
-tolvan::engine::RandomGenerator PointGenerator(std::uint64_t seed, std::string_view pointName)
+tolvan::engine::RandomGenerator pointGenerator(std::uint64_t seed, std::string_view pointName)
 {
     tolvan::engine::RandomGenerator generator;
-    generator.rngLagIndex = SuppliedLagIndex;
-    generator.rngOutIndex = SuppliedOutIndex;
-    return WithSeededWords(generator, seed ^ tolvan::hash::fnv1a(pointName));
+    generator.rngLagIndex = suppliedLagIndex;
+    generator.rngOutIndex = suppliedOutIndex;
+    return withSeededWords(generator, seed ^ tolvan::hash::fnv1a(pointName));
 }
 
-std::string ShardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag)
+std::string shardStateOf(const tolvan::engine::RandomGenerator& start, std::string_view tag)
 {
     std::string inputs = tolvan::engine::formatRandomState(start);
     inputs += "shard ";
     inputs += tag;
-    return tolvan::engine::formatRandomState(WithSeededWords(start, tolvan::hash::fnv1a(inputs)));
+    return tolvan::engine::formatRandomState(withSeededWords(start, tolvan::hash::fnv1a(inputs)));
 }
 
 }  // namespace
 
-std::filesystem::path StateFileFor(const std::optional<std::filesystem::path>& rngState)
+std::filesystem::path stateFileFor(const std::optional<std::filesystem::path>& rngState)
 {
-    return rngState.value_or(GeneratorStateFileName);
+    return rngState.value_or(generatorStateFileName);
 }
 
-std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const std::filesystem::path& stateFile,
+std::unique_ptr<tolvan::exchange::GeneratorStateLock> lockGeneratorState(const std::filesystem::path& stateFile,
                                                                          bool wait)
 {
     auto lock = std::make_unique<tolvan::exchange::GeneratorStateLock>(stateFile);
@@ -80,14 +80,14 @@ std::unique_ptr<tolvan::exchange::GeneratorStateLock> LockGeneratorState(const s
     std::cerr << "tolvan-batch: waiting: " << tolvan::exchange::withoutControlBytes(busy) << std::endl;
     // Polled, so that an interrupt ends the wait as it ends every other wait.
     while (!lock->tryTake()) {
-        ThrowIfInterrupted();
+        throwIfInterrupted();
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     lock->removeStaleTemporaries(written);
     return lock;
 }
 
-void WriteBackState(const std::filesystem::path& stateFile, const std::string& text)
+void writeBackState(const std::filesystem::path& stateFile, const std::string& text)
 {
     tolvan::exchange::PreparedFile prepared(stateFile, text);
     try {
@@ -100,38 +100,38 @@ void WriteBackState(const std::filesystem::path& stateFile, const std::string& t
     prepared.commit();
 }
 
-StateSource StartingState(const std::optional<std::filesystem::path>& rngState,
+StateSource startingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory)
 {
     StateSource source;
-    source.WriteBackTo = StateFileFor(rngState);
+    source.writeBackTo = stateFileFor(rngState);
     std::error_code error;
-    if (std::filesystem::exists(source.WriteBackTo, error)) {
-        source.Text = tolvan::format::ReadWholeFile(source.WriteBackTo);
-        source.ReadFrom = source.WriteBackTo;
+    if (std::filesystem::exists(source.writeBackTo, error)) {
+        source.text = tolvan::format::ReadWholeFile(source.writeBackTo);
+        source.readFrom = source.writeBackTo;
         return source;
     }
-    source.ReadFrom = dataDirectory / GeneratorStateFileName;
-    source.Text = tolvan::format::ReadWholeFile(source.ReadFrom);
+    source.readFrom = dataDirectory / generatorStateFileName;
+    source.text = tolvan::format::ReadWholeFile(source.readFrom);
     if (rngState) {
-        source.Note = rngState->string() + " does not exist yet: starting from the installed generator state";
+        source.note = rngState->string() + " does not exist yet: starting from the installed generator state";
     }
     return source;
 }
 
-std::string SeededState(std::uint64_t seed, std::string_view pointName)
+std::string seededState(std::uint64_t seed, std::string_view pointName)
 {
-    return tolvan::engine::formatRandomState(PointGenerator(seed, pointName));
+    return tolvan::engine::formatRandomState(pointGenerator(seed, pointName));
 }
 
-std::string SeededShardState(std::uint64_t seed, std::string_view pointName, std::string_view tag)
+std::string seededShardState(std::uint64_t seed, std::string_view pointName, std::string_view tag)
 {
-    return ShardStateOf(PointGenerator(seed, pointName), tag);
+    return shardStateOf(pointGenerator(seed, pointName), tag);
 }
 
-std::string ShardState(const std::filesystem::path& startingState, std::string_view tag)
+std::string shardState(const std::filesystem::path& startingState, std::string_view tag)
 {
-    return ShardStateOf(tolvan::engine::loadRandomState(startingState), tag);
+    return shardStateOf(tolvan::engine::loadRandomState(startingState), tag);
 }
 
 }  // namespace batch

@@ -6,18 +6,18 @@
 
 namespace batch {
 
-GlandularTissueRatios LoadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
+GlandularTissueRatios loadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
                                                 const tolvan::spectrum::SpectrumState& state, int glandIndex,
                                                 double thicknessCm)
 {
-    return SpectrumAveragedRatios(GlandularTissueInputsFrom(dataDirectory, state, glandIndex, thicknessCm));
+    return spectrumAveragedRatios(glandularTissueInputsFrom(dataDirectory, state, glandIndex, thicknessCm));
 }
 
 namespace {
 
 using tolvan::format::FormatNumber;
 
-std::string WithError(double mean, double error, std::size_t batches)
+std::string withError(double mean, double error, std::size_t batches)
 {
     std::string text = FormatNumber(mean, "0.0000");
     if (batches > 1)
@@ -27,7 +27,7 @@ std::string WithError(double mean, double error, std::size_t batches)
 
 }  // namespace
 
-std::string GlandularTissueText(const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
+std::string glandularTissueText(const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                                 const MeanAndError& averageDose, std::size_t batches)
 {
     std::string text;
@@ -35,29 +35,29 @@ std::string GlandularTissueText(const GlandularTissueRatios& ratios, const MeanA
     text += "Glandular-tissue dose of the dosimetry protocols, per 1 mGy of air kerma (the dose above x mu_en of\n"
             "100 % glandular tissue / mu_en of the mixture, averaged over the energy the photons deposit):\n";
     text += "  maximum glandular-tissue dose  " +
-        WithError(maxDose.Mean * ratios.MaxDose, maxDose.StandardError * ratios.MaxDose, batches) + " mGy (ratio " +
-        FormatNumber(ratios.MaxDose, "0.0000") + ")\n";
+        withError(maxDose.mean * ratios.maxDose, maxDose.standardError * ratios.maxDose, batches) + " mGy (ratio " +
+        FormatNumber(ratios.maxDose, "0.0000") + ")\n";
     text += "  average glandular-tissue dose  " +
-        WithError(averageDose.Mean * ratios.AverageDose, averageDose.StandardError * ratios.AverageDose, batches) +
-        " mGy (ratio " + FormatNumber(ratios.AverageDose, "0.0000") +
-        "; weighted by air kerma instead: " + FormatNumber(ratios.AirKermaWeighted, "0.0000") + ")\n";
+        withError(averageDose.mean * ratios.averageDose, averageDose.standardError * ratios.averageDose, batches) +
+        " mGy (ratio " + FormatNumber(ratios.averageDose, "0.0000") +
+        "; weighted by air kerma instead: " + FormatNumber(ratios.airKermaWeighted, "0.0000") + ")\n";
     return text;
 }
 
-void AddGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
+void addGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                             const MeanAndError& averageDose, std::size_t batches)
 {
-    json["glandular_tissue_max_dose"] = maxDose.Mean * ratios.MaxDose;
+    json["glandular_tissue_max_dose"] = maxDose.mean * ratios.maxDose;
     if (batches > 1)
-        json["glandular_tissue_max_dose_stderr"] = maxDose.StandardError * ratios.MaxDose;
-    json["glandular_tissue_average_dose"] = averageDose.Mean * ratios.AverageDose;
+        json["glandular_tissue_max_dose_stderr"] = maxDose.standardError * ratios.maxDose;
+    json["glandular_tissue_average_dose"] = averageDose.mean * ratios.averageDose;
     if (batches > 1)
-        json["glandular_tissue_average_dose_stderr"] = averageDose.StandardError * ratios.AverageDose;
+        json["glandular_tissue_average_dose_stderr"] = averageDose.standardError * ratios.averageDose;
     tolvan::json::Json ratioObject;
     ratioObject["definition"] = "mu_en of 100 % glandular tissue / mu_en of the phantom's mixture";
-    ratioObject["max_dose"] = ratios.MaxDose;
-    ratioObject["average_dose"] = ratios.AverageDose;
-    ratioObject["air_kerma_weighted"] = ratios.AirKermaWeighted;
+    ratioObject["max_dose"] = ratios.maxDose;
+    ratioObject["average_dose"] = ratios.averageDose;
+    ratioObject["air_kerma_weighted"] = ratios.airKermaWeighted;
     json["glandular_tissue_ratios"] = ratioObject;
 }
 

@@ -10,7 +10,7 @@ constexpr int kFirstStartedBin = 10;  // the engine starts photons from 2 keV up
 constexpr double kBinWidthKeV = 0.2;
 
 // Integral of exp(-mu z) dz from `from` to `to` (cm).
-double DepthIntegral(double mu, double from, double to)
+double depthIntegral(double mu, double from, double to)
 {
     if (to <= from)
         return 0.0;
@@ -19,7 +19,7 @@ double DepthIntegral(double mu, double from, double to)
     return (std::exp(-mu * from) - std::exp(-mu * to)) / mu;
 }
 
-double Interpolated(const EnergyBinArray& table, double energyKeV)
+double interpolated(const EnergyBinArray& table, double energyKeV)
 {
     const double position = energyKeV / kBinWidthKeV;
     if (position <= 1.0)
@@ -33,21 +33,21 @@ double Interpolated(const EnergyBinArray& table, double energyKeV)
 
 }  // namespace
 
-GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& in)
+GlandularTissueRatios spectrumAveragedRatios(const GlandularTissueInputs& in)
 {
     // The averaged layers 5 ... N - 4 of N = thickness in mm.
     const double averageFrom = 0.4;
-    const double averageTo = std::round(in.ThicknessCm * 10.0) / 10.0 - 0.4;
+    const double averageTo = std::round(in.thicknessCm * 10.0) / 10.0 - 0.4;
     double sums[3][2] = {};  // [weighting][weighted ratio, weight]
     for (int i = kFirstStartedBin; i <= 250; ++i) {
         const double energy = kBinWidthKeV * i;
-        if (!(in.Fluence[i] > 0.0) || !(in.MuEnMixture[i] > 0.0))
+        if (!(in.fluence[i] > 0.0) || !(in.muEnMixture[i] > 0.0))
             continue;
-        const double ratio = in.MuEnGlandular[i] / in.MuEnMixture[i];
-        const double kerma = in.Fluence[i] * energy * in.MuEnMixture[i];
-        const double weights[3] = {kerma * DepthIntegral(in.MuMixture[i], averageFrom, averageTo),
-                                   kerma * DepthIntegral(in.MuMixture[i], 0.4, 0.5),
-                                   in.Fluence[i] * energy * in.MuEnAir[i]};
+        const double ratio = in.muEnGlandular[i] / in.muEnMixture[i];
+        const double kerma = in.fluence[i] * energy * in.muEnMixture[i];
+        const double weights[3] = {kerma * depthIntegral(in.muMixture[i], averageFrom, averageTo),
+                                   kerma * depthIntegral(in.muMixture[i], 0.4, 0.5),
+                                   in.fluence[i] * energy * in.muEnAir[i]};
         for (int w = 0; w < 3; ++w) {
             sums[w][0] += weights[w] * ratio;
             sums[w][1] += weights[w];
@@ -57,12 +57,12 @@ GlandularTissueRatios SpectrumAveragedRatios(const GlandularTissueInputs& in)
     return {mean(0), mean(1), mean(2)};
 }
 
-double GlandularTissueRatioAt(const GlandularTissueInputs& in, double energyKeV)
+double glandularTissueRatioAt(const GlandularTissueInputs& in, double energyKeV)
 {
-    return Interpolated(in.MuEnGlandular, energyKeV) / Interpolated(in.MuEnMixture, energyKeV);
+    return interpolated(in.muEnGlandular, energyKeV) / interpolated(in.muEnMixture, energyKeV);
 }
 
-InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows)
+InteractionCoefficients interactionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows)
 {
     InteractionCoefficients c;
     if (rows.size() < 2)
@@ -71,27 +71,27 @@ InteractionCoefficients InteractionCoefficientsOnGrid(const std::vector<Attenuat
         const double energy = kBinWidthKeV * i;
         // The segment whose lower row is the last row from row 2 on with energy <= E.
         std::size_t upper = 1;
-        while (upper + 1 < rows.size() && rows[upper].EnergyKeV <= energy)
+        while (upper + 1 < rows.size() && rows[upper].energyKeV <= energy)
             ++upper;
         const AttenuationRow& a = rows[upper - 1];
         const AttenuationRow& b = rows[upper];
-        const double f = std::log(energy / a.EnergyKeV) / std::log(b.EnergyKeV / a.EnergyKeV);
+        const double f = std::log(energy / a.energyKeV) / std::log(b.energyKeV / a.energyKeV);
         const auto line = [f](double lower, double upper) {
             return std::exp(std::log(lower) + f * (std::log(upper) - std::log(lower)));
         };
-        c.Coherent[i] = line(a.Coherent, b.Coherent);
-        c.Incoherent[i] = line(a.Incoherent, b.Incoherent);
-        c.Photoelectric[i] = line(a.Photoelectric, b.Photoelectric);
+        c.coherent[i] = line(a.coherent, b.coherent);
+        c.incoherent[i] = line(a.incoherent, b.incoherent);
+        c.photoelectric[i] = line(a.photoelectric, b.photoelectric);
     }
     return c;
 }
 
-EnergyBinArray AttenuationOnGrid(const std::vector<AttenuationRow>& rows, double density)
+EnergyBinArray attenuationOnGrid(const std::vector<AttenuationRow>& rows, double density)
 {
-    const InteractionCoefficients c = InteractionCoefficientsOnGrid(rows);
+    const InteractionCoefficients c = interactionCoefficientsOnGrid(rows);
     EnergyBinArray mu{};
     for (int i = 1; i <= 250; ++i)
-        mu[i] = density * (c.Coherent[i] + c.Incoherent[i] + c.Photoelectric[i]);
+        mu[i] = density * (c.coherent[i] + c.incoherent[i] + c.photoelectric[i]);
     return mu;
 }
 

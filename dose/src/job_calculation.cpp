@@ -25,19 +25,19 @@ namespace {
 namespace job = tolvan::job;
 namespace spectrum = tolvan::spectrum;
 
-int ThicknessMm(const DoseOptions& options)
+int thicknessMm(const DoseOptions& options)
 {
-    return std::stoi(options.Phantom.ThicknessMm);
+    return std::stoi(options.phantom.thicknessMm);
 }
-int GlandularPercent(const DoseOptions& options)
+int glandularPercent(const DoseOptions& options)
 {
-    return std::stoi(options.Phantom.GlandularPercent);
+    return std::stoi(options.phantom.glandularPercent);
 }
 
 // The relative fluence as B_SPCTL.dat writes it ("0.00000E+00", zero below 1e-100), then
 // rounded once to single precision as the engine reads it: both engines start the same
 // photons from the same spectrum.
-float StoredFluence(double relative)
+float storedFluence(double relative)
 {
     if (!(relative > 1e-100))
         return 0.0f;
@@ -47,58 +47,58 @@ float StoredFluence(double relative)
     return std::strtof(text.c_str(), nullptr);
 }
 
-std::string MaterialFileName(int percent)
+std::string materialFileName(int percent)
 {
     return "Glandular_" + std::to_string(percent) + ".dat";
 }
 
 }  // namespace
 
-bool ClassicEngineDescribes(const DoseOptions& options)
+bool classicEngineDescribes(const DoseOptions& options)
 {
-    const GeometryOptions& g = options.Geometry;
-    const int percent = GlandularPercent(options);
+    const GeometryOptions& g = options.geometry;
+    const int percent = glandularPercent(options);
     // B_SPCTL.dat and AGD-temp.txt hold the window's beam only.
-    return g.SourceImageDistanceCm == 65.0 && g.GapMm == 0 && g.ShellMm == 0 && ThicknessMm(options) <= 50 &&
-        percent >= 10 && percent % 10 == 0 && WindowBeam(options);
+    return g.sourceImageDistanceCm == 65.0 && g.gapMm == 0 && g.shellMm == 0 && thicknessMm(options) <= 50 &&
+        percent >= 10 && percent % 10 == 0 && windowBeam(options);
 }
 
-spectrum::BeamGeometry BeamGeometryOf(const DoseOptions& options)
+spectrum::BeamGeometry beamGeometryOf(const DoseOptions& options)
 {
     spectrum::BeamGeometry geometry;
-    geometry.sourceImageDistance = options.Geometry.SourceImageDistanceCm;
-    geometry.gap = options.Geometry.GapMm / 10.0;
-    geometry.thickness = ThicknessMm(options) / 10.0;
+    geometry.sourceImageDistance = options.geometry.sourceImageDistanceCm;
+    geometry.gap = options.geometry.gapMm / 10.0;
+    geometry.thickness = thicknessMm(options) / 10.0;
     return geometry;
 }
 
-int AngleColumnsReaching(const DoseOptions& options)
+int angleColumnsReaching(const DoseOptions& options)
 {
     tolvan::engine::GeometryInputs inputs;
-    inputs.thicknessMm = ThicknessMm(options);
-    inputs.sourceImageDistanceCm = options.Geometry.SourceImageDistanceCm;
-    inputs.gapMm = options.Geometry.GapMm;
-    inputs.shellMm = options.Geometry.ShellMm;
+    inputs.thicknessMm = thicknessMm(options);
+    inputs.sourceImageDistanceCm = options.geometry.sourceImageDistanceCm;
+    inputs.gapMm = options.geometry.gapMm;
+    inputs.shellMm = options.geometry.shellMm;
     return tolvan::engine::computeGeometry(inputs).angleBinCount;
 }
 
-spectrum::GeometrySpectrum GeometrySpectrumOf(const spectrum::DataTables& tables, const DoseOptions& options)
+spectrum::GeometrySpectrum geometrySpectrumOf(const spectrum::DataTables& tables, const DoseOptions& options)
 {
-    return ComputeDoseBeam(tables, options, BeamGeometryOf(options), AngleColumnsReaching(options)).Spectrum;
+    return computeDoseBeam(tables, options, beamGeometryOf(options), angleColumnsReaching(options)).spectrum;
 }
 
-SpectrumColumns StoredColumns(const spectrum::GeometrySpectrum& fluence)
+SpectrumColumns storedColumns(const spectrum::GeometrySpectrum& fluence)
 {
     SpectrumColumns columns(static_cast<std::size_t>(fluence.columnCount()));
     for (int c = 1; c <= fluence.columnCount(); ++c) {
         for (int i = 1; i <= job::jobEnergyBins; ++i)
             columns[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(i - 1)] =
-                StoredFluence(fluence.relativeFluence(c, i));
+                storedFluence(fluence.relativeFluence(c, i));
     }
     return columns;
 }
 
-SpectrumColumns ClassicSpectrumColumns(const spectrum::SpectrumState& state)
+SpectrumColumns classicSpectrumColumns(const spectrum::SpectrumState& state)
 {
     static const tolvan::engine::FieldList layout("(F5.1,15F13.5)");
     const std::string text = spectrum::SpectrumFileText(state);
@@ -115,20 +115,20 @@ SpectrumColumns ClassicSpectrumColumns(const spectrum::SpectrumState& state)
     return columns;
 }
 
-double ClassicHistoryCount(double histories)
+double classicHistoryCount(double histories)
 {
     const float count = static_cast<float>(tolvan::format::NumericValue(frontend::HistoryFileText(histories)));
     return std::max(1.0, std::round(static_cast<double>(count)));
 }
 
-job::Job DoseJob(const DoseOptions& options, SpectrumColumns columns, double histories)
+job::Job doseJob(const DoseOptions& options, SpectrumColumns columns, double histories)
 {
     job::Job job;
-    job.thicknessMm = ThicknessMm(options);
-    job.sourceImageDistanceCm = options.Geometry.SourceImageDistanceCm;
-    job.gapMm = options.Geometry.GapMm;
-    job.glandularPercent = GlandularPercent(options);
-    job.shellMm = options.Geometry.ShellMm;
+    job.thicknessMm = thicknessMm(options);
+    job.sourceImageDistanceCm = options.geometry.sourceImageDistanceCm;
+    job.gapMm = options.geometry.gapMm;
+    job.glandularPercent = glandularPercent(options);
+    job.shellMm = options.geometry.shellMm;
     job.histories = std::max(1.0, std::round(histories));
     // The mixture lies between the two supplied tissues of the neighbouring 10 % steps, the
     // glandular-tissue dose needs the 100 % tissue, and the shell is the 0 % tissue.
@@ -136,12 +136,12 @@ job::Job DoseJob(const DoseOptions& options, SpectrumColumns columns, double his
     if (job.shellMm > 0)
         percents.insert(0);
     for (int percent : percents)
-        job.materials.push_back({percent, MaterialFileName(percent)});
+        job.materials.push_back({percent, materialFileName(percent)});
     job.spectrum = std::move(columns);
     return job;
 }
 
-std::vector<std::string> DataFilesOf(const job::Job& job)
+std::vector<std::string> dataFilesOf(const job::Job& job)
 {
     std::vector<std::string> files = {job.airCoefficientsFile, job.energyAbsorptionFile};
     const bool adipose = job.materials.front().glandularPercent == 0;
@@ -152,7 +152,7 @@ std::vector<std::string> DataFilesOf(const job::Job& job)
     return files;
 }
 
-frontend::EngineResult ClassicFiguresOf(const job::JobResult& result)
+frontend::EngineResult classicFiguresOf(const job::JobResult& result)
 {
     frontend::EngineResult figures;
     figures.AirKerma = result.airKerma60cmMGy;
@@ -173,9 +173,9 @@ frontend::EngineResult ClassicFiguresOf(const job::JobResult& result)
     return figures;
 }
 
-std::string ClassicResultFileText(const job::JobResult& result)
+std::string classicResultFileText(const job::JobResult& result)
 {
-    const frontend::EngineResult figures = ClassicFiguresOf(result);
+    const frontend::EngineResult figures = classicFiguresOf(result);
     tolvan::engine::ResultFile file;
     file.airKerma = static_cast<float>(figures.AirKerma);
     file.maxSurfaceDose = static_cast<float>(figures.ReferenceDose);

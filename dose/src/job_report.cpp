@@ -18,27 +18,27 @@ using tolvan::format::FormatNumber;
 using tolvan::job::DoseFigures;
 using tolvan::job::JobResult;
 
-std::string Shortest(double value)
+std::string shortest(double value)
 {
     char text[32];
     return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
-std::string WithError(const MeanAndError& figure, std::size_t runs)
+std::string withError(const MeanAndError& figure, std::size_t runs)
 {
-    std::string text = FormatNumber(figure.Mean, "0.0000");
+    std::string text = FormatNumber(figure.mean, "0.0000");
     if (runs > 1)
-        text += " +- " + FormatNumber(figure.StandardError, "0.0000");
+        text += " +- " + FormatNumber(figure.standardError, "0.0000");
     return text;
 }
 
 // The five dose figures of one air kerma reference, by their JSON keys and text labels.
 struct NamedFigure {
-    const char* Key;
-    const char* Label;
-    double DoseFigures::*Field;
+    const char* key;
+    const char* label;
+    double DoseFigures::*field;
 };
-constexpr NamedFigure DoseNames[] = {
+constexpr NamedFigure doseNames[] = {
     {"max_surface_dose", "maximum surface dose           ", &DoseFigures::maxSurfaceDose},
     {"max_glandular_dose", "maximum glandular dose         ", &DoseFigures::maxGlandularDose},
     {"average_glandular_dose", "average glandular dose         ", &DoseFigures::averageGlandularDose},
@@ -46,133 +46,133 @@ constexpr NamedFigure DoseNames[] = {
     {"glandular_tissue_average_dose", "average glandular-tissue dose  ", &DoseFigures::glandularTissueAverageDose},
 };
 
-MeanAndError IncidentFigure(const DoseReport& report, double DoseFigures::*field)
+MeanAndError incidentFigure(const DoseReport& report, double DoseFigures::*field)
 {
-    return TolvanEngineFigure(report, [field](const JobResult& r) { return r.perIncidentAirKerma.*field; });
+    return tolvanEngineFigure(report, [field](const JobResult& r) { return r.perIncidentAirKerma.*field; });
 }
 
-MeanAndError Per60cmFigure(const DoseReport& report, double DoseFigures::*field)
+MeanAndError per60cmFigure(const DoseReport& report, double DoseFigures::*field)
 {
-    return TolvanEngineFigure(report, [field](const JobResult& r) { return r.per60cmAirKerma.*field; });
+    return tolvanEngineFigure(report, [field](const JobResult& r) { return r.per60cmAirKerma.*field; });
 }
 
-void AddFigure(Json& json, const std::string& key, const MeanAndError& figure, std::size_t runs)
+void addFigure(Json& json, const std::string& key, const MeanAndError& figure, std::size_t runs)
 {
-    json[key] = figure.Mean;
+    json[key] = figure.mean;
     if (runs > 1)
-        json[key + "_stderr"] = figure.StandardError;
+        json[key + "_stderr"] = figure.standardError;
 }
 
 }  // namespace
 
-void MergeTolvanEngineShards(DoseReport& report, const std::filesystem::path& dataDirectory,
+void mergeTolvanEngineShards(DoseReport& report, const std::filesystem::path& dataDirectory,
                              const tolvan::job::Job& job)
 {
-    if (report.Sharded && report.TolvanEngineResults.size() > 1 &&
-        report.TolvanEngineResults.size() == report.Batches.size())
-        report.MergedTolvanEngineResult = tolvan::job::mergeJobResults(dataDirectory, job, report.TolvanEngineResults);
+    if (report.sharded && report.tolvanEngineResults.size() > 1 &&
+        report.tolvanEngineResults.size() == report.batches.size())
+        report.mergedTolvanEngineResult = tolvan::job::mergeJobResults(dataDirectory, job, report.tolvanEngineResults);
 }
 
-MeanAndError RunsMean(const DoseReport& report, const std::function<double(const JobResult&)>& of)
+MeanAndError runsMean(const DoseReport& report, const std::function<double(const JobResult&)>& of)
 {
     std::vector<double> values;
-    for (const JobResult& run : report.TolvanEngineResults)
+    for (const JobResult& run : report.tolvanEngineResults)
         values.push_back(of(run));
-    return BatchMean(values);
+    return batchMean(values);
 }
 
-MeanAndError TolvanEngineFigure(const DoseReport& report, const std::function<double(const JobResult&)>& of)
+MeanAndError tolvanEngineFigure(const DoseReport& report, const std::function<double(const JobResult&)>& of)
 {
-    MeanAndError figure = RunsMean(report, of);
-    if (report.MergedTolvanEngineResult)
-        figure.Mean = of(*report.MergedTolvanEngineResult);
+    MeanAndError figure = runsMean(report, of);
+    if (report.mergedTolvanEngineResult)
+        figure.mean = of(*report.mergedTolvanEngineResult);
     return figure;
 }
 
-std::string GeometryText(const DoseOptions& options, const DoseReport& report)
+std::string geometryText(const DoseOptions& options, const DoseReport& report)
 {
-    const auto geometry = BeamGeometryOf(options);
-    return "Geometry: source-to-image distance " + Shortest(geometry.sourceImageDistance) + " cm, gap " +
-        std::to_string(options.Geometry.GapMm) + " mm, upper surface " +
-        Shortest(tolvan::spectrum::sourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
-        std::to_string(options.Geometry.ShellMm) + " mm; " + std::to_string(DepthDoseLayers(options, report)) +
-        " layers, " + std::to_string(AngleColumnsReaching(options)) + " angle columns (" +
-        (report.TolvanEngineResults.empty() ? "sub_Tolvan_6" : "tolvan-engine") + ")\n";
+    const auto geometry = beamGeometryOf(options);
+    return "Geometry: source-to-image distance " + shortest(geometry.sourceImageDistance) + " cm, gap " +
+        std::to_string(options.geometry.gapMm) + " mm, upper surface " +
+        shortest(tolvan::spectrum::sourceSurfaceDistance(geometry)) + " cm from the focal spot; adipose shell " +
+        std::to_string(options.geometry.shellMm) + " mm; " + std::to_string(depthDoseLayers(options, report)) +
+        " layers, " + std::to_string(angleColumnsReaching(options)) + " angle columns (" +
+        (report.tolvanEngineResults.empty() ? "sub_Tolvan_6" : "tolvan-engine") + ")\n";
 }
 
-Json GeometryJson(const DoseOptions& options, const DoseReport& report)
+Json geometryJson(const DoseOptions& options, const DoseReport& report)
 {
-    const auto geometry = BeamGeometryOf(options);
+    const auto geometry = beamGeometryOf(options);
     Json json;
     json["source_image_distance_cm"] = geometry.sourceImageDistance;
-    json["gap_mm"] = static_cast<double>(options.Geometry.GapMm);
-    json["shell_mm"] = static_cast<double>(options.Geometry.ShellMm);
+    json["gap_mm"] = static_cast<double>(options.geometry.gapMm);
+    json["shell_mm"] = static_cast<double>(options.geometry.shellMm);
     json["source_surface_distance_cm"] = tolvan::spectrum::sourceSurfaceDistance(geometry);
-    json["layers"] = static_cast<double>(DepthDoseLayers(options, report));
-    json["angle_columns"] = static_cast<double>(AngleColumnsReaching(options));
-    json["engine"] = report.TolvanEngineResults.empty() ? "sub_Tolvan_6" : "tolvan-engine";
+    json["layers"] = static_cast<double>(depthDoseLayers(options, report));
+    json["angle_columns"] = static_cast<double>(angleColumnsReaching(options));
+    json["engine"] = report.tolvanEngineResults.empty() ? "sub_Tolvan_6" : "tolvan-engine";
     return json;
 }
 
-std::string IncidentAirKermaText(const DoseReport& report)
+std::string incidentAirKermaText(const DoseReport& report)
 {
-    if (report.TolvanEngineResults.empty()) {
+    if (report.tolvanEngineResults.empty()) {
         return "Per 1 mGy of incident air kerma: not scored by sub_Tolvan_6 (--sub-tolvan-6), which gives the\n"
                "  doses per 1 mGy at 60 cm only\n";
     }
-    const std::size_t runs = report.TolvanEngineResults.size();
+    const std::size_t runs = report.tolvanEngineResults.size();
     std::string text = "Incident air kerma (free in air on the upper surface, 6 cm from the chest wall): " +
-        FormatNumber(RunsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }).Mean, "0.000E+00") +
-        " mGy" + PerRunText(report) + "\nPer 1 mGy of incident air kerma:\n";
-    for (const NamedFigure& figure : DoseNames) {
-        text += std::string("  ") + figure.Label + WithError(IncidentFigure(report, figure.Field), runs) + " mGy\n";
+        FormatNumber(runsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }).mean, "0.000E+00") +
+        " mGy" + perRunText(report) + "\nPer 1 mGy of incident air kerma:\n";
+    for (const NamedFigure& figure : doseNames) {
+        text += std::string("  ") + figure.label + withError(incidentFigure(report, figure.field), runs) + " mGy\n";
     }
     return text;
 }
 
-void AddIncidentAirKermaJson(Json& json, const DoseReport& report)
+void addIncidentAirKermaJson(Json& json, const DoseReport& report)
 {
-    if (report.TolvanEngineResults.empty()) {
+    if (report.tolvanEngineResults.empty()) {
         json["per_incident_air_kerma"] = nullptr;
         return;
     }
-    const std::size_t runs = report.TolvanEngineResults.size();
+    const std::size_t runs = report.tolvanEngineResults.size();
     Json incident;
-    AddFigure(incident, "simulated_air_kerma_mGy",
-              RunsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }), runs);
-    for (const NamedFigure& figure : DoseNames)
-        AddFigure(incident, figure.Key, IncidentFigure(report, figure.Field), runs);
+    addFigure(incident, "simulated_air_kerma_mGy",
+              runsMean(report, [](const JobResult& r) { return r.incidentAirKermaMGy; }), runs);
+    for (const NamedFigure& figure : doseNames)
+        addFigure(incident, figure.key, incidentFigure(report, figure.field), runs);
     json["per_incident_air_kerma"] = incident;
 }
 
-std::string TolvanEngineGlandularTissueText(const DoseReport& report)
+std::string tolvanEngineGlandularTissueText(const DoseReport& report)
 {
-    const std::size_t runs = report.TolvanEngineResults.size();
+    const std::size_t runs = report.tolvanEngineResults.size();
     std::string text;
     text += "  (the doses above are the absorbed dose of the phantom's tissue: its mixture, and the shell's adipose "
             "tissue)\n";
     text += "Glandular-tissue dose of the dosimetry protocols, per 1 mGy of air kerma (each deposit weighted by\n"
             "mu_en of 100 % glandular tissue / mu_en of the tissue it was deposited in):\n";
     text += "  maximum glandular-tissue dose  " +
-        WithError(Per60cmFigure(report, &DoseFigures::glandularTissueMaxDose), runs) + " mGy\n";
+        withError(per60cmFigure(report, &DoseFigures::glandularTissueMaxDose), runs) + " mGy\n";
     text += "  average glandular-tissue dose  " +
-        WithError(Per60cmFigure(report, &DoseFigures::glandularTissueAverageDose), runs) + " mGy\n";
+        withError(per60cmFigure(report, &DoseFigures::glandularTissueAverageDose), runs) + " mGy\n";
     return text;
 }
 
-void AddTolvanEngineGlandularTissueJson(Json& json, const DoseReport& report)
+void addTolvanEngineGlandularTissueJson(Json& json, const DoseReport& report)
 {
-    const std::size_t runs = report.TolvanEngineResults.size();
-    AddFigure(json, "glandular_tissue_max_dose", Per60cmFigure(report, &DoseFigures::glandularTissueMaxDose), runs);
-    AddFigure(json, "glandular_tissue_average_dose", Per60cmFigure(report, &DoseFigures::glandularTissueAverageDose),
+    const std::size_t runs = report.tolvanEngineResults.size();
+    addFigure(json, "glandular_tissue_max_dose", per60cmFigure(report, &DoseFigures::glandularTissueMaxDose), runs);
+    addFigure(json, "glandular_tissue_average_dose", per60cmFigure(report, &DoseFigures::glandularTissueAverageDose),
               runs);
 }
 
-void AddTolvanEngineRunValues(Json& values, const DoseReport& report)
+void addTolvanEngineRunValues(Json& values, const DoseReport& report)
 {
     const auto each = [&report](const std::function<double(const JobResult&)>& of) {
         std::vector<double> runs;
-        for (const JobResult& run : report.TolvanEngineResults)
+        for (const JobResult& run : report.tolvanEngineResults)
             runs.push_back(of(run));
         return runs;
     };
@@ -182,40 +182,40 @@ void AddTolvanEngineRunValues(Json& values, const DoseReport& report)
         each([](const JobResult& r) { return r.per60cmAirKerma.glandularTissueAverageDose; });
     Json incident;
     incident["simulated_air_kerma_mGy"] = each([](const JobResult& r) { return r.incidentAirKermaMGy; });
-    for (const NamedFigure& figure : DoseNames) {
-        incident[figure.Key] =
-            each([field = figure.Field](const JobResult& r) { return r.perIncidentAirKerma.*field; });
+    for (const NamedFigure& figure : doseNames) {
+        incident[figure.key] =
+            each([field = figure.field](const JobResult& r) { return r.perIncidentAirKerma.*field; });
     }
     values["per_incident_air_kerma"] = incident;
 }
 
-int DepthDoseLayers(const DoseOptions& options, const DoseReport& report)
+int depthDoseLayers(const DoseOptions& options, const DoseReport& report)
 {
-    if (!report.TolvanEngineResults.empty())
-        return report.TolvanEngineResults.front().layerCount;
+    if (!report.tolvanEngineResults.empty())
+        return report.tolvanEngineResults.front().layerCount;
     // sub_Tolvan_6's layers: the thickness in whole millimetres, as Phantom.dat gives it.
-    const int thickness = std::stoi(options.Phantom.ThicknessMm);
+    const int thickness = std::stoi(options.phantom.thicknessMm);
     return thickness < frontend::DepthBinCount ? thickness : frontend::DepthBinCount;
 }
 
-double MeanDepthDose(const DoseReport& report, int region, int component, int layer)
+double meanDepthDose(const DoseReport& report, int region, int component, int layer)
 {
-    if (report.MergedTolvanEngineResult) {
-        const auto& cell = report.MergedTolvanEngineResult
+    if (report.mergedTolvanEngineResult) {
+        const auto& cell = report.mergedTolvanEngineResult
                                ->depthDose[static_cast<std::size_t>(layer - 1)][static_cast<std::size_t>(region - 1)];
         return component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)];
     }
     std::vector<double> values;
-    if (report.TolvanEngineResults.empty() || report.ClassicConfiguration) {
-        for (const auto& result : report.Batches)
+    if (report.tolvanEngineResults.empty() || report.classicConfiguration) {
+        for (const auto& result : report.batches)
             values.push_back(result.DepthDose(region, component, layer));
-        return BatchMean(values).Mean;
+        return batchMean(values).mean;
     }
-    for (const JobResult& run : report.TolvanEngineResults) {
+    for (const JobResult& run : report.tolvanEngineResults) {
         const auto& cell = run.depthDose[static_cast<std::size_t>(layer - 1)][static_cast<std::size_t>(region - 1)];
         values.push_back(component == 0 ? cell[0] + cell[1] : cell[static_cast<std::size_t>(component - 1)]);
     }
-    return BatchMean(values).Mean;
+    return batchMean(values).mean;
 }
 
 }  // namespace batch

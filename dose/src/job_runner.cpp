@@ -15,22 +15,22 @@
 namespace batch {
 namespace {
 
-// Lock-free, so that the signal handler and another thread (RequestInterrupt) may set it.
+// Lock-free, so that the signal handler and another thread (requestInterrupt) may set it.
 std::atomic<int> interruptSignal = 0;
 
-extern "C" void NoteInterrupt(int signal)
+extern "C" void noteInterrupt(int signal)
 {
     interruptSignal = signal;
 }
 
-// A pipe whose read end every wait watches, so that RequestInterrupt from another thread
+// A pipe whose read end every wait watches, so that requestInterrupt from another thread
 // ends the wait at once (a signal does so by interrupting poll in the waiting thread).
 struct WakePipe {
-    int Read = -1;
-    int Write = -1;
+    int read = -1;
+    int write = -1;
 };
 
-const WakePipe& Wake()
+const WakePipe& wake()
 {
     static WakePipe pipe;
     static std::once_flag made;
@@ -42,23 +42,23 @@ const WakePipe& Wake()
     return pipe;
 }
 
-constexpr int ProgressIntervalMs = 250;
+constexpr int progressIntervalMs = 250;
 
 // Waits until one of the jobs has output or the interval has passed, then takes in what
 // every job has. Returns the indices of the jobs whose output has ended.
-std::vector<std::size_t> Service(std::vector<std::unique_ptr<EngineJob>>& jobs)
+std::vector<std::size_t> service(std::vector<std::unique_ptr<EngineJob>>& jobs)
 {
     std::vector<pollfd> descriptors;
     for (const auto& job : jobs)
-        descriptors.push_back({job ? job->OutputDescriptor() : -1, POLLIN, 0});
-    descriptors.push_back({Wake().Read, POLLIN, 0});
-    if (::poll(descriptors.data(), descriptors.size(), ProgressIntervalMs) < 0 && errno != EINTR) {
+        descriptors.push_back({job ? job->outputDescriptor() : -1, POLLIN, 0});
+    descriptors.push_back({wake().read, POLLIN, 0});
+    if (::poll(descriptors.data(), descriptors.size(), progressIntervalMs) < 0 && errno != EINTR) {
         throw std::runtime_error("cannot wait for the engine's output");
     }
-    ThrowIfInterrupted();
+    throwIfInterrupted();
     std::vector<std::size_t> ended;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        if (jobs[i] && !jobs[i]->ReadAvailable())
+        if (jobs[i] && !jobs[i]->readAvailable())
             ended.push_back(i);
     }
     return ended;
@@ -66,56 +66,56 @@ std::vector<std::size_t> Service(std::vector<std::unique_ptr<EngineJob>>& jobs)
 
 }  // namespace
 
-bool InterruptArrived()
+bool interruptArrived()
 {
     return interruptSignal != 0;
 }
 
-void ThrowIfInterrupted()
+void throwIfInterrupted()
 {
     if (const int signal = interruptSignal; signal != 0)
         throw Interrupted(signal);
 }
 
-void RequestInterrupt()
+void requestInterrupt()
 {
     interruptSignal = SIGINT;
     const char byte = 0;
-    [[maybe_unused]] const ssize_t ignored = ::write(Wake().Write, &byte, 1);
+    [[maybe_unused]] const ssize_t ignored = ::write(wake().write, &byte, 1);
 }
 
-void ClearInterrupt()
+void clearInterrupt()
 {
     interruptSignal = 0;
     char bytes[64];
-    while (::read(Wake().Read, bytes, sizeof bytes) > 0) { }
+    while (::read(wake().read, bytes, sizeof bytes) > 0) { }
 }
 
-void CatchInterrupts()
+void catchInterrupts()
 {
     struct sigaction action { };
-    action.sa_handler = NoteInterrupt;
+    action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait in poll
     for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGUSR1})
         ::sigaction(signal, &action, nullptr);
 }
 
-JobOutcome RunJob(const Installation& setup, const JobInputs& inputs,
+JobOutcome runJob(const Installation& setup, const JobInputs& inputs,
                   const std::function<void(double fractionDone)>& onProgress)
 {
     std::optional<JobOutcome> result;
-    RunJobs(
+    runJobs(
         setup, {inputs}, 1, [&](std::size_t, const JobOutcome& outcome) { result = outcome; },
         [&](double fraction, std::size_t, std::size_t) { onProgress(fraction); });
     return *result;
 }
 
-void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, int parallel,
+void runJobs(const Installation& setup, const std::vector<JobInputs>& inputs, int parallel,
              const std::function<void(std::size_t index, const JobOutcome&)>& onDone,
              const std::function<void(double fractionDone, std::size_t finished, std::size_t running)>& onProgress)
 {
-    ThrowIfInterrupted();
+    throwIfInterrupted();
     const std::size_t slots = parallel < 1 ? 1 : static_cast<std::size_t>(parallel);
     std::vector<std::unique_ptr<EngineJob>> running(slots);
     std::vector<std::size_t> runningIndex(slots, 0);
@@ -123,7 +123,7 @@ void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
     // The fraction done is summed over the spectrum weights of every running job: only as
     // often as a progress line can show it, not at every line an engine prints (which
     // took a core's share from the engines of a short calculation).
-    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::milliseconds(ProgressIntervalMs);
+    auto lastProgress = std::chrono::steady_clock::now() - std::chrono::milliseconds(progressIntervalMs);
     while (finished < inputs.size()) {
         for (std::size_t s = 0; s < slots && next < inputs.size(); ++s) {
             if (running[s])
@@ -132,15 +132,15 @@ void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
             runningIndex[s] = next++;
         }
         bool someFinished = false;
-        for (std::size_t s : Service(running)) {
-            const JobOutcome outcome = running[s]->Finish();
+        for (std::size_t s : service(running)) {
+            const JobOutcome outcome = running[s]->finish();
             running[s].reset();
             ++finished;
             someFinished = true;
             onDone(runningIndex[s], outcome);
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!someFinished && now - lastProgress < std::chrono::milliseconds(ProgressIntervalMs))
+        if (!someFinished && now - lastProgress < std::chrono::milliseconds(progressIntervalMs))
             continue;
         lastProgress = now;
         double fraction = static_cast<double>(finished);
@@ -148,7 +148,7 @@ void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
         for (const auto& job : running) {
             if (!job)
                 continue;
-            fraction += job->FractionDone();
+            fraction += job->fractionDone();
             ++active;
         }
         onProgress(fraction / static_cast<double>(inputs.size()), finished, active);

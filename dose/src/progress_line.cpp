@@ -9,7 +9,7 @@
 namespace batch {
 namespace {
 
-ProgressSink& InstalledSink()
+ProgressSink& installedSink()
 {
     static ProgressSink sink;
     return sink;
@@ -17,24 +17,24 @@ ProgressSink& InstalledSink()
 
 }  // namespace
 
-void SetProgressSink(ProgressSink sink)
+void setProgressSink(ProgressSink sink)
 {
-    InstalledSink() = std::move(sink);
+    installedSink() = std::move(sink);
 }
 
 ProgressLine::ProgressLine(bool quiet) : quiet_(quiet), terminal_(::isatty(2) == 1) { }
 
-void ProgressLine::Show(const std::string& text, bool now)
+void ProgressLine::show(const std::string& text, bool now)
 {
     if (quiet_)
         return;
     const auto time = std::chrono::steady_clock::now();
-    if (InstalledSink()) {
+    if (installedSink()) {
         if (!now && shown_ && time - last_ < std::chrono::milliseconds(200))
             return;
         last_ = time;
         shown_ = true;
-        InstalledSink()(text);
+        installedSink()(text);
         return;
     }
     if (!terminal_) {
@@ -56,11 +56,11 @@ void ProgressLine::Show(const std::string& text, bool now)
     shown_ = true;
 }
 
-void ProgressLine::End()
+void ProgressLine::end()
 {
     if (!shown_)
         return;
-    if (InstalledSink()) {
+    if (installedSink()) {
         shown_ = false;
         return;
     }
@@ -70,14 +70,14 @@ void ProgressLine::End()
     width_ = 0;
 }
 
-std::string RateText(double perSecond)
+std::string rateText(double perSecond)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.3g", perSecond);
     return text;
 }
 
-std::string DurationText(double seconds)
+std::string durationText(double seconds)
 {
     if (!std::isfinite(seconds) || seconds < 0)
         return "?";

@@ -16,39 +16,39 @@
 
 namespace batch {
 
-std::filesystem::path TemporaryFolder()
+std::filesystem::path temporaryFolder()
 {
     const char* variable = std::getenv("TMPDIR");
     return variable != nullptr && *variable != '\0' ? std::filesystem::path(variable) : std::filesystem::path("/tmp");
 }
 
-std::string TemporaryFolderText()
+std::string temporaryFolderText()
 {
     const char* variable = std::getenv("TMPDIR");
-    const std::string folder = tolvan::exchange::escapedForMessage(TemporaryFolder().string());
+    const std::string folder = tolvan::exchange::escapedForMessage(temporaryFolder().string());
     if (variable != nullptr && *variable != '\0')
         return "the temporary folder " + folder + " (TMPDIR)";
     return "the temporary folder " + folder + " (set TMPDIR to choose another)";
 }
 
-void CheckTemporaryFolder()
+void checkTemporaryFolder()
 {
-    const std::filesystem::path folder = TemporaryFolder();
+    const std::filesystem::path folder = temporaryFolder();
     struct stat standing { };
     if (::stat(folder.c_str(), &standing) != 0)
-        throw std::runtime_error(TemporaryFolderText() + " cannot be used: " + std::strerror(errno));
+        throw std::runtime_error(temporaryFolderText() + " cannot be used: " + std::strerror(errno));
     if (!S_ISDIR(standing.st_mode))
-        throw std::runtime_error(TemporaryFolderText() + " cannot be used: not a folder");
+        throw std::runtime_error(temporaryFolderText() + " cannot be used: not a folder");
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw std::runtime_error(TemporaryFolderText() + " takes no working directory: " + std::strerror(errno));
+        throw std::runtime_error(temporaryFolderText() + " takes no working directory: " + std::strerror(errno));
 }
 
 RunDirectory::RunDirectory(bool keep) : keep_(keep)
 {
-    CheckTemporaryFolder();
-    std::string pattern = (TemporaryFolder() / "tolvan-batch-XXXXXX").string();
+    checkTemporaryFolder();
+    std::string pattern = (temporaryFolder() / "tolvan-batch-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error(TemporaryFolderText() +
+        throw std::runtime_error(temporaryFolderText() +
                                  " takes no working directory: " + std::string(std::strerror(errno)));
     }
     path_ = pattern;
@@ -64,17 +64,17 @@ RunDirectory::~RunDirectory()
     std::filesystem::remove_all(path_, ignored);
 }
 
-std::string GlandularFileName(int glandIndex)
+std::string glandularFileName(int glandIndex)
 {
     return "Glandular_" + std::to_string(10 * glandIndex) + ".dat";
 }
 
-void RunDirectory::StageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const
+void RunDirectory::stageEngineData(const std::filesystem::path& dataDirectory, int glandIndex) const
 {
-    StageFiles(dataDirectory, {"MUs3.dat", "Breast_Muen.dat", GlandularFileName(glandIndex)});
+    stageFiles(dataDirectory, {"MUs3.dat", "Breast_Muen.dat", glandularFileName(glandIndex)});
 }
 
-void RunDirectory::StageFiles(const std::filesystem::path& dataDirectory, const std::vector<std::string>& names) const
+void RunDirectory::stageFiles(const std::filesystem::path& dataDirectory, const std::vector<std::string>& names) const
 {
     for (const std::string& name : names) {
         std::error_code error;
@@ -86,12 +86,12 @@ void RunDirectory::StageFiles(const std::filesystem::path& dataDirectory, const 
         std::filesystem::copy_file(dataDirectory / name, path_ / name, error);
         if (error) {
             // The source is readable, so the temporary folder is what failed (full, or closed).
-            throw std::runtime_error(TemporaryFolderText() + " takes no copy of " + name + ": " + error.message());
+            throw std::runtime_error(temporaryFolderText() + " takes no copy of " + name + ": " + error.message());
         }
     }
 }
 
-void RunDirectory::WriteFile(const std::string& name, std::string_view content) const
+void RunDirectory::writeFile(const std::string& name, std::string_view content) const
 {
     const std::string path = (path_ / name).string();
     const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);

@@ -39,77 +39,77 @@ using tolvan::job::MaterialSpec;
 using tolvan::job::SceneDescription;
 using tolvan::job::SpectrumSpec;
 
-std::string Text(double value)
+std::string text(double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 
-std::string SceneTextOfOptions(const DoseOptions& o)
+std::string sceneTextOfOptions(const DoseOptions& o)
 {
-    const SceneOptions& s = o.Scene;
+    const SceneOptions& s = o.scene;
     std::string t = "tolvan scene 1\n";
-    const std::string breast = s.Breast.value_or("semicircle");
+    const std::string breast = s.breast.value_or("semicircle");
     t += "breast " + breast + "\n";
     if (breast == "semicircle")
-        t += "radius_mm " + Text(s.RadiusMm.value_or(100.0)) + "\n";
-    t += "thickness_mm " + o.Phantom.ThicknessMm + "\n";
-    t += "glandular_percent " + o.Phantom.GlandularPercent + "\n";
-    if (s.SkinMm)
-        t += "skin_mm " + Text(*s.SkinMm) + "\n";
-    else if (o.Geometry.ShellMm > 0)
-        t += "adipose_layer_mm " + std::to_string(o.Geometry.ShellMm) + "\n";
-    if (s.PlatesMm)
-        t += "paddle_mm " + Text(*s.PlatesMm) + "\nsupport_mm " + Text(*s.PlatesMm) + "\n";
-    t += "gap_mm " + std::to_string(o.Geometry.GapMm) + "\n";
-    t += std::string("body ") + (s.Body ? "on" : "off") + "\n";
-    t += "source_mm 0 0 " + Text(o.Geometry.SourceImageDistanceCm * 10.0) + "\n";
-    t += "histories " + Text(o.Histories) + "\n";
+        t += "radius_mm " + text(s.radiusMm.value_or(100.0)) + "\n";
+    t += "thickness_mm " + o.phantom.thicknessMm + "\n";
+    t += "glandular_percent " + o.phantom.glandularPercent + "\n";
+    if (s.skinMm)
+        t += "skin_mm " + text(*s.skinMm) + "\n";
+    else if (o.geometry.shellMm > 0)
+        t += "adipose_layer_mm " + std::to_string(o.geometry.shellMm) + "\n";
+    if (s.platesMm)
+        t += "paddle_mm " + text(*s.platesMm) + "\nsupport_mm " + text(*s.platesMm) + "\n";
+    t += "gap_mm " + std::to_string(o.geometry.gapMm) + "\n";
+    t += std::string("body ") + (s.body ? "on" : "off") + "\n";
+    t += "source_mm 0 0 " + text(o.geometry.sourceImageDistanceCm * 10.0) + "\n";
+    t += "histories " + text(o.histories) + "\n";
     return t;
 }
 
 // The canonical text of a composition, which names its tables in the cache; the method's
 // edition first, so that tables made otherwise are never taken for these.
-std::string CompositionKey(const MaterialSpec& m)
+std::string compositionKey(const MaterialSpec& m)
 {
-    std::string key = "material tables 2; density " + Text(m.density);
+    std::string key = "material tables 2; density " + text(m.density);
     for (const auto& [z, w] : m.elements)
-        key += " " + std::string(tolvan::job::elementSymbol(z)) + " " + Text(w);
+        key += " " + std::string(tolvan::job::elementSymbol(z)) + " " + text(w);
     return key;
 }
 
-std::string CompositionTableName(const MaterialSpec& m)
+std::string compositionTableName(const MaterialSpec& m)
 {
-    return "Composition_" + tolvan::hash::fnv1aHex(CompositionKey(m));
+    return "Composition_" + tolvan::hash::fnv1aHex(compositionKey(m));
 }
 
 // Makes the tables of a composition in the cache unless they are there: the preparation
 // step's xraylib tool, written beside the data.
-void MakeCompositionTables(const Installation& setup, const MaterialSpec& m, const std::string& name)
+void makeCompositionTables(const Installation& setup, const MaterialSpec& m, const std::string& name)
 {
-    const std::filesystem::path cache = MaterialCacheDirectory();
+    const std::filesystem::path cache = materialCacheDirectory();
     if (std::filesystem::exists(cache / (name + ".dat")) && std::filesystem::exists(cache / (name + "_Muen.dat")))
         return;
     std::filesystem::create_directories(cache);
-    const std::filesystem::path tool = setup.DataDirectory / "physics-data" / "material_tables.py";
+    const std::filesystem::path tool = setup.dataDirectory / "physics-data" / "material_tables.py";
     if (!std::filesystem::exists(tool))
         throw std::runtime_error("the tool that makes a composition's tables, " + tool.string() + ", is missing");
     // Written to a folder of this process's own first, then moved in: a cache never holds half
     // a table, and two calculations making the same tables at once each move in a whole one.
     const std::filesystem::path staging = cache / (name + ".making-" + std::to_string(::getpid()));
     std::filesystem::remove_all(staging);
-    std::vector<std::string> arguments{tool.string(), staging.string(), name, Text(m.density)};
+    std::vector<std::string> arguments{tool.string(), staging.string(), name, text(m.density)};
     for (const auto& [z, w] : m.elements) {
         arguments.push_back(tolvan::job::elementSymbol(z));
-        arguments.push_back(Text(w));
+        arguments.push_back(text(w));
     }
     tolvan::process::StartOptions start;
     start.output = tolvan::process::Stream::Null;
     tolvan::process::ChildProcess maker("/usr/bin/python3", arguments, start);
     const tolvan::process::Ending ending = maker.wait();
     if (!ending.succeeded())
-        throw std::runtime_error("the tables of the composition " + CompositionKey(m) + " could not be made (" +
+        throw std::runtime_error("the tables of the composition " + compositionKey(m) + " could not be made (" +
                                  ending.describe() + "; is python3-xraylib installed?)");
     for (const char* suffix : {".dat", "_Muen.dat"})
         std::filesystem::rename(staging / (name + suffix), cache / (name + suffix));
@@ -117,7 +117,7 @@ void MakeCompositionTables(const Installation& setup, const MaterialSpec& m, con
 }
 
 // The emission-angle columns toward the nipple that the field needs from the focal spot.
-int ColumnsOfField(const tolvan::engine::scene::Scene& s)
+int columnsOfField(const tolvan::engine::scene::Scene& s)
 {
     const auto& p = s.source.position;
     const double reach = std::max(s.source.yHigh - p[1], 0.0);
@@ -127,14 +127,14 @@ int ColumnsOfField(const tolvan::engine::scene::Scene& s)
 
 // A spectrum given as a file or as one energy is used as it is: the options that shape the
 // spectrum model's beam would have nothing to act on, and are refused rather than left out.
-void RefuseModelBeamOptions(const DoseOptions& options, const std::string& spectrum, const std::string& source)
+void refuseModelBeamOptions(const DoseOptions& options, const std::string& spectrum, const std::string& source)
 {
-    const BeamOptions& b = options.Beam;
+    const BeamOptions& b = options.beam;
     const std::pair<bool, const char*> modelOnly[] = {
-        {b.MatchHvlMm.has_value(), "--match-hvl"},
-        {!b.Pulses.empty(), "--pulses"},
-        {tolvan::format::NumericValue(b.CopperMm) != 0.0, "--cu"},
-        {tolvan::format::NumericValue(b.TinMm) != 0.0, "--sn"},
+        {b.matchHvlMm.has_value(), "--match-hvl"},
+        {!b.pulses.empty(), "--pulses"},
+        {tolvan::format::NumericValue(b.copperMm) != 0.0, "--cu"},
+        {tolvan::format::NumericValue(b.tinMm) != 0.0, "--sn"},
     };
     for (const auto& [given, option] : modelOnly) {
         if (given) {
@@ -148,38 +148,38 @@ void RefuseModelBeamOptions(const DoseOptions& options, const std::string& spect
 // The scene's spectrum: a file put on the 0.2 keV grid, one energy, or the spectrum model's
 // beam of the options (target, filters, pulses, matched to --match-hvl where given), as the
 // slab's calculation takes it.
-void PrepareSpectrum(const Installation& setup, const DoseOptions& options, PreparedScene& prepared)
+void prepareSpectrum(const Installation& setup, const DoseOptions& options, PreparedScene& prepared)
 {
-    SceneDescription& job = prepared.Job;
+    SceneDescription& job = prepared.job;
     SpectrumSpec& spectrum = job.spectrum;
-    std::optional<std::filesystem::path> spectrumFile = options.Scene.SpectrumFile;
+    std::optional<std::filesystem::path> spectrumFile = options.scene.spectrumFile;
     if (spectrumFile) {
-        RefuseModelBeamOptions(options, "the spectrum of --spectrum-file " + spectrumFile->string(), "--spectrum-file");
+        refuseModelBeamOptions(options, "the spectrum of --spectrum-file " + spectrumFile->string(), "--spectrum-file");
     } else if (spectrum.form == SpectrumSpec::Form::File) {
-        spectrumFile = options.Scene.File->parent_path() / spectrum.file;
-        RefuseModelBeamOptions(options, "the spectrum file " + spectrum.file + " of the scene file",
-                               "a scene file with 'spectrum model' (--scene " + options.Scene.File->string() +
+        spectrumFile = options.scene.file->parent_path() / spectrum.file;
+        refuseModelBeamOptions(options, "the spectrum file " + spectrum.file + " of the scene file",
+                               "a scene file with 'spectrum model' (--scene " + options.scene.file->string() +
                                    ", line " + std::to_string(spectrum.line) + ")");
     } else if (spectrum.form == SpectrumSpec::Form::Energy) {
-        RefuseModelBeamOptions(options, "the single energy of " + Text(spectrum.energy) + " keV of the scene file",
-                               "a scene file with 'spectrum model' (--scene " + options.Scene.File->string() +
+        refuseModelBeamOptions(options, "the single energy of " + text(spectrum.energy) + " keV of the scene file",
+                               "a scene file with 'spectrum model' (--scene " + options.scene.file->string() +
                                    ", line " + std::to_string(spectrum.line) + ")");
     }
     if (spectrumFile) {
-        const RebinnedSpectrum r = ReadSpectrumFile(*spectrumFile);
+        const RebinnedSpectrum r = readSpectrumFile(*spectrumFile);
         spectrum.form = SpectrumSpec::Form::Table;
         spectrum.columns.assign(1, r.weights);
-        prepared.SpectrumNote = "spectrum file " + spectrumFile->string() + ": " + std::to_string(r.lines) +
-            " lines, mean energy " + Text(r.fileMeanKeV) + " keV; on the 0.2 keV grid " + Text(r.gridMeanKeV) +
-            " keV (shift " + Text(r.gridMeanKeV - r.fileMeanKeV) + " keV); no heel effect";
+        prepared.spectrumNote = "spectrum file " + spectrumFile->string() + ": " + std::to_string(r.lines) +
+            " lines, mean energy " + text(r.fileMeanKeV) + " keV; on the 0.2 keV grid " + text(r.gridMeanKeV) +
+            " keV (shift " + text(r.gridMeanKeV - r.fileMeanKeV) + " keV); no heel effect";
         return;
     }
     if (spectrum.form != SpectrumSpec::Form::Model) {
-        prepared.SpectrumNote = "single energy " + Text(spectrum.energy) + " keV";
+        prepared.spectrumNote = "single energy " + text(spectrum.energy) + " keV";
         return;
     }
     namespace sp = tolvan::spectrum;
-    const sp::DataTables tables = LoadSuppliedTables(setup.DataDirectory);
+    const sp::DataTables tables = loadSuppliedTables(setup.dataDirectory);
     constexpr int halfValueLayerColumns = 15;  // the spectrum window's, column 6 among them
     // The HVL, and the matching to --match-hvl, in the geometry the slab's are measured in:
     // angle column 6 through the compression plate and the air from the focal spot to the
@@ -197,29 +197,29 @@ void PrepareSpectrum(const Installation& setup, const DoseOptions& options, Prep
     inScene.sourceImageDistance = inScene.thickness + 0.01;
     sp::GeometrySpectrum fluence;
     try {
-        const DoseBeamSpectrum measured = ComputeDoseBeam(tables, options, atBreast, halfValueLayerColumns);
-        sp::Beam beam = BeamOf(options);
-        if (measured.Match)
-            beam.conditions.matchingAluminium = measured.Match->addedAluminiumMm * 0.1;
-        fluence = sp::computeBeamSpectrum(tables, beam, inScene, ColumnsOfField(job.scene));
-        prepared.HalfValueLayerMm = sp::ComputeHalfValueLayer(measured.Spectrum, tables);
-        prepared.HalfValueLayerMatch = measured.Match;
+        const DoseBeamSpectrum measured = computeDoseBeam(tables, options, atBreast, halfValueLayerColumns);
+        sp::Beam beam = beamOf(options);
+        if (measured.match)
+            beam.conditions.matchingAluminium = measured.match->addedAluminiumMm * 0.1;
+        fluence = sp::computeBeamSpectrum(tables, beam, inScene, columnsOfField(job.scene));
+        prepared.halfValueLayerMm = sp::ComputeHalfValueLayer(measured.spectrum, tables);
+        prepared.halfValueLayerMatch = measured.match;
     } catch (const sp::SpectrumError& error) {
         throw UsageError(std::string("the exposure given cannot be computed: ") + error.what());
     }
     spectrum.form = SpectrumSpec::Form::Table;
-    const SpectrumColumns columns = StoredColumns(fluence);
+    const SpectrumColumns columns = storedColumns(fluence);
     spectrum.columns.assign(columns.begin(), columns.end());
-    prepared.BeamText = ExposureText(options) + BeamText(options, prepared.HalfValueLayerMatch);
-    prepared.BeamJson = BeamConditionsJson(options);
-    AddBeamJson(prepared.BeamJson, options);
-    const std::string voltage = options.Beam.Pulses.empty() ? options.Exposure.tubeVoltage + " kV"
-                                                            : std::to_string(options.Beam.Pulses.size()) + " pulses";
-    prepared.SpectrumNote = "spectrum model: " + voltage + ", " + std::to_string(columns.size()) +
+    prepared.beamText = exposureText(options) + beamText(options, prepared.halfValueLayerMatch);
+    prepared.beamJson = beamConditionsJson(options);
+    addBeamJson(prepared.beamJson, options);
+    const std::string voltage = options.beam.pulses.empty() ? options.exposure.tubeVoltage + " kV"
+                                                            : std::to_string(options.beam.pulses.size()) + " pulses";
+    prepared.spectrumNote = "spectrum model: " + voltage + ", " + std::to_string(columns.size()) +
         " emission-angle columns toward the nipple";
 }
 
-std::string FileText(const std::filesystem::path& path)
+std::string fileText(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
@@ -229,7 +229,7 @@ std::string FileText(const std::filesystem::path& path)
 
 }  // namespace
 
-std::filesystem::path MaterialCacheDirectory()
+std::filesystem::path materialCacheDirectory()
 {
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg)
         return std::filesystem::path(xdg) / "tolvan" / "materials";
@@ -237,189 +237,189 @@ std::filesystem::path MaterialCacheDirectory()
     return std::filesystem::path(home && *home ? home : ".") / ".cache" / "tolvan" / "materials";
 }
 
-SceneDescription DescribeScene(const DoseOptions& options)
+SceneDescription describeScene(const DoseOptions& options)
 {
-    const SceneOptions& s = options.Scene;
-    if (s.Breast && *s.Breast != "semicircle" && *s.Breast != "slab")
-        throw UsageError("--breast " + *s.Breast + ": must be semicircle or slab");
+    const SceneOptions& s = options.scene;
+    if (s.breast && *s.breast != "semicircle" && *s.breast != "slab")
+        throw UsageError("--breast " + *s.breast + ": must be semicircle or slab");
     SceneDescription d;
-    if (!s.File) {
-        d = tolvan::job::parseScene(SceneTextOfOptions(options), tolvan::job::SceneText::File,
+    if (!s.file) {
+        d = tolvan::job::parseScene(sceneTextOfOptions(options), tolvan::job::SceneText::File,
                                     "the scene of the command line");
     } else {
-        if (s.Breast || s.RadiusMm || s.SkinMm || s.PlatesMm || s.Body)
+        if (s.breast || s.radiusMm || s.skinMm || s.platesMm || s.body)
             throw UsageError("--scene: the scene file describes the breast; --breast, --radius, --skin, --plates and "
                              "--body describe one without a file");
-        d = tolvan::job::readSceneFile(*s.File);
-        if (s.HistoriesGiven)
-            d.histories = options.Histories;
+        d = tolvan::job::readSceneFile(*s.file);
+        if (s.historiesGiven)
+            d.histories = options.histories;
     }
     // The command line's sweep options change the file's sweep; its focal spot at 0° is the scene's.
-    if (options.Sweep.Given())
-        d.sweep = SweepOf(options.Sweep, d.scene.source.position[2] * 10.0, d.sweep);
+    if (options.sweep.given())
+        d.sweep = sweepOf(options.sweep, d.scene.source.position[2] * 10.0, d.sweep);
     return d;
 }
 
-PreparedScene PrepareScene(const Installation& setup, const DoseOptions& options)
+PreparedScene prepareScene(const Installation& setup, const DoseOptions& options)
 {
     PreparedScene prepared;
-    prepared.Job = DescribeScene(options);
-    SceneDescription& job = prepared.Job;
+    prepared.job = describeScene(options);
+    SceneDescription& job = prepared.job;
     // The spectrum before the materials: a beam that cannot be computed is refused before a
     // composition's tables are made.
-    PrepareSpectrum(setup, options, prepared);
+    prepareSpectrum(setup, options, prepared);
     std::set<std::pair<std::filesystem::path, std::string>> files;
     for (MaterialSpec& m : job.materials) {
         if (m.form == MaterialSpec::Form::Composition) {
-            const std::string name = CompositionTableName(m);
-            MakeCompositionTables(setup, m, name);
+            const std::string name = compositionTableName(m);
+            makeCompositionTables(setup, m, name);
             m = MaterialSpec{};
             m.form = MaterialSpec::Form::Table;
             m.table = name;
-            files.insert({MaterialCacheDirectory(), name + ".dat"});
-            files.insert({MaterialCacheDirectory(), name + "_Muen.dat"});
+            files.insert({materialCacheDirectory(), name + ".dat"});
+            files.insert({materialCacheDirectory(), name + "_Muen.dat"});
         } else if (m.form == MaterialSpec::Form::Table) {
-            files.insert({setup.DataDirectory, m.table + ".dat"});
-            files.insert({setup.DataDirectory, m.table + "_Muen.dat"});
+            files.insert({setup.dataDirectory, m.table + ".dat"});
+            files.insert({setup.dataDirectory, m.table + "_Muen.dat"});
         } else {
             for (int p = 0; p <= 100; p += 10)
-                files.insert({setup.DataDirectory, "Glandular_" + std::to_string(p) + ".dat"});
-            files.insert({setup.DataDirectory, "Breast_Muen.dat"});
-            files.insert({setup.DataDirectory, "Breast_Muen_0.dat"});
+                files.insert({setup.dataDirectory, "Glandular_" + std::to_string(p) + ".dat"});
+            files.insert({setup.dataDirectory, "Breast_Muen.dat"});
+            files.insert({setup.dataDirectory, "Breast_Muen_0.dat"});
         }
     }
-    prepared.Files.assign(files.begin(), files.end());
+    prepared.files.assign(files.begin(), files.end());
     return prepared;
 }
 
 // The shards' histories: the scene's, in whole numbers that add up to it.
-std::vector<double> ShardHistories(double histories, std::size_t shards)
+std::vector<double> shardHistories(double histories, std::size_t shards)
 {
     return tolvan::engine::splitHistories(std::vector<double>(shards, 1.0), histories);
 }
 
-std::size_t SceneShardCount(const DoseOptions& options, double histories)
+std::size_t sceneShardCount(const DoseOptions& options, double histories)
 {
     const std::size_t shards =
-        options.Shards > 0 ? static_cast<std::size_t>(options.Shards) : DefaultShardCount(histories);
+        options.shards > 0 ? static_cast<std::size_t>(options.shards) : defaultShardCount(histories);
     if (histories < static_cast<double>(shards))
         throw UsageError("--shards " + std::to_string(shards) + ": fewer than one history per shard");
     return shards;
 }
 
-JobInputs SceneShardInputs(const PreparedScene& scene, std::size_t index, std::size_t shards,
+JobInputs sceneShardInputs(const PreparedScene& scene, std::size_t index, std::size_t shards,
                            const std::string& generatorState)
 {
     JobInputs inputs;
-    inputs.Scene = std::make_shared<SceneRun>(SceneRun{scene.Job, scene.Files});
-    inputs.Histories = ShardHistories(scene.Job.histories, shards)[index];
-    inputs.GeneratorState = generatorState;
+    inputs.scene = std::make_shared<SceneRun>(SceneRun{scene.job, scene.files});
+    inputs.histories = shardHistories(scene.job.histories, shards)[index];
+    inputs.generatorState = generatorState;
     return inputs;
 }
 
-tolvan::job::SceneResult MergeSceneShards(const Installation& setup, const PreparedScene& scene,
+tolvan::job::SceneResult mergeSceneShards(const Installation& setup, const PreparedScene& scene,
                                           const std::vector<tolvan::job::SceneResult>& results)
 {
     if (results.size() == 1)
         return results.front();
     // The tables are read from a folder that holds them all (data folder and composition cache).
-    RunDirectory tables(setup.Keep);
+    RunDirectory tables(setup.keep);
     std::map<std::filesystem::path, std::vector<std::string>> byFolder;
-    for (const auto& [folder, name] : scene.Files)
+    for (const auto& [folder, name] : scene.files)
         byFolder[folder].push_back(name);
     for (const auto& [folder, names] : byFolder)
-        tables.StageFiles(folder, names);
-    tolvan::job::SceneDescription job = scene.Job;
+        tables.stageFiles(folder, names);
+    tolvan::job::SceneDescription job = scene.job;
     job.histories =
-        ShardHistories(scene.Job.histories, results.size()).front();  // the projections a shard's sweep holds
-    return tolvan::job::mergeSceneResults(tables.Path(), job, results);
+        shardHistories(scene.job.histories, results.size()).front();  // the projections a shard's sweep holds
+    return tolvan::job::mergeSceneResults(tables.path(), job, results);
 }
 
 namespace {
 
 // The scene file and the spectrum file of the options: (name in a plan folder, path).
-std::vector<std::pair<std::string, std::filesystem::path>> SceneFilePaths(const DoseOptions& options)
+std::vector<std::pair<std::string, std::filesystem::path>> sceneFilePaths(const DoseOptions& options)
 {
     std::vector<std::pair<std::string, std::filesystem::path>> paths;
-    if (options.Scene.File) {
-        paths.emplace_back("scene-file", *options.Scene.File);
-        const SceneDescription d = tolvan::job::readSceneFile(*options.Scene.File);
-        if (!options.Scene.SpectrumFile && d.spectrum.form == SpectrumSpec::Form::File)
-            paths.emplace_back("scene-spectrum-file", options.Scene.File->parent_path() / d.spectrum.file);
+    if (options.scene.file) {
+        paths.emplace_back("scene-file", *options.scene.file);
+        const SceneDescription d = tolvan::job::readSceneFile(*options.scene.file);
+        if (!options.scene.spectrumFile && d.spectrum.form == SpectrumSpec::Form::File)
+            paths.emplace_back("scene-spectrum-file", options.scene.file->parent_path() / d.spectrum.file);
     }
-    if (options.Scene.SpectrumFile)
-        paths.emplace_back("scene-spectrum-file", *options.Scene.SpectrumFile);
+    if (options.scene.spectrumFile)
+        paths.emplace_back("scene-spectrum-file", *options.scene.spectrumFile);
     return paths;
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> SceneFilesOfPlan(const DoseOptions& options)
+std::vector<std::pair<std::string, std::string>> sceneFilesOfPlan(const DoseOptions& options)
 {
     std::vector<std::pair<std::string, std::string>> files;
-    for (const auto& [name, path] : SceneFilePaths(options))
-        files.emplace_back(name, FileText(path));
+    for (const auto& [name, path] : sceneFilePaths(options))
+        files.emplace_back(name, fileText(path));
     return files;
 }
 
-void CheckSceneFilesOfPlan(const DoseOptions& options, const std::filesystem::path& planFolder)
+void checkSceneFilesOfPlan(const DoseOptions& options, const std::filesystem::path& planFolder)
 {
-    for (const auto& [name, path] : SceneFilePaths(options)) {
-        if (FileText(path) != FileText(planFolder / name))
+    for (const auto& [name, path] : sceneFilePaths(options)) {
+        if (fileText(path) != fileText(planFolder / name))
             throw UsageError(path.string() +
                              ": changed since the plan was made (its copy: " + (planFolder / name).string() + ")");
     }
 }
 
-SceneDoseReport RunSceneDose(const Installation& setup, const DoseOptions& options)
+SceneDoseReport runSceneDose(const Installation& setup, const DoseOptions& options)
 {
     SceneDoseReport report;
-    report.Scene = PrepareScene(setup, options);
-    CheckEngineRuns(setup.TolvanEngine, "tolvan-engine");
-    const std::size_t shards = SceneShardCount(options, report.Scene.Job.histories);
+    report.scene = prepareScene(setup, options);
+    checkEngineRuns(setup.tolvanEngine, "tolvan-engine");
+    const std::size_t shards = sceneShardCount(options, report.scene.job.histories);
     std::unique_ptr<tolvan::exchange::GeneratorStateLock> lock;
     StateSource source;
-    if (options.Seed) {
-        source.Text = SeededState(*options.Seed, SeededDoseName);
+    if (options.seed) {
+        source.text = seededState(*options.seed, seededDoseName);
     } else {
-        const std::filesystem::path stateFile = StateFileFor(options.RngState);
+        const std::filesystem::path stateFile = stateFileFor(options.rngState);
         tolvan::exchange::checkWholeFileWritable(stateFile);
-        lock = LockGeneratorState(stateFile, !options.NoWait);
-        source = StartingState(options.RngState, setup.DataDirectory);
-        report.StateNote = source.Note;
+        lock = lockGeneratorState(stateFile, !options.noWait);
+        source = startingState(options.rngState, setup.dataDirectory);
+        report.stateNote = source.note;
     }
     std::vector<JobInputs> runs;
     for (std::size_t k = 0; k < shards; ++k) {
         std::string state;
         if (shards == 1)
-            state = source.Text;
-        else if (options.Seed)
-            state = SeededShardState(*options.Seed, SeededDoseName, std::to_string(k));
+            state = source.text;
+        else if (options.seed)
+            state = seededShardState(*options.seed, seededDoseName, std::to_string(k));
         else
-            state = ShardState(source.ReadFrom, std::to_string(k));
-        runs.push_back(SceneShardInputs(report.Scene, k, shards, state));
+            state = shardState(source.readFrom, std::to_string(k));
+        runs.push_back(sceneShardInputs(report.scene, k, shards, state));
     }
     // As for the slab: two or more shards leave the next calculation a state of its own,
     // written before they run; one shard hands on the engine's own next state.
-    if (shards > 1 && !options.Seed) {
-        WriteBackState(source.WriteBackTo, ShardState(source.ReadFrom, NextStateTag));
+    if (shards > 1 && !options.seed) {
+        writeBackState(source.writeBackTo, shardState(source.readFrom, nextStateTag));
         lock.reset();
     }
-    const std::vector<JobOutcome> outcomes = RunShards(setup, runs, options.Jobs, "tolvan-engine");
-    report.Shards = shards;
+    const std::vector<JobOutcome> outcomes = runShards(setup, runs, options.jobs, "tolvan-engine");
+    report.shards = shards;
     std::vector<tolvan::job::SceneResult> results;
     for (const JobOutcome& outcome : outcomes)
-        results.push_back(*outcome.Scene);
-    report.Result = MergeSceneShards(setup, report.Scene, results);
-    if (shards == 1 && !options.Seed)
-        WriteBackState(source.WriteBackTo, outcomes.front().GeneratorState);
+        results.push_back(*outcome.scene);
+    report.result = mergeSceneShards(setup, report.scene, results);
+    if (shards == 1 && !options.seed)
+        writeBackState(source.writeBackTo, outcomes.front().generatorState);
     return report;
 }
 
-std::string SceneDoseReportText(const SceneDoseReport& report)
+std::string sceneDoseReportText(const SceneDoseReport& report)
 {
-    const auto& s = report.Scene.Job.scene;
-    const auto& r = report.Result;
+    const auto& s = report.scene.job.scene;
+    const auto& r = report.result;
     const auto& d = r.doses;
     std::ostringstream out;
     const auto pm = [](const tolvan::engine::scene::MeanAndError& v, const char* unit) {
@@ -428,32 +428,32 @@ std::string SceneDoseReportText(const SceneDoseReport& report)
         return std::string(text);
     };
     const bool slab = s.breast.shape == tolvan::engine::scene::BreastShape::Slab;
-    out << "Scene: " << (slab ? "slab" : "semicircle of radius " + Text(s.breast.radius * 10) + " mm") << ", "
-        << Text(s.breast.thickness * 10) << " mm thick, " << (report.Scene.Job.skinLayer ? "skin" : "adipose layer")
-        << " " << Text(s.breast.outerLayer * 10) << " mm; paddle " << Text(s.paddle.thickness * 10) << " mm, support "
-        << Text(s.support.thickness * 10) << " mm, body " << (s.body ? "on" : "off") << "; focal spot at ("
-        << Text(s.source.position[0] * 10) << ", " << Text(s.source.position[1] * 10) << ", "
-        << Text(s.source.position[2] * 10) << ") mm\n";
-    out << report.Scene.BeamText << report.Scene.SpectrumNote << "\n";
-    if (!report.Scene.BeamText.empty()) {
-        const auto& hvl = report.Scene.HalfValueLayerMm;
+    out << "Scene: " << (slab ? "slab" : "semicircle of radius " + text(s.breast.radius * 10) + " mm") << ", "
+        << text(s.breast.thickness * 10) << " mm thick, " << (report.scene.job.skinLayer ? "skin" : "adipose layer")
+        << " " << text(s.breast.outerLayer * 10) << " mm; paddle " << text(s.paddle.thickness * 10) << " mm, support "
+        << text(s.support.thickness * 10) << " mm, body " << (s.body ? "on" : "off") << "; focal spot at ("
+        << text(s.source.position[0] * 10) << ", " << text(s.source.position[1] * 10) << ", "
+        << text(s.source.position[2] * 10) << ") mm\n";
+    out << report.scene.beamText << report.scene.spectrumNote << "\n";
+    if (!report.scene.beamText.empty()) {
+        const auto& hvl = report.scene.halfValueLayerMm;
         out << "HVL = " << (hvl ? tolvan::format::FormatNumber(*hvl, "0.000") : "(no value)") << " mm Al\n";
     }
     out << r.sums.histories << " histories (photons emitted into the field)"
-        << (report.Shards > 1 ? " in " + std::to_string(report.Shards) + " shards, merged by their sums" : "") << "\n";
+        << (report.shards > 1 ? " in " + std::to_string(report.shards) + " shards, merged by their sums" : "") << "\n";
     out << "Energy imparted per history: interior " << pm(d.interiorEnergy, " eV") << ", outer layer "
         << pm(d.outerLayerEnergy, " eV") << "\n";
     for (std::size_t v = 0; v < d.volumeOfInterestEnergy.size(); ++v)
         out << "  volume of interest " << v + 1 << ": " << pm(d.volumeOfInterestEnergy[v], " eV") << "\n";
-    out << "Incident air kerma at (" << Text(s.referencePoint[0] * 10) << ", " << Text(s.referencePoint[1] * 10) << ", "
-        << Text(s.referencePoint[2] * 10) << ") mm: " << Text(d.incidentAirKerma) << " mGy per history\n";
+    out << "Incident air kerma at (" << text(s.referencePoint[0] * 10) << ", " << text(s.referencePoint[1] * 10) << ", "
+        << text(s.referencePoint[2] * 10) << ") mm: " << text(d.incidentAirKerma) << " mGy per history\n";
     if (!r.projections.empty()) {
-        const auto& sweep = report.Scene.Job.sweep;
+        const auto& sweep = report.scene.job.sweep;
         const std::string angles = r.projections.size() == 1
-            ? "1 projection at " + Text(r.projections.front().angleDeg)
-            : std::to_string(r.projections.size()) + " projections from " + Text(r.projections.front().angleDeg) +
-                " to " + Text(r.projections.back().angleDeg);
-        out << "Tomosynthesis: " << angles << " degrees about the axis " << Text(sweep.axisHeightMm)
+            ? "1 projection at " + text(r.projections.front().angleDeg)
+            : std::to_string(r.projections.size()) + " projections from " + text(r.projections.front().angleDeg) +
+                " to " + text(r.projections.back().angleDeg);
+        out << "Tomosynthesis: " << angles << " degrees about the axis " << text(sweep.axisHeightMm)
             << " mm above the image plane; the energies per history are the sweep's (over all its photons), the "
                "incident air kerma that of the tube at 0 degrees, and the doses per 1 mGy of it with the whole "
                "sweep's tube loading (Dance, Young and van Engen 2011)\n";
@@ -480,10 +480,10 @@ std::string SceneDoseReportText(const SceneDoseReport& report)
     return out.str();
 }
 
-std::string SceneDoseReportJson(const SceneDoseReport& report)
+std::string sceneDoseReportJson(const SceneDoseReport& report)
 {
     using tolvan::json::Json;
-    const auto& d = report.Result.doses;
+    const auto& d = report.result.doses;
     const auto pair = [](const tolvan::engine::scene::MeanAndError& v) {
         return Json{{"mean", v.mean}, {"stderr", v.standardError}};
     };
@@ -494,20 +494,20 @@ std::string SceneDoseReportJson(const SceneDoseReport& report)
         return list;
     };
     Json json;
-    json["histories"] = report.Result.sums.histories;
-    json["shards"] = report.Shards;
-    json["spectrum"] = report.Scene.SpectrumNote;
-    if (!report.Scene.BeamText.empty()) {
+    json["histories"] = report.result.sums.histories;
+    json["shards"] = report.shards;
+    json["spectrum"] = report.scene.spectrumNote;
+    if (!report.scene.beamText.empty()) {
         Json match;
-        AddHalfValueLayerMatchJson(match, report.Scene.HalfValueLayerMatch);
-        json["beam"] = report.Scene.BeamJson;
+        addHalfValueLayerMatchJson(match, report.scene.halfValueLayerMatch);
+        json["beam"] = report.scene.beamJson;
         json["hvl_match"] = match["hvl_match"];
     }
-    if (report.Scene.HalfValueLayerMm)
-        json["hvl_mm_al"] = *report.Scene.HalfValueLayerMm;
+    if (report.scene.halfValueLayerMm)
+        json["hvl_mm_al"] = *report.scene.halfValueLayerMm;
     // A sweep's figures are per its 0° kerma; nothing is computed per 60 cm, which is null
     // rather than a dose of 0.
-    const bool sweep = !report.Result.projections.empty();
+    const bool sweep = !report.result.projections.empty();
     json["incident_air_kerma_mGy"] = d.incidentAirKerma;
     json["air_kerma_60cm_mGy"] = sweep ? Json(nullptr) : Json(d.airKerma60cm);
     json["interior_energy_eV"] = pair(d.interiorEnergy);
@@ -527,7 +527,7 @@ std::string SceneDoseReportJson(const SceneDoseReport& report)
     // at 0° with the whole loading); each projection per its own kerma.
     if (sweep) {
         Json projections = Json::array();
-        for (const auto& q : report.Result.projections) {
+        for (const auto& q : report.result.projections) {
             const auto& o = q.doses;
             Json projection;
             projection["angle_deg"] = q.angleDeg;
@@ -543,7 +543,7 @@ std::string SceneDoseReportJson(const SceneDoseReport& report)
                                                         {"outer_layer_dose", pair(o.outerLayerDose)}};
             projections.push_back(std::move(projection));
         }
-        json["sweep"] = {{"axis_height_mm", report.Scene.Job.sweep.axisHeightMm}, {"projections", projections}};
+        json["sweep"] = {{"axis_height_mm", report.scene.job.sweep.axisHeightMm}, {"projections", projections}};
     }
     return tolvan::json::text(json) + "\n";
 }

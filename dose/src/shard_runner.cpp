@@ -14,43 +14,43 @@
 
 namespace batch {
 
-std::size_t DefaultShardCount(double histories)
+std::size_t defaultShardCount(double histories)
 {
     std::size_t count = 1;
-    for (std::size_t divisor = 1; divisor <= ShardCountBase; ++divisor) {
-        if (ShardCountBase % divisor == 0 && static_cast<double>(divisor) * LeastHistoriesPerShard <= histories) {
+    for (std::size_t divisor = 1; divisor <= shardCountBase; ++divisor) {
+        if (shardCountBase % divisor == 0 && static_cast<double>(divisor) * leastHistoriesPerShard <= histories) {
             count = divisor;
         }
     }
     return count;
 }
 
-int DefaultJobCount()
+int defaultJobCount()
 {
-    return AllowedCpus();
+    return allowedCpus();
 }
 
-JobInputs ShardInput(const JobInputs& run, const std::filesystem::path& startingState, std::size_t index,
+JobInputs shardInput(const JobInputs& run, const std::filesystem::path& startingState, std::size_t index,
                      std::size_t shards, std::string_view name)
 {
     JobInputs shard = run;
     if (name.empty()) {
-        shard.GeneratorState = shards == 1 ? tolvan::format::ReadWholeFile(startingState)
-                                           : ShardState(startingState, std::to_string(index));
+        shard.generatorState = shards == 1 ? tolvan::format::ReadWholeFile(startingState)
+                                           : shardState(startingState, std::to_string(index));
     } else {
-        shard.GeneratorState = ShardState(startingState, std::string(name) + " " + std::to_string(index));
+        shard.generatorState = shardState(startingState, std::string(name) + " " + std::to_string(index));
     }
     return shard;
 }
 
-std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<JobInputs>& shards, int jobs,
+std::vector<JobOutcome> runShards(const Installation& setup, const std::vector<JobInputs>& shards, int jobs,
                                   const std::string& label)
 {
     std::vector<std::optional<JobOutcome>> outcomes(shards.size());
     double histories = 0.0;
     for (const JobInputs& shard : shards)
-        histories += shard.Histories;
-    ProgressLine progress(setup.Quiet);
+        histories += shard.histories;
+    ProgressLine progress(setup.quiet);
     const auto start = std::chrono::steady_clock::now();
     const auto show = [&](double fraction, std::size_t finished, std::size_t running, bool now) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,17 +59,17 @@ std::vector<JobOutcome> RunShards(const Installation& setup, const std::vector<J
             text += " (" + std::to_string(finished) + "/" + std::to_string(shards.size()) + " shards, " +
                 std::to_string(running) + " running)";
         }
-        text += ", " + RateText(seconds > 0 ? fraction * histories / seconds : 0.0) + " histories/s";
+        text += ", " + rateText(seconds > 0 ? fraction * histories / seconds : 0.0) + " histories/s";
         if (fraction > 0.01 && fraction < 1)
-            text += ", about " + DurationText(seconds * (1 - fraction) / fraction) + " left";
-        progress.Show(text, now);
+            text += ", about " + durationText(seconds * (1 - fraction) / fraction) + " left";
+        progress.show(text, now);
     };
-    RunJobs(
-        setup, shards, jobs > 0 ? jobs : DefaultJobCount(),
+    runJobs(
+        setup, shards, jobs > 0 ? jobs : defaultJobCount(),
         [&](std::size_t index, const JobOutcome& outcome) { outcomes[index] = outcome; },
         [&](double fraction, std::size_t finished, std::size_t running) { show(fraction, finished, running, false); });
     show(1.0, shards.size(), 0, true);
-    progress.End();
+    progress.end();
     std::vector<JobOutcome> ordered;
     for (auto& outcome : outcomes)
         ordered.push_back(std::move(*outcome));

@@ -14,7 +14,7 @@ namespace {
 constexpr double gridStep = 0.2;  // keV
 constexpr int gridBins = 250;
 
-double NumberField(const std::string& text, const std::string& where, const char* what)
+double numberField(const std::string& text, const std::string& where, const char* what)
 {
     // Digits, point, exponent and signs only: "inf", "nan" and hexadecimal forms are not numbers here.
     double value = 0.0;
@@ -28,7 +28,7 @@ double NumberField(const std::string& text, const std::string& where, const char
 
 }  // namespace
 
-RebinnedSpectrum ParseSpectrumText(const std::string& text, const std::string& fileName)
+RebinnedSpectrum parseSpectrumText(const std::string& text, const std::string& fileName)
 {
     RebinnedSpectrum s;
     std::array<double, gridBins + 2> grid{};  // grid point i at 0.2 i keV
@@ -49,8 +49,8 @@ RebinnedSpectrum ParseSpectrumText(const std::string& text, const std::string& f
         const std::string where = fileName + ", line " + std::to_string(number);
         if (f.size() != 2)
             throw std::runtime_error(where + ": a line holds an energy in keV and a relative number of photons");
-        const double e = NumberField(f[0], where, "energy");
-        const double w = NumberField(f[1], where, "weight");
+        const double e = numberField(f[0], where, "energy");
+        const double w = numberField(f[1], where, "weight");
         if (!(e >= gridStep && e <= gridBins * gridStep))
             throw std::runtime_error(where + ": the energy " + f[0] + " keV lies outside 0.2 ... 50 keV");
         if (!(w >= 0.0) || !std::isfinite(w))
@@ -78,14 +78,14 @@ RebinnedSpectrum ParseSpectrumText(const std::string& text, const std::string& f
     return s;
 }
 
-RebinnedSpectrum ReadSpectrumFile(const std::filesystem::path& path)
+RebinnedSpectrum readSpectrumFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw std::runtime_error(path.string() + ": the spectrum file cannot be read");
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseSpectrumText(text.str(), path.string());
+    return parseSpectrumText(text.str(), path.string());
 }
 
 }  // namespace batch

@@ -5,7 +5,7 @@
 
 namespace batch {
 
-tolvan::spectrum::DataTables LoadSuppliedTables(const std::filesystem::path& folder)
+tolvan::spectrum::DataTables loadSuppliedTables(const std::filesystem::path& folder)
 {
     try {
         return tolvan::spectrum::LoadBeamDataTables(folder);

@@ -7,7 +7,7 @@ namespace {
 
 using tolvan::engine::SweepField;
 
-std::string OptionOf(SweepField field)
+std::string optionOf(SweepField field)
 {
     switch (field) {
     case SweepField::projections:
@@ -26,41 +26,41 @@ std::string OptionOf(SweepField field)
 
 }  // namespace
 
-bool SweepOptions::Given() const
+bool SweepOptions::given() const
 {
-    return Projections || ArcDeg || AxisHeightMm || !AnglesDeg.empty() || !Shares.empty();
+    return projections || arcDeg || axisHeightMm || !anglesDeg.empty() || !shares.empty();
 }
 
-tolvan::engine::Sweep SweepOf(const SweepOptions& options, double sourceHeightMm, const tolvan::engine::Sweep& given)
+tolvan::engine::Sweep sweepOf(const SweepOptions& options, double sourceHeightMm, const tolvan::engine::Sweep& given)
 {
     try {
         tolvan::engine::Sweep sweep;
-        if (!options.AnglesDeg.empty()) {
-            if (options.ArcDeg) {
+        if (!options.anglesDeg.empty()) {
+            if (options.arcDeg) {
                 throw UsageError("--arc and --angles exclude each other (the angles are the sweep)");
             }
-            if (options.Projections && *options.Projections != static_cast<int>(options.AnglesDeg.size())) {
-                throw UsageError("--projections " + std::to_string(*options.Projections) + ": --angles gives " +
-                                 std::to_string(options.AnglesDeg.size()) + " angles");
+            if (options.projections && *options.projections != static_cast<int>(options.anglesDeg.size())) {
+                throw UsageError("--projections " + std::to_string(*options.projections) + ": --angles gives " +
+                                 std::to_string(options.anglesDeg.size()) + " angles");
             }
-            sweep.anglesDeg = options.AnglesDeg;
-        } else if (options.Projections) {
-            if (!options.ArcDeg && *options.Projections != 1) {
-                throw UsageError("--projections " + std::to_string(*options.Projections) +
+            sweep.anglesDeg = options.anglesDeg;
+        } else if (options.projections) {
+            if (!options.arcDeg && *options.projections != 1) {
+                throw UsageError("--projections " + std::to_string(*options.projections) +
                                  ": the sweep's arc is missing (--arc DEG, 0 to 60, or --angles)");
             }
-            sweep = tolvan::engine::evenSweep(*options.Projections, options.ArcDeg.value_or(0.0));
-        } else if (options.ArcDeg) {
+            sweep = tolvan::engine::evenSweep(*options.projections, options.arcDeg.value_or(0.0));
+        } else if (options.arcDeg) {
             throw UsageError("--arc: the number of projections is missing (--projections N, 1 to 60)");
         } else {
             sweep = given;
         }
-        sweep.shares = options.Shares.empty() && sweep.anglesDeg == given.anglesDeg ? given.shares : options.Shares;
-        sweep.axisHeightMm = options.AxisHeightMm.value_or(given.axisHeightMm);
+        sweep.shares = options.shares.empty() && sweep.anglesDeg == given.anglesDeg ? given.shares : options.shares;
+        sweep.axisHeightMm = options.axisHeightMm.value_or(given.axisHeightMm);
         tolvan::engine::checkSweep(sweep, sourceHeightMm);
         return sweep;
     } catch (const tolvan::engine::SweepError& e) {
-        throw UsageError(OptionOf(e.field()) + ": " + e.what());
+        throw UsageError(optionOf(e.field()) + ": " + e.what());
     }
 }
 

@@ -9,13 +9,13 @@ namespace batch {
 namespace {
 
 // "ＭＳ ゴシック" at 15.75 points is 315 twips to the em, half-width characters half of it.
-constexpr double CharacterTwips = 157.5;
-constexpr int WindowLeadingBlanks = 18;
-constexpr int NumberWidth = 5;  // "0.000"
+constexpr double characterTwips = 157.5;
+constexpr int windowLeadingBlanks = 18;
+constexpr int numberWidth = 5;  // "0.000"
 
 }  // namespace
 
-const std::vector<double>& TableColumnRules()
+const std::vector<double>& tableColumnRules()
 {
     // The vertical rules of the grid from the first number column to the right edge:
     // thick and thin rules between the voltages, grey ones between a pair's two columns.
@@ -24,21 +24,21 @@ const std::vector<double>& TableColumnRules()
     return rules;
 }
 
-double TableColumnTwips(double fileColumn)
+double tableColumnTwips(double fileColumn)
 {
-    return (WindowLeadingBlanks + fileColumn) * CharacterTwips;
+    return (windowLeadingBlanks + fileColumn) * characterTwips;
 }
 
-int TableNumberColumn(int voltageIndex, bool average)
+int tableNumberColumn(int voltageIndex, bool average)
 {
     // Centred between the column's two rules, on the nearest character boundary.
-    const std::vector<double>& rules = TableColumnRules();
+    const std::vector<double>& rules = tableColumnRules();
     const int column = 2 * voltageIndex + (average ? 1 : 0);
     const double centre = 0.5 * (rules[column] + rules[column + 1]);
-    return static_cast<int>(std::lround(centre / CharacterTwips - WindowLeadingBlanks - 0.5 * NumberWidth));
+    return static_cast<int>(std::lround(centre / characterTwips - windowLeadingBlanks - 0.5 * numberWidth));
 }
 
-std::string TableFileText(const TableValues& points)
+std::string tableFileText(const TableValues& points)
 {
     std::string text;
     for (std::size_t t = 0; t < points.size(); ++t) {
@@ -48,13 +48,13 @@ std::string TableFileText(const TableValues& points)
             std::string row;
             for (std::size_t v = 0; v < line.size(); ++v) {
                 for (const bool average : {false, true}) {
-                    const std::size_t start = static_cast<std::size_t>(TableNumberColumn(static_cast<int>(v), average));
+                    const std::size_t start = static_cast<std::size_t>(tableNumberColumn(static_cast<int>(v), average));
                     if (row.size() < start)
                         row.append(start - row.size(), ' ');
                     else if (!row.empty())
                         row += ' ';  // a number longer than its field still stays apart
                     row += tolvan::format::FormatNumber(
-                        average ? line[v].AverageGlandularDose : line[v].MaxGlandularDose, TableNumberPattern);
+                        average ? line[v].averageGlandularDose : line[v].maxGlandularDose, tableNumberPattern);
                 }
             }
             text += row + "\r\n";

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Write(const fs::path& file, const std::string& text)
+void write(const fs::path& file, const std::string& text)
 {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << text;
@@ -57,13 +57,13 @@ TEST(AllowedCpus, TakesTheSmallestQuotaOfTheCgroupAndItsAncestors)
             escaped.replace(escaped.find(' '), 1, "\\040");
             info += "30 22 0:26 " + c.mountRoot + " " + escaped + " rw,relatime shared:9 - cgroup2 cgroup2 rw\n";
         }
-        Write(scratch.path() / "mountinfo", info);
-        Write(scratch.path() / "cgroup", c.cgroup);
+        write(scratch.path() / "mountinfo", info);
+        write(scratch.path() / "cgroup", c.cgroup);
         for (const auto& [folder, text] : c.cpuMax)
-            Write(mount / folder / "cpu.max", text);
-        EXPECT_EQ(CgroupCpuLimit(scratch.path() / "mountinfo", scratch.path() / "cgroup"), c.limit);
+            write(mount / folder / "cpu.max", text);
+        EXPECT_EQ(cgroupCpuLimit(scratch.path() / "mountinfo", scratch.path() / "cgroup"), c.limit);
     }
-    EXPECT_GE(AllowedCpus(), 1);
+    EXPECT_GE(allowedCpus(), 1);
 }
 
 }  // namespace

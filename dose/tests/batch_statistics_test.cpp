@@ -26,18 +26,18 @@ TEST(BatchMean, MeanAndStandardErrorOfFixedBatchValues)
         {"two batches", {0.53, 0.55}, 0.54, 0.01},
     };
     for (const BatchCase& c : cases) {
-        const MeanAndError result = BatchMean(c.values);
-        EXPECT_NEAR(result.Mean, c.mean, 1e-12 * std::abs(c.mean)) << c.name;
-        EXPECT_NEAR(result.StandardError, c.standardError, 1e-9) << c.name;
+        const MeanAndError result = batchMean(c.values);
+        EXPECT_NEAR(result.mean, c.mean, 1e-12 * std::abs(c.mean)) << c.name;
+        EXPECT_NEAR(result.standardError, c.standardError, 1e-9) << c.name;
     }
 }
 
 TEST(BatchMean, OneBatchHasAMeanButNoStandardError)
 {
-    const MeanAndError result = BatchMean({0.6016});
-    EXPECT_EQ(result.Mean, 0.6016);
-    EXPECT_TRUE(std::isnan(result.StandardError));
-    EXPECT_TRUE(std::isnan(BatchMean({}).Mean));
+    const MeanAndError result = batchMean({0.6016});
+    EXPECT_EQ(result.mean, 0.6016);
+    EXPECT_TRUE(std::isnan(result.standardError));
+    EXPECT_TRUE(std::isnan(batchMean({}).mean));
 }
 
 }  // namespace

@@ -5,17 +5,17 @@
 namespace batch {
 namespace {
 
-CommandLine Parse(std::vector<std::string> arguments)
+CommandLine parse(std::vector<std::string> arguments)
 {
-    return ParseCommandLine(arguments, "/opt/tolvan");
+    return parseCommandLine(arguments, "/opt/tolvan");
 }
 
 TEST(CommandLine, DoseDefaultsAreTheWindowsDefaults)
 {
-    const CommandLine line = Parse({"dose"});
-    ASSERT_EQ(line.Kind, CommandLine::Command::Dose);
-    const auto& e = line.Dose.Exposure;
-    EXPECT_EQ(line.Dose.Target, tolvan::spectrum::TargetMaterial::Molybdenum);
+    const CommandLine line = parse({"dose"});
+    ASSERT_EQ(line.kind, CommandLine::Command::Dose);
+    const auto& e = line.dose.exposure;
+    EXPECT_EQ(line.dose.target, tolvan::spectrum::TargetMaterial::Molybdenum);
     EXPECT_EQ(e.tubeVoltage, "30");
     EXPECT_EQ(e.targetAngle, "16");
     EXPECT_EQ(e.tubeTiltAngle, "6");
@@ -24,66 +24,66 @@ TEST(CommandLine, DoseDefaultsAreTheWindowsDefaults)
     EXPECT_EQ(e.molybdenum, "0.03");
     EXPECT_EQ(e.rhodium, "0");
     EXPECT_EQ(e.compressionPlate, "0.15");
-    EXPECT_EQ(line.Dose.Phantom.ThicknessMm, "50");
-    EXPECT_EQ(line.Dose.Phantom.GlandularPercent, "50");
-    EXPECT_EQ(line.Dose.Histories, 1e8);
-    EXPECT_EQ(line.Dose.Batches, 1);
-    EXPECT_EQ(line.Setup.DataDirectory, "/opt/tolvan");
-    EXPECT_EQ(line.Setup.Engine, "/opt/tolvan/sub_Tolvan_6");
+    EXPECT_EQ(line.dose.phantom.thicknessMm, "50");
+    EXPECT_EQ(line.dose.phantom.glandularPercent, "50");
+    EXPECT_EQ(line.dose.histories, 1e8);
+    EXPECT_EQ(line.dose.batches, 1);
+    EXPECT_EQ(line.setup.dataDirectory, "/opt/tolvan");
+    EXPECT_EQ(line.setup.engine, "/opt/tolvan/sub_Tolvan_6");
 }
 
 TEST(CommandLine, TungstenTakesItsOwnFilterDefaultsUnlessTheyAreGiven)
 {
-    const CommandLine tungsten = Parse({"dose", "--target", "w"});
-    EXPECT_EQ(tungsten.Dose.Exposure.molybdenum, "0");
-    EXPECT_EQ(tungsten.Dose.Exposure.rhodium, "0.025");
-    const CommandLine given = Parse({"dose", "--rh=0.05", "--target=w", "--mo", "0.03"});
-    EXPECT_EQ(given.Dose.Exposure.molybdenum, "0.03");
-    EXPECT_EQ(given.Dose.Exposure.rhodium, "0.05");
+    const CommandLine tungsten = parse({"dose", "--target", "w"});
+    EXPECT_EQ(tungsten.dose.exposure.molybdenum, "0");
+    EXPECT_EQ(tungsten.dose.exposure.rhodium, "0.025");
+    const CommandLine given = parse({"dose", "--rh=0.05", "--target=w", "--mo", "0.03"});
+    EXPECT_EQ(given.dose.exposure.molybdenum, "0.03");
+    EXPECT_EQ(given.dose.exposure.rhodium, "0.05");
 }
 
 TEST(CommandLine, RhodiumBringsTheRhodiumFilterAndTheBeamOptionsReachTheRequest)
 {
-    const CommandLine rhodium = Parse({"dose", "--target", "rh"});
-    EXPECT_EQ(rhodium.Dose.Target, tolvan::spectrum::TargetMaterial::Rhodium);
-    EXPECT_EQ(rhodium.Dose.Exposure.molybdenum, "0");
-    EXPECT_EQ(rhodium.Dose.Exposure.rhodium, "0.025");
+    const CommandLine rhodium = parse({"dose", "--target", "rh"});
+    EXPECT_EQ(rhodium.dose.target, tolvan::spectrum::TargetMaterial::Rhodium);
+    EXPECT_EQ(rhodium.dose.exposure.molybdenum, "0");
+    EXPECT_EQ(rhodium.dose.exposure.rhodium, "0.025");
     const CommandLine beam =
-        Parse({"dose", "--target", "w", "--cu", "0.3", "--sn=0.1", "--pulses", "49:40,48.5:20", "--match-hvl", "3.4"});
-    const BeamOptions& b = beam.Dose.Beam;
-    EXPECT_EQ(b.CopperMm, "0.3");
-    EXPECT_EQ(b.TinMm, "0.1");
-    ASSERT_EQ(b.Pulses.size(), 2u);
-    EXPECT_EQ(b.Pulses[1].tubeVoltage, 48.5);
-    EXPECT_EQ(b.Pulses[1].currentTimeProduct, 20.0);
-    EXPECT_EQ(b.MatchHvlMm, 3.4);
+        parse({"dose", "--target", "w", "--cu", "0.3", "--sn=0.1", "--pulses", "49:40,48.5:20", "--match-hvl", "3.4"});
+    const BeamOptions& b = beam.dose.beam;
+    EXPECT_EQ(b.copperMm, "0.3");
+    EXPECT_EQ(b.tinMm, "0.1");
+    ASSERT_EQ(b.pulses.size(), 2u);
+    EXPECT_EQ(b.pulses[1].tubeVoltage, 48.5);
+    EXPECT_EQ(b.pulses[1].currentTimeProduct, 20.0);
+    EXPECT_EQ(b.matchHvlMm, 3.4);
 }
 
 TEST(CommandLine, OptionTextsReachTheFieldsAsTyped)
 {
     const CommandLine line =
-        Parse({"dose",    "--kv",        "28",        "--target-angle", "20",  "--tilt",      "0",      "--be",
+        parse({"dose",    "--kv",        "28",        "--target-angle", "20",  "--tilt",      "0",      "--be",
                "1",       "--al",        "0.7",       "--plate",        "0.2", "--thickness", "45",     "--glandular",
                "100",     "--histories", "2e6",       "--batches",      "4",   "--pdd",       "--json", "--keep",
                "--quiet", "--rng-state", "state.ini", "--data-dir",     "d",   "--engine",    "e"});
-    ASSERT_EQ(line.Kind, CommandLine::Command::Dose);
-    EXPECT_EQ(line.Dose.Exposure.tubeVoltage, "28");
-    EXPECT_EQ(line.Dose.Exposure.targetAngle, "20");
-    EXPECT_EQ(line.Dose.Exposure.aluminium, "0.7");
-    EXPECT_EQ(line.Dose.Phantom.ThicknessMm, "45");
-    EXPECT_EQ(line.Dose.Phantom.GlandularPercent, "100");
-    EXPECT_EQ(line.Dose.Histories, 2e6);
-    EXPECT_EQ(line.Dose.Batches, 4);
-    EXPECT_TRUE(line.Dose.Pdd && line.Dose.Json && line.Setup.Keep && line.Setup.Quiet);
-    EXPECT_EQ(line.Dose.RngState, std::filesystem::path("state.ini"));
-    EXPECT_EQ(line.Setup.DataDirectory, "d");
-    EXPECT_EQ(line.Setup.Engine, "e");
+    ASSERT_EQ(line.kind, CommandLine::Command::Dose);
+    EXPECT_EQ(line.dose.exposure.tubeVoltage, "28");
+    EXPECT_EQ(line.dose.exposure.targetAngle, "20");
+    EXPECT_EQ(line.dose.exposure.aluminium, "0.7");
+    EXPECT_EQ(line.dose.phantom.thicknessMm, "45");
+    EXPECT_EQ(line.dose.phantom.glandularPercent, "100");
+    EXPECT_EQ(line.dose.histories, 2e6);
+    EXPECT_EQ(line.dose.batches, 4);
+    EXPECT_TRUE(line.dose.pdd && line.dose.json && line.setup.keep && line.setup.quiet);
+    EXPECT_EQ(line.dose.rngState, std::filesystem::path("state.ini"));
+    EXPECT_EQ(line.setup.dataDirectory, "d");
+    EXPECT_EQ(line.setup.engine, "e");
 }
 
 TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds)
 {
     for (const char* kv : {"15", "50"})
-        EXPECT_EQ(Parse({"dose", "--kv", kv}).Kind, CommandLine::Command::Dose) << kv;
+        EXPECT_EQ(parse({"dose", "--kv", kv}).kind, CommandLine::Command::Dose) << kv;
     const std::vector<std::vector<std::string>> accepted = {
         {"--thickness", "9"},
         {"--thickness", "110"},
@@ -106,23 +106,23 @@ TEST(CommandLine, TheLimitsAreAcceptedAtBothEnds)
         {"--scene", "case3.scene", "--angles", "15", "--axis-height", "40"}};
     for (std::vector<std::string> options : accepted) {
         options.insert(options.begin(), "dose");
-        EXPECT_EQ(Parse(options).Kind, CommandLine::Command::Dose) << options[1] << " " << options[2];
+        EXPECT_EQ(parse(options).kind, CommandLine::Command::Dose) << options[1] << " " << options[2];
     }
 }
 
 TEST(CommandLine, TheGeometryDefaultsAreTheClassicOnesAndTheOptionsReachIt)
 {
-    const CommandLine defaults = Parse({"dose"});
-    EXPECT_EQ(defaults.Dose.Geometry.SourceImageDistanceCm, 65.0);
-    EXPECT_EQ(defaults.Dose.Geometry.GapMm, 0);
-    EXPECT_EQ(defaults.Dose.Geometry.ShellMm, 0);
-    EXPECT_EQ(defaults.Setup.TolvanEngine, "/opt/tolvan/tolvan-engine");
+    const CommandLine defaults = parse({"dose"});
+    EXPECT_EQ(defaults.dose.geometry.sourceImageDistanceCm, 65.0);
+    EXPECT_EQ(defaults.dose.geometry.gapMm, 0);
+    EXPECT_EQ(defaults.dose.geometry.shellMm, 0);
+    EXPECT_EQ(defaults.setup.tolvanEngine, "/opt/tolvan/tolvan-engine");
     const CommandLine line =
-        Parse({"dose", "--sid", "70", "--gap=17", "--shell", "5", "--thickness", "110", "--tolvan-engine", "t"});
-    EXPECT_EQ(line.Dose.Geometry.SourceImageDistanceCm, 70.0);
-    EXPECT_EQ(line.Dose.Geometry.GapMm, 17);
-    EXPECT_EQ(line.Dose.Geometry.ShellMm, 5);
-    EXPECT_EQ(line.Setup.TolvanEngine, "t");
+        parse({"dose", "--sid", "70", "--gap=17", "--shell", "5", "--thickness", "110", "--tolvan-engine", "t"});
+    EXPECT_EQ(line.dose.geometry.sourceImageDistanceCm, 70.0);
+    EXPECT_EQ(line.dose.geometry.gapMm, 17);
+    EXPECT_EQ(line.dose.geometry.shellMm, 5);
+    EXPECT_EQ(line.setup.tolvanEngine, "t");
 }
 
 struct RefusedCase {
@@ -135,7 +135,7 @@ class RefusedCommandLines : public ::testing::TestWithParam<RefusedCase> { };
 TEST_P(RefusedCommandLines, GiveAUsageMessage)
 {
     try {
-        Parse(GetParam().arguments);
+        parse(GetParam().arguments);
         FAIL() << "accepted";
     } catch (const UsageError& error) {
         EXPECT_EQ(std::string(error.what()).rfind(GetParam().message, 0), 0u) << error.what();
@@ -271,54 +271,54 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLine, HelpGivesTheUsageOfTheCommandAsked)
 {
-    EXPECT_EQ(Parse({"--help"}).Kind, CommandLine::Command::Help);
-    EXPECT_EQ(Parse({"--help"}).HelpText, GeneralUsage());
-    EXPECT_EQ(Parse({"dose", "--kv", "30", "--help"}).HelpText, DoseUsage());
-    EXPECT_EQ(Parse({"tables", "-h"}).HelpText, TablesUsage());
-    EXPECT_NE(DoseUsage().find("--glandular PCT"), std::string::npos);
+    EXPECT_EQ(parse({"--help"}).kind, CommandLine::Command::Help);
+    EXPECT_EQ(parse({"--help"}).helpText, generalUsage());
+    EXPECT_EQ(parse({"dose", "--kv", "30", "--help"}).helpText, doseUsage());
+    EXPECT_EQ(parse({"tables", "-h"}).helpText, tablesUsage());
+    EXPECT_NE(doseUsage().find("--glandular PCT"), std::string::npos);
 }
 
 TEST(CommandLine, TheShardCountBelongsToTheCalculation)
 {
-    EXPECT_EQ(ShardCount(Parse({"dose"}).Dose), 60u);  // 1e8 histories
-    EXPECT_EQ(ShardCount(Parse({"dose", "--histories", "1e5"}).Dose), 1u);
-    EXPECT_EQ(ShardCount(Parse({"dose", "--shards", "7", "--histories", "7"}).Dose), 7u);
-    EXPECT_EQ(ShardCount(Parse({"dose", "--batches", "4"}).Dose), 1u);
-    const CommandLine jobs = Parse({"dose", "-j3"});
-    EXPECT_EQ(jobs.Dose.Jobs, 3);
+    EXPECT_EQ(shardCount(parse({"dose"}).dose), 60u);  // 1e8 histories
+    EXPECT_EQ(shardCount(parse({"dose", "--histories", "1e5"}).dose), 1u);
+    EXPECT_EQ(shardCount(parse({"dose", "--shards", "7", "--histories", "7"}).dose), 7u);
+    EXPECT_EQ(shardCount(parse({"dose", "--batches", "4"}).dose), 1u);
+    const CommandLine jobs = parse({"dose", "-j3"});
+    EXPECT_EQ(jobs.dose.jobs, 3);
 }
 
 TEST(CommandLine, PlanShardAndMergeKeepThePlannedLineAndTheirOwnInstallationOptions)
 {
-    const CommandLine plan = Parse({"plan", "p", "tables", "--kvs", "24"});
-    ASSERT_EQ(plan.Kind, CommandLine::Command::Plan);
-    EXPECT_TRUE(plan.Plan.Tables);
-    EXPECT_EQ(plan.Plan.Folder, "p");
-    EXPECT_EQ(plan.Plan.Calculation, (std::vector<std::string>{"tables", "--kvs", "24"}));
-    EXPECT_EQ(plan.Tables.TubeVoltages, std::vector<int>{24});
-    EXPECT_EQ(Parse({"plan", "p", "dose", "--help"}).HelpText, DoseUsage());
+    const CommandLine plan = parse({"plan", "p", "tables", "--kvs", "24"});
+    ASSERT_EQ(plan.kind, CommandLine::Command::Plan);
+    EXPECT_TRUE(plan.plan.tables);
+    EXPECT_EQ(plan.plan.folder, "p");
+    EXPECT_EQ(plan.plan.calculation, (std::vector<std::string>{"tables", "--kvs", "24"}));
+    EXPECT_EQ(plan.tables.tubeVoltages, std::vector<int>{24});
+    EXPECT_EQ(parse({"plan", "p", "dose", "--help"}).helpText, doseUsage());
 
-    const CommandLine shard = Parse({"shard", "p", "12", "--quiet", "--engine", "e"});
-    ASSERT_EQ(shard.Kind, CommandLine::Command::Shard);
-    EXPECT_EQ(shard.Plan.Shard, 12u);
-    EXPECT_EQ(shard.Plan.InstallationArguments, (std::vector<std::string>{"--quiet", "--engine", "e"}));
-    const CommandLine merge = Parse({"merge", "p", "--partial"});
-    ASSERT_EQ(merge.Kind, CommandLine::Command::Merge);
-    EXPECT_TRUE(merge.Plan.Partial);
-    EXPECT_TRUE(merge.Plan.InstallationArguments.empty());
+    const CommandLine shard = parse({"shard", "p", "12", "--quiet", "--engine", "e"});
+    ASSERT_EQ(shard.kind, CommandLine::Command::Shard);
+    EXPECT_EQ(shard.plan.shard, 12u);
+    EXPECT_EQ(shard.plan.installationArguments, (std::vector<std::string>{"--quiet", "--engine", "e"}));
+    const CommandLine merge = parse({"merge", "p", "--partial"});
+    ASSERT_EQ(merge.kind, CommandLine::Command::Merge);
+    EXPECT_TRUE(merge.plan.partial);
+    EXPECT_TRUE(merge.plan.installationArguments.empty());
 }
 
 TEST(CommandLine, TablesDefaultToTheSuppliedGrid)
 {
-    const CommandLine line = Parse({"tables", "-j4", "--out", "data", "--seed", "7"});
-    ASSERT_EQ(line.Kind, CommandLine::Command::Tables);
-    EXPECT_EQ(line.Tables.Jobs, 4);
-    EXPECT_EQ(line.Tables.Seed, 7u);
-    EXPECT_EQ(line.Tables.OutputDirectory, "data");
-    EXPECT_EQ(line.Tables.Combinations, (std::vector<std::string>{"MoMo", "MoRh", "W-Rh", "W-Al"}));
-    EXPECT_EQ(line.Tables.ThicknessesMm, (std::vector<int>{20, 30, 40, 50}));
-    EXPECT_EQ(line.Tables.GlandularPercents, (std::vector<int>{10, 30, 50, 70}));
-    EXPECT_EQ(line.Tables.TubeVoltages, (std::vector<int>{24, 26, 28, 30, 32, 34}));
+    const CommandLine line = parse({"tables", "-j4", "--out", "data", "--seed", "7"});
+    ASSERT_EQ(line.kind, CommandLine::Command::Tables);
+    EXPECT_EQ(line.tables.jobs, 4);
+    EXPECT_EQ(line.tables.seed, 7u);
+    EXPECT_EQ(line.tables.outputDirectory, "data");
+    EXPECT_EQ(line.tables.combinations, (std::vector<std::string>{"MoMo", "MoRh", "W-Rh", "W-Al"}));
+    EXPECT_EQ(line.tables.thicknessesMm, (std::vector<int>{20, 30, 40, 50}));
+    EXPECT_EQ(line.tables.glandularPercents, (std::vector<int>{10, 30, 50, 70}));
+    EXPECT_EQ(line.tables.tubeVoltages, (std::vector<int>{24, 26, 28, 30, 32, 34}));
 }
 
 // The plan records these as absolute paths: the options that name files and folders, by
@@ -326,12 +326,12 @@ TEST(CommandLine, TablesDefaultToTheSuppliedGrid)
 TEST(CommandLine, ThePathOptionsAreThoseThatNameFilesAndFolders)
 {
     for (const char* path : {"--data-dir", "--engine", "--tolvan-engine", "--rng-state", "--scene", "--spectrum-file"})
-        EXPECT_TRUE(TakesPath("dose", path)) << path;
+        EXPECT_TRUE(takesPath("dose", path)) << path;
     for (const char* other : {"--kv", "--histories", "--json", "--out", "-j", "dose"})
-        EXPECT_FALSE(TakesPath("dose", other)) << other;
-    EXPECT_TRUE(TakesPath("tables", "--out"));
-    EXPECT_FALSE(TakesPath("tables", "--rng-state"));
-    EXPECT_TRUE(TakesPath("merge", "--data-dir"));
+        EXPECT_FALSE(takesPath("dose", other)) << other;
+    EXPECT_TRUE(takesPath("tables", "--out"));
+    EXPECT_FALSE(takesPath("tables", "--rng-state"));
+    EXPECT_TRUE(takesPath("merge", "--data-dir"));
 }
 
 }  // namespace

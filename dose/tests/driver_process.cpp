@@ -6,7 +6,7 @@
 
 namespace batch::testing {
 
-DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
+DriverRun runDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
                     const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder)
 {
     tolvan::process::StartOptions options;
@@ -16,13 +16,13 @@ DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::
     options.errors = tolvan::process::Stream::Capture;
     const tolvan::process::Finished finished = tolvan::process::run(driver, arguments, options);
     DriverRun run;
-    run.ExitStatus = finished.ending.shellStatus();
-    run.Output = finished.output;
-    run.Errors = finished.errors;
+    run.exitStatus = finished.ending.shellStatus();
+    run.output = finished.output;
+    run.errors = finished.errors;
     return run;
 }
 
-std::vector<std::string> EntriesOf(const std::filesystem::path& folder)
+std::vector<std::string> entriesOf(const std::filesystem::path& folder)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder))

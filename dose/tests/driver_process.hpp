@@ -11,16 +11,16 @@
 namespace batch::testing {
 
 struct DriverRun {
-    int ExitStatus = -1;
-    std::string Output;  // standard output
-    std::string Errors;  // standard error
+    int exitStatus = -1;
+    std::string output;  // standard output
+    std::string errors;  // standard error
 };
 
 // Runs `driver` with `arguments` in `folder`, with TMPDIR set to `temporaryFolder`.
-DriverRun RunDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
+DriverRun runDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
                     const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder);
 
 // The names of the entries of `folder`.
-std::vector<std::string> EntriesOf(const std::filesystem::path& folder);
+std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 
 }  // namespace batch::testing

@@ -24,17 +24,17 @@
 namespace batch {
 namespace {
 
-using testing::EntriesOf;
-using testing::RunDriver;
+using testing::entriesOf;
+using testing::runDriver;
 using tolvan::exchange::writeWholeFile;
 using tolvan::format::ReadWholeFile;
 using tolvan::testing::ScratchFolder;
 
-const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
-const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
+const std::filesystem::path driver = TOLVAN_BATCH_PATH;
+const std::filesystem::path dataFolder = TOLVAN_DATA_DIR;
 
 // An F2B.dat as the engine writes it, with the given header and every PDD 0.5.
-std::string FixtureResult()
+std::string fixtureResult()
 {
     std::string text = "  .2470E-04\r\n  .8390E+00\r\n  .5402E+00\r\n  .1447E+00\r\n";
     for (int layer = 1; layer <= 50; ++layer) {
@@ -53,31 +53,31 @@ class StandInEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(Work());
-        std::filesystem::create_directories(Temporary());
-        writeWholeFile(scratch_.path() / "F2B.fixture", FixtureResult());
+        std::filesystem::create_directories(work());
+        std::filesystem::create_directories(temporary());
+        writeWholeFile(scratch_.path() / "F2B.fixture", fixtureResult());
         // Succeeds like the engine: a progress line, the result, the state advanced by
         // one line, and the Enter prompt answered by the end of standard input.
-        WriteEngine("succeeding",
+        writeEngine("succeeding",
                     "echo '-->  1 / 15  :   10 / 150'\n"
                     "cp '" +
                         (scratch_.path() / "F2B.fixture").string() +
                         "' F2B.dat\n"
                         "printf 'advanced\\r\\n' >> Ransu.ini\n"
                         "read answer || echo 'Stop - Program terminated.'\n");
-        WriteEngine("failing",
+        writeEngine("failing",
                     "echo '-->  1 / 15  :   10 / 150'\n"
                     "echo '【対処】供給データファイル MUs3.dat が使えません。' >&2\n"
                     "echo 'MUs3.dat, line 17: field 8 is not a number' >&2\n"
                     "exit 2\n");
         // Finishes, but leaves a state that the engine could not read.
-        WriteEngine("bad-state",
+        writeEngine("bad-state",
                     "cp '" + (scratch_.path() / "F2B.fixture").string() +
                         "' F2B.dat\n"
                         "printf '   abc\\r\\n' > Ransu.ini\n");
     }
 
-    void WriteEngine(const std::string& name, const std::string& body)
+    void writeEngine(const std::string& name, const std::string& body)
     {
         const auto path = scratch_.path() / name;
         writeWholeFile(path, "#!/bin/sh\n" + body);
@@ -91,12 +91,12 @@ protected:
             arguments.push_back("--sub-tolvan-6");
         arguments.insert(
             arguments.end(),
-            {"--data-dir", DataFolder.string(), "--engine", (scratch_.path() / engine).string(), "--quiet"});
-        return RunDriver(Driver, arguments, Work(), Temporary());
+            {"--data-dir", dataFolder.string(), "--engine", (scratch_.path() / engine).string(), "--quiet"});
+        return runDriver(driver, arguments, work(), temporary());
     }
 
-    std::filesystem::path Work() const { return scratch_.path() / "work"; }
-    std::filesystem::path Temporary() const { return scratch_.path() / "tmp"; }
+    std::filesystem::path work() const { return scratch_.path() / "work"; }
+    std::filesystem::path temporary() const { return scratch_.path() / "tmp"; }
 
     ScratchFolder scratch_;
 };
@@ -105,9 +105,9 @@ TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs)
 {
     const auto run = Run({"dose", "--target", "w", "--kv", "28", "--al", "0.1", "--thickness", "45", "--glandular",
                           "30", "--histories", "123456789", "--shards", "1", "--keep"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    ASSERT_TRUE(std::regex_search(run.errors, kept, std::regex("kept (.*)\n"))) << run.errors;
     const std::filesystem::path folder = kept[1].str();
 
     // What the spectrum window writes for these fields (its X-ray Spectrum and OK).
@@ -116,7 +116,7 @@ TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs)
     fields.tubeVoltage = "28";
     fields.aluminium = "0.1";
     spectrum::SpectrumState state;
-    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(dataFolder), spectrum::TargetMaterial::Tungsten,
                               spectrum::ReadExposureConditions(fields));
     EXPECT_EQ(ReadWholeFile(folder / "B_SPCTL.dat"), spectrum::SpectrumFileText(state));
     EXPECT_EQ(ReadWholeFile(folder / "AGD-temp.txt"),
@@ -129,49 +129,49 @@ TEST_F(StandInEngine, TheEnginesFilesAreThoseTheWindowsWriteForTheSameInputs)
     EXPECT_EQ(ReadWholeFile(folder / "HIST.dat"), frontend::HistoryFileText(123456789));
     // The supplied tables the engine reads, as installed.
     for (const char* name : {"MUs3.dat", "Breast_Muen.dat", "Glandular_30.dat"}) {
-        EXPECT_EQ(ReadWholeFile(folder / name), ReadWholeFile(DataFolder / name)) << name;
+        EXPECT_EQ(ReadWholeFile(folder / name), ReadWholeFile(dataFolder / name)) << name;
     }
     std::filesystem::remove_all(folder);
 }
 
 TEST_F(StandInEngine, ResultsAreReadFromF2BAndTheStateIsCarriedFromRunToRun)
 {
-    const std::string installed = ReadWholeFile(DataFolder / "Ransu.ini");
+    const std::string installed = ReadWholeFile(dataFolder / "Ransu.ini");
     const auto run = Run({"dose", "--histories", "1e5", "--batches", "2", "--json"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* expected :
          {"\"hvl_mm_al\": 0.", "\"simulated_air_kerma_mGy\": 2.47e-05,", "\"max_glandular_dose\": 0.5402,",
           "\"average_glandular_dose\": 0.1447,", "\"max_glandular_dose_stderr\": 0,",
           "\"average_glandular_dose_stderr\": 0,", "\"histories_per_batch\": 50000,"}) {
-        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
     }
     // No Ransu.ini in the folder: the installed state, advanced by both runs in turn,
     // lands in ./Ransu.ini.
-    EXPECT_EQ(ReadWholeFile(Work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\n");
+    EXPECT_EQ(ReadWholeFile(work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\n");
     // The next calculation goes on from there.
-    ASSERT_EQ(Run({"dose", "--histories", "1e5"}).ExitStatus, 0);
-    EXPECT_EQ(ReadWholeFile(Work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\nadvanced\r\n");
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    ASSERT_EQ(Run({"dose", "--histories", "1e5"}).exitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(work() / "Ransu.ini"), installed + "advanced\r\nadvanced\r\nadvanced\r\n");
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(StandInEngine, AGivenStateFileIsReadAndWrittenBack)
 {
-    writeWholeFile(Work() / "mine.ini", ReadWholeFile(DataFolder / "Ransu.ini"));
-    ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).ExitStatus, 0);
-    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), ReadWholeFile(DataFolder / "Ransu.ini") + "advanced\r\n");
+    writeWholeFile(work() / "mine.ini", ReadWholeFile(dataFolder / "Ransu.ini"));
+    ASSERT_EQ(Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}).exitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(work() / "mine.ini"), ReadWholeFile(dataFolder / "Ransu.ini") + "advanced\r\n");
     // The lock beside the state stays (a removed lock could be taken twice).
-    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
+    EXPECT_EQ(entriesOf(work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 // Found out before the engine runs (the failing stand-in would exit 3), not after.
 TEST_F(StandInEngine, AStateFileThatCannotBeWrittenFailsBeforeTheRun)
 {
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "no-such-folder/mine.ini"}, "failing");
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("/work/no-such-folder takes no new file: No such file or directory"), std::string::npos)
-        << run.Errors;
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_TRUE(EntriesOf(Work()).empty());
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("/work/no-such-folder takes no new file: No such file or directory"), std::string::npos)
+        << run.errors;
+    EXPECT_TRUE(entriesOf(temporary()).empty());
+    EXPECT_TRUE(entriesOf(work()).empty());
 }
 
 TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsNoneOfItsStates)
@@ -182,35 +182,35 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
     std::filesystem::create_directories(states);
     const std::string keep = "cp Ransu.ini \"" + states.string() + "/$$.ini\"\n";
     const std::string finish = "cp '" + (scratch_.path() / "F2B.fixture").string() + "' F2B.dat\n";
-    WriteEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
-    WriteEngine("keeping-at-once", keep + finish);
+    writeEngine("keeping", keep + "while [ ! -e '" + release.string() + "' ]; do sleep 0.05; done\n" + finish);
+    writeEngine("keeping-at-once", keep + finish);
     testing::DriverRun first;
     std::thread running([&] {
         first = Run({"dose", "--histories", "1e5", "--shards", "2", "--jobs", "2"}, "keeping");
     });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (EntriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
+    while (entriesOf(states).size() < 2 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    const std::size_t started = EntriesOf(states).size();
+    const std::size_t started = entriesOf(states).size();
     // Its shards run: the state that follows is in place and no longer locked.
-    const std::string next = ReadWholeFile(Work() / "Ransu.ini");
+    const std::string next = ReadWholeFile(work() / "Ransu.ini");
     // Its own TMPDIR, whose parent holds its captured output.
     const auto elsewhere = scratch_.path() / "second" / "tmp";
     std::filesystem::create_directories(elsewhere);
     const auto second =
-        RunDriver(Driver,
+        runDriver(driver,
                   {"dose", "--histories", "1e5", "--shards", "2", "--no-wait", "--sub-tolvan-6", "--data-dir",
-                   DataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(), "--quiet"},
-                  Work(), elsewhere);
+                   dataFolder.string(), "--engine", (scratch_.path() / "keeping-at-once").string(), "--quiet"},
+                  work(), elsewhere);
     writeWholeFile(release, "");
     running.join();
     ASSERT_EQ(started, 2u) << "the first calculation's shards did not start";
-    ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
-    ASSERT_EQ(first.ExitStatus, 0) << first.Errors;
-    EXPECT_NE(ReadWholeFile(Work() / "Ransu.ini"), next);
+    ASSERT_EQ(second.exitStatus, 0) << second.errors;
+    ASSERT_EQ(first.exitStatus, 0) << first.errors;
+    EXPECT_NE(ReadWholeFile(work() / "Ransu.ini"), next);
     std::set<std::string> given;
-    for (const std::string& name : EntriesOf(states))
+    for (const std::string& name : entriesOf(states))
         given.insert(ReadWholeFile(states / name));
     EXPECT_EQ(given.size(), 4u) << "two shards ran on the same state";
     EXPECT_EQ(given.count(next), 0u);
@@ -219,37 +219,37 @@ TEST_F(StandInEngine, ASecondShardedCalculationNeedNotWaitForTheFirstAndRepeatsN
 TEST_F(StandInEngine, TheTextReportNamesTheConditionsAndTheThreeFigures)
 {
     const auto run = Run({"dose", "--histories", "1e5", "--pdd"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* expected :
          {"Mo target, 30 kV", "HVL = 0.", "1.000E+05", "2.470E-05 mGy", "maximum glandular dose  0.5402 mGy",
           "average glandular dose  0.1447 mGy", "   50    50.0   50.0   50.0"}) {
-        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
     }
 }
 
 TEST_F(StandInEngine, AnEngineFailureIsPassedOnWithItsOwnMessageAndNothingIsLeft)
 {
     const auto run = Run({"dose", "--histories", "1e5"}, "failing");
-    EXPECT_EQ(run.ExitStatus, 3);
-    EXPECT_NE(run.Errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.Errors;
-    EXPECT_NE(run.Errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.Errors;
-    EXPECT_EQ(run.Errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_EQ(EntriesOf(Work()), std::vector<std::string>{"Ransu.ini.lock"})
+    EXPECT_EQ(run.exitStatus, 3);
+    EXPECT_NE(run.errors.find("sub_Tolvan_6 failed: exit status 2"), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("MUs3.dat, line 17: field 8 is not a number"), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors.find("【対処】"), std::string::npos) << "the advice for the windows was passed on";
+    EXPECT_TRUE(entriesOf(temporary()).empty());
+    EXPECT_EQ(entriesOf(work()), std::vector<std::string>{"Ransu.ini.lock"})
         << "a state was written after a failed run";
 }
 
 TEST_F(StandInEngine, ANewStateThatDoesNotReadBackLeavesTheOldOne)
 {
-    const std::string state = ReadWholeFile(DataFolder / "Ransu.ini");
-    writeWholeFile(Work() / "mine.ini", state);
+    const std::string state = ReadWholeFile(dataFolder / "Ransu.ini");
+    writeWholeFile(work() / "mine.ini", state);
     const auto run = Run({"dose", "--histories", "1e5", "--rng-state", "mine.ini"}, "bad-state");
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("the engine's new generator state does not read back (line 1: field 1 is not a number"),
               std::string::npos)
-        << run.Errors;
-    EXPECT_EQ(ReadWholeFile(Work() / "mine.ini"), state);
-    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
+        << run.errors;
+    EXPECT_EQ(ReadWholeFile(work() / "mine.ini"), state);
+    EXPECT_EQ(entriesOf(work()), (std::vector<std::string>{"mine.ini", "mine.ini.lock"}));
 }
 
 // The text shows the count of histories the engines ran: HIST.dat's four significant
@@ -278,11 +278,11 @@ TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGiv
         std::vector<std::string> arguments = {"dose"};
         arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
         const auto run = Run(arguments);
-        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-        EXPECT_NE(run.Output.find(c.histories), std::string::npos) << run.Output;
-        const std::size_t kerma = run.Output.find("Simulated air kerma (60 cm from the focal spot): ");
-        ASSERT_NE(kerma, std::string::npos) << run.Output;
-        const std::string line = run.Output.substr(kerma, run.Output.find('\n', kerma) + 1 - kerma);
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        EXPECT_NE(run.output.find(c.histories), std::string::npos) << run.output;
+        const std::size_t kerma = run.output.find("Simulated air kerma (60 cm from the focal spot): ");
+        ASSERT_NE(kerma, std::string::npos) << run.output;
+        const std::string line = run.output.substr(kerma, run.output.find('\n', kerma) + 1 - kerma);
         EXPECT_TRUE(line.ends_with(c.airKerma)) << line;
     }
 }
@@ -291,7 +291,7 @@ TEST_F(StandInEngine, TheTextShowsTheHistoriesTheEnginesRanAndWhoseAirKermaItGiv
 // is the first line of standard error (no empty line of a progress line never shown).
 TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork)
 {
-    const std::string noEngine = (Temporary().parent_path() / "no-such-engine").string();
+    const std::string noEngine = (temporary().parent_path() / "no-such-engine").string();
     const struct {
         std::vector<std::string> arguments;
         int exitStatus;
@@ -303,9 +303,9 @@ TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork
         {{"dose", "--histories", "1e5", "--thickness", "60", "--tolvan-engine", noEngine},
          3,
          "tolvan-batch: tolvan-engine " + noEngine + ": cannot be executed (No such file or directory)"},
-        {{"dose", "--histories", "1e5", "--tolvan-engine", DataFolder.string()},
+        {{"dose", "--histories", "1e5", "--tolvan-engine", dataFolder.string()},
          3,
-         "tolvan-batch: tolvan-engine " + DataFolder.string() + ": cannot be executed (a folder)"},
+         "tolvan-batch: tolvan-engine " + dataFolder.string() + ": cannot be executed (a folder)"},
         {{"dose", "--data-dir", "/no/such/folder"},
          1,
          "tolvan-batch: MUs3.dat: cannot be opened for reading (in the data folder /no/such/folder)"},
@@ -314,12 +314,12 @@ TEST_F(StandInEngine, AMissingEngineOrDataFolderIsReportedByItsPathBeforeAnyWork
         std::vector<std::string> arguments = c.arguments;
         arguments.push_back("--quiet");
         if (c.arguments[1] != "--data-dir")
-            arguments.insert(arguments.end(), {"--data-dir", DataFolder.string()});
-        const auto run = RunDriver(Driver, arguments, Work(), Temporary());
-        EXPECT_EQ(run.ExitStatus, c.exitStatus) << c.message;
-        EXPECT_EQ(run.Errors, c.message + "\n");
-        EXPECT_TRUE(EntriesOf(Temporary()).empty());
-        EXPECT_TRUE(EntriesOf(Work()).empty()) << c.message;
+            arguments.insert(arguments.end(), {"--data-dir", dataFolder.string()});
+        const auto run = runDriver(driver, arguments, work(), temporary());
+        EXPECT_EQ(run.exitStatus, c.exitStatus) << c.message;
+        EXPECT_EQ(run.errors, c.message + "\n");
+        EXPECT_TRUE(entriesOf(temporary()).empty());
+        EXPECT_TRUE(entriesOf(work()).empty()) << c.message;
     }
 }
 
@@ -345,17 +345,17 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten)
         {{}, "tolvan-batch: a command is missing"},
     };
     for (const auto& c : cases) {
-        const auto run = RunDriver(Driver, c.arguments, Work(), Temporary());
-        EXPECT_EQ(run.ExitStatus, 2) << c.message;
-        EXPECT_EQ(run.Errors.rfind(c.message, 0), 0u) << run.Errors;
-        EXPECT_NE(run.Errors.find("Try 'tolvan-batch --help'."), std::string::npos);
-        EXPECT_TRUE(run.Output.empty());
+        const auto run = runDriver(driver, c.arguments, work(), temporary());
+        EXPECT_EQ(run.exitStatus, 2) << c.message;
+        EXPECT_EQ(run.errors.rfind(c.message, 0), 0u) << run.errors;
+        EXPECT_NE(run.errors.find("Try 'tolvan-batch --help'."), std::string::npos);
+        EXPECT_TRUE(run.output.empty());
     }
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
-    EXPECT_TRUE(EntriesOf(Work()).empty());
-    const auto help = RunDriver(Driver, {"--help"}, Work(), Temporary());
-    EXPECT_EQ(help.ExitStatus, 0);
-    EXPECT_NE(help.Output.find("--histories N"), std::string::npos);
+    EXPECT_TRUE(entriesOf(temporary()).empty());
+    EXPECT_TRUE(entriesOf(work()).empty());
+    const auto help = runDriver(driver, {"--help"}, work(), temporary());
+    EXPECT_EQ(help.exitStatus, 0);
+    EXPECT_NE(help.output.find("--histories N"), std::string::npos);
 }
 
 // The protocols' glandular-tissue dose: the engine's dose times the printed ratio, which
@@ -363,8 +363,8 @@ TEST_F(StandInEngine, BadOptionsGiveAUsageMessageBeforeAnyFileIsWritten)
 TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio)
 {
     const auto json = Run({"dose", "--histories", "1e5", "--json"});
-    ASSERT_EQ(json.ExitStatus, 0) << json.Errors;
-    const tolvan::json::Json report = tolvan::json::parse(json.Output);
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    const tolvan::json::Json report = tolvan::json::parse(json.output);
     const tolvan::json::Json& ratios = tolvan::json::member(report, "glandular_tissue_ratios");
     const auto number = [](const tolvan::json::Json& object, const char* key) {
         return tolvan::json::number(tolvan::json::member(object, key), key);
@@ -377,14 +377,14 @@ TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio)
     EXPECT_NEAR(number(report, "glandular_tissue_average_dose"), 0.1447 * averageRatio, 1e-12);
     EXPECT_NEAR(number(report, "glandular_tissue_max_dose"), 0.5402 * maxRatio, 1e-12);
     // The engine's own figures stay as F2B.dat gives them.
-    EXPECT_NE(json.Output.find("\"average_glandular_dose\": 0.1447,"), std::string::npos) << json.Output;
+    EXPECT_NE(json.output.find("\"average_glandular_dose\": 0.1447,"), std::string::npos) << json.output;
 
     const auto text = Run({"dose", "--histories", "1e5"});
-    ASSERT_EQ(text.ExitStatus, 0) << text.Errors;
+    ASSERT_EQ(text.exitStatus, 0) << text.errors;
     for (const char* expected :
          {"the absorbed dose of the phantom's mixture", "Glandular-tissue dose of the dosimetry protocols",
           "maximum glandular-tissue dose  0.", "average glandular-tissue dose  0.1"}) {
-        EXPECT_NE(text.Output.find(expected), std::string::npos) << expected << " in\n" << text.Output;
+        EXPECT_NE(text.output.find(expected), std::string::npos) << expected << " in\n" << text.output;
     }
 }
 

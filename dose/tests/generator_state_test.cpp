@@ -20,12 +20,12 @@ TEST(SeededState, HasTheIndexPairOfTheSuppliedState)
 {
     const std::string supplied = tolvan::format::ReadWholeFile(std::filesystem::path(TOLVAN_DATA_DIR) / "Ransu.ini");
     ASSERT_GE(supplied.size(), 16u);
-    EXPECT_EQ(SeededState(7, "dose").substr(55 * 8), supplied.substr(supplied.size() - 16));
+    EXPECT_EQ(seededState(7, "dose").substr(55 * 8), supplied.substr(supplied.size() - 16));
 }
 
 TEST(SeededState, FiftySevenLinesOfSixColumnsWithTheSuppliedIndices)
 {
-    const std::string state = SeededState(20240601, "MoMo 20 mm 10 % 24 kV");
+    const std::string state = seededState(20240601, "MoMo 20 mm 10 % 24 kV");
     ASSERT_EQ(state.size(), 57u * 8u);
     bool anyOdd = false;
     for (int line = 0; line < 55; ++line) {
@@ -45,31 +45,31 @@ TEST(SeededState, FiftySevenLinesOfSixColumnsWithTheSuppliedIndices)
 // these stay.
 TEST(SeededState, GivesTheWordsOfTheDocumentedScheme)
 {
-    const std::string state = SeededState(20240601, "MoMo 20 mm 10 % 24 kV");
+    const std::string state = seededState(20240601, "MoMo 20 mm 10 % 24 kV");
     EXPECT_EQ(state.substr(0, 5 * 8), " 14343\r\n  7661\r\n  2246\r\n  2813\r\n 10406\r\n");
     EXPECT_EQ(state.substr(54 * 8, 8), "  2091\r\n");
 }
 
 TEST(SeededState, TheSameSeedAndPointGiveTheSameStateAndOthersDiffer)
 {
-    const std::string state = SeededState(1, "W-Al 50 mm 70 % 34 kV");
-    EXPECT_EQ(SeededState(1, "W-Al 50 mm 70 % 34 kV"), state);
+    const std::string state = seededState(1, "W-Al 50 mm 70 % 34 kV");
+    EXPECT_EQ(seededState(1, "W-Al 50 mm 70 % 34 kV"), state);
     std::set<std::string> states{state};
-    states.insert(SeededState(2, "W-Al 50 mm 70 % 34 kV"));
-    states.insert(SeededState(1, "W-Al 50 mm 70 % 32 kV"));
-    states.insert(SeededState(1, "W-Rh 50 mm 70 % 34 kV"));
+    states.insert(seededState(2, "W-Al 50 mm 70 % 34 kV"));
+    states.insert(seededState(1, "W-Al 50 mm 70 % 32 kV"));
+    states.insert(seededState(1, "W-Rh 50 mm 70 % 34 kV"));
     EXPECT_EQ(states.size(), 4u);
 }
 
 TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheSuppliedIndices)
 {
-    std::set<std::string> states{SeededState(1, "MoMo 20 mm 10 % 24 kV")};
+    std::set<std::string> states{seededState(1, "MoMo 20 mm 10 % 24 kV")};
     for (const char* tag : {"0", "1", "2"})
-        states.insert(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", tag));
-    states.insert(SeededShardState(1, "MoMo 20 mm 10 % 26 kV", "0"));
+        states.insert(seededShardState(1, "MoMo 20 mm 10 % 24 kV", tag));
+    states.insert(seededShardState(1, "MoMo 20 mm 10 % 26 kV", "0"));
     EXPECT_EQ(states.size(), 5u);
-    EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", "1"), SeededShardState(1, "MoMo 20 mm 10 % 24 kV", "1"));
-    EXPECT_EQ(SeededShardState(1, "MoMo 20 mm 10 % 24 kV", "1").substr(55 * 8), "    24\r\n    55\r\n");
+    EXPECT_EQ(seededShardState(1, "MoMo 20 mm 10 % 24 kV", "1"), seededShardState(1, "MoMo 20 mm 10 % 24 kV", "1"));
+    EXPECT_EQ(seededShardState(1, "MoMo 20 mm 10 % 24 kV", "1").substr(55 * 8), "    24\r\n    55\r\n");
 }
 
 }  // namespace

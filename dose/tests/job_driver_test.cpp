@@ -22,17 +22,17 @@
 namespace batch {
 namespace {
 
-using testing::EntriesOf;
-using testing::RunDriver;
+using testing::entriesOf;
+using testing::runDriver;
 using tolvan::exchange::writeWholeFile;
 using tolvan::format::ReadWholeFile;
 using tolvan::testing::ScratchFolder;
 
-const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
-const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
+const std::filesystem::path driver = TOLVAN_BATCH_PATH;
+const std::filesystem::path dataFolder = TOLVAN_DATA_DIR;
 
 // A result of `layers` layers whose figures are easy to recognise.
-std::string FixtureResult(int layers)
+std::string fixtureResult(int layers)
 {
     tolvan::job::JobResult r;
     r.layerCount = layers;
@@ -58,23 +58,23 @@ class StandInTolvanEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::filesystem::create_directories(Work());
-        std::filesystem::create_directories(Temporary());
+        std::filesystem::create_directories(work());
+        std::filesystem::create_directories(temporary());
         for (int layers : {45, 50, 51, 60, 110})
-            writeWholeFile(scratch_.path() / ("result." + std::to_string(layers)), FixtureResult(layers));
+            writeWholeFile(scratch_.path() / ("result." + std::to_string(layers)), fixtureResult(layers));
         // Like tolvan-engine: reads its job, writes the result of the job's layers and the
         // state advanced by one line.
-        WriteEngine("tolvan-engine",
+        writeEngine("tolvan-engine",
                     "layers=$(sed -n 's/^thickness_mm \\([0-9]*\\).*/\\1/p' tolvan-job.txt)\n"
                     "echo '-->  1 / 15  :   10 / 150'\n"
                     "cp '" +
                         scratch_.path().string() +
                         "/result.'$layers tolvan-result.txt || exit 1\n"
                         "printf 'advanced\\r\\n' >> Ransu.ini\n");
-        WriteEngine("sub_Tolvan_6", "exit 9\n");  // must not run here
+        writeEngine("sub_Tolvan_6", "exit 9\n");  // must not run here
     }
 
-    void WriteEngine(const std::string& name, const std::string& body)
+    void writeEngine(const std::string& name, const std::string& body)
     {
         const auto path = scratch_.path() / name;
         writeWholeFile(path, "#!/bin/sh\n" + body);
@@ -84,29 +84,29 @@ protected:
     testing::DriverRun Run(std::vector<std::string> arguments)
     {
         arguments.insert(arguments.end(),
-                         {"--data-dir", DataFolder.string(), "--engine", (scratch_.path() / "sub_Tolvan_6").string(),
+                         {"--data-dir", dataFolder.string(), "--engine", (scratch_.path() / "sub_Tolvan_6").string(),
                           "--tolvan-engine", (scratch_.path() / "tolvan-engine").string(), "--quiet"});
-        return RunDriver(Driver, arguments, Work(), Temporary());
+        return runDriver(driver, arguments, work(), temporary());
     }
 
-    std::filesystem::path Work() const { return scratch_.path() / "work"; }
-    std::filesystem::path Temporary() const { return scratch_.path() / "tmp"; }
+    std::filesystem::path work() const { return scratch_.path() / "work"; }
+    std::filesystem::path temporary() const { return scratch_.path() / "tmp"; }
 
     ScratchFolder scratch_;
 };
 
-const std::vector<std::string> ThickBreast = {"dose",  "--thickness", "110",     "--sid", "70",
+const std::vector<std::string> thickBreast = {"dose",  "--thickness", "110",     "--sid", "70",
                                               "--gap", "20",          "--shell", "5",     "--glandular",
                                               "23",    "--histories", "1e5"};
 
 TEST_F(StandInTolvanEngine, TheJobDescribesTheCalculationWithTheColumnsAndFilesItNeeds)
 {
-    std::vector<std::string> arguments = ThickBreast;
+    std::vector<std::string> arguments = thickBreast;
     arguments.push_back("--keep");
     const auto run = Run(arguments);
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    ASSERT_TRUE(std::regex_search(run.errors, kept, std::regex("kept (.*)\n"))) << run.errors;
     const std::filesystem::path folder = kept[1].str();
     const auto job = tolvan::job::readJobFile(folder / tolvan::job::jobFileName);
     EXPECT_EQ(job.thicknessMm, 110);
@@ -123,7 +123,7 @@ TEST_F(StandInTolvanEngine, TheJobDescribesTheCalculationWithTheColumnsAndFilesI
     EXPECT_EQ(percents, (std::vector<int>{0, 20, 30, 100}));
     for (const char* name : {"MUs3.dat", "Breast_Muen.dat", "Breast_Muen_0.dat", "Glandular_0.dat", "Glandular_20.dat",
                              "Glandular_30.dat", "Glandular_100.dat"}) {
-        EXPECT_EQ(ReadWholeFile(folder / name), ReadWholeFile(DataFolder / name)) << name;
+        EXPECT_EQ(ReadWholeFile(folder / name), ReadWholeFile(dataFolder / name)) << name;
     }
     std::filesystem::remove_all(folder);
 }
@@ -134,26 +134,26 @@ TEST_F(StandInTolvanEngine, AShortDistanceNeedsMoreColumnsOrIsRefusedNamingTheCo
 {
     const auto more = Run({"dose", "--thickness", "60", "--sid", "55", "--gap", "10", "--target-angle", "30",
                            "--histories", "1e5", "--keep"});
-    ASSERT_EQ(more.ExitStatus, 0) << more.Errors;
+    ASSERT_EQ(more.exitStatus, 0) << more.errors;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_search(more.Errors, kept, std::regex("kept (.*)\n"))) << more.Errors;
+    ASSERT_TRUE(std::regex_search(more.errors, kept, std::regex("kept (.*)\n"))) << more.errors;
     // 55 - 1 - 6 = 48 cm: atan(15 / 48) = 17.4 degrees, 18 columns.
     EXPECT_EQ(tolvan::job::readJobFile(std::filesystem::path(kept[1].str()) / "tolvan-job.txt").spectrum.size(), 18u);
     std::filesystem::remove_all(kept[1].str());
 
     const auto refused = Run({"dose", "--thickness", "110", "--sid", "50", "--gap", "50", "--histories", "1e5"});
-    EXPECT_EQ(refused.ExitStatus, 2);  // the exposure the options give: a usage error
-    EXPECT_NE(refused.Errors.find("angle column 23"), std::string::npos) << refused.Errors;
-    EXPECT_NE(refused.Errors.find("upper surface 34 cm from the focal spot"), std::string::npos) << refused.Errors;
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_EQ(refused.exitStatus, 2);  // the exposure the options give: a usage error
+    EXPECT_NE(refused.errors.find("angle column 23"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("upper surface 34 cm from the focal spot"), std::string::npos) << refused.errors;
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(StandInTolvanEngine, TheJsonHoldsTheGeometryTheIncidentAirKermaFiguresAndEveryLayer)
 {
-    std::vector<std::string> arguments = ThickBreast;
+    std::vector<std::string> arguments = thickBreast;
     arguments.insert(arguments.end(), {"--json", "--pdd"});
     const auto run = Run(arguments);
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* expected :
          {"\"geometry\": {", "\"source_image_distance_cm\": 70,", "\"gap_mm\": 20,", "\"shell_mm\": 5,",
           "\"source_surface_distance_cm\": 57,", "\"layers\": 110,", "\"angle_columns\": 15,",
@@ -164,60 +164,60 @@ TEST_F(StandInTolvanEngine, TheJsonHoldsTheGeometryTheIncidentAirKermaFiguresAnd
           "    \"max_glandular_dose\": 0.625,\n    \"average_glandular_dose\": 0.25,\n"
           "    \"glandular_tissue_max_dose\": 0.75,\n    \"glandular_tissue_average_dose\": 0.3125\n  }",
           "[110, 0.5, 0.25, 0.75, 0.5, 0.25, 0.75, 0.5, 0.25, 0.75]"}) {
-        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
     }
     // The ratio of the classic path is not used: tolvan-engine weights every deposit.
-    EXPECT_EQ(run.Output.find("glandular_tissue_ratios"), std::string::npos);
+    EXPECT_EQ(run.output.find("glandular_tissue_ratios"), std::string::npos);
 
     arguments.insert(arguments.end(), {"--batches", "2"});
     const auto batches = Run(arguments);
-    ASSERT_EQ(batches.ExitStatus, 0) << batches.Errors;
+    ASSERT_EQ(batches.exitStatus, 0) << batches.errors;
     for (const char* expected :
          {"\"average_glandular_dose_stderr\": 0,", "\"glandular_tissue_average_dose_stderr\": 0"}) {
-        const std::size_t incident = batches.Output.find("\"per_incident_air_kerma\"");
+        const std::size_t incident = batches.output.find("\"per_incident_air_kerma\"");
         ASSERT_NE(incident, std::string::npos);
-        EXPECT_NE(batches.Output.find(expected, incident), std::string::npos) << expected << " in\n" << batches.Output;
+        EXPECT_NE(batches.output.find(expected, incident), std::string::npos) << expected << " in\n" << batches.output;
     }
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(StandInTolvanEngine, APlansShardsThatAreNoRunsOfItsJobAreNotMerged)
 {
-    std::vector<std::string> calculation = ThickBreast;
+    std::vector<std::string> calculation = thickBreast;
     calculation.insert(calculation.end(), {"--shards", "3", "--json", "--pdd"});
     std::vector<std::string> local = calculation;
-    local.insert(local.end(), {"--rng-state", (Work() / "local.ini").string()});
+    local.insert(local.end(), {"--rng-state", (work() / "local.ini").string()});
     const auto here = Run(local);
-    ASSERT_EQ(here.ExitStatus, 0) << here.Errors;
-    EXPECT_NE(here.Output.find("\"shards\": 3,"), std::string::npos) << here.Output;
-    std::vector<std::string> plan = {"plan", (Work() / "plan").string()};
+    ASSERT_EQ(here.exitStatus, 0) << here.errors;
+    EXPECT_NE(here.output.find("\"shards\": 3,"), std::string::npos) << here.output;
+    std::vector<std::string> plan = {"plan", (work() / "plan").string()};
     plan.insert(plan.end(), calculation.begin(), calculation.end());
-    plan.insert(plan.end(), {"--rng-state", (Work() / "planned.ini").string()});
-    ASSERT_EQ(Run(plan).ExitStatus, 0);
+    plan.insert(plan.end(), {"--rng-state", (work() / "planned.ini").string()});
+    ASSERT_EQ(Run(plan).exitStatus, 0);
     for (const char* k : {"0", "1", "2"}) {
-        const auto shard = Run({"shard", (Work() / "plan").string(), k});
-        ASSERT_EQ(shard.ExitStatus, 0) << shard.Errors;
+        const auto shard = Run({"shard", (work() / "plan").string(), k});
+        ASSERT_EQ(shard.exitStatus, 0) << shard.errors;
     }
     EXPECT_NE(
-        ReadWholeFile(Work() / "plan" / "results" / "1.json").find("\"tolvan_engine_result\": \"tolvan-engine result"),
+        ReadWholeFile(work() / "plan" / "results" / "1.json").find("\"tolvan_engine_result\": \"tolvan-engine result"),
         std::string::npos);
     // The stand-in's fixed result is no run of the job (another history count, doses that
     // are not those of its sums), so the merge refuses every shard (the real engine's shards
     // merge to the local run's output: real_job_engine_test).
-    const auto merged = Run({"merge", (Work() / "plan").string()});
-    EXPECT_EQ(merged.ExitStatus, 1);
-    EXPECT_NE(merged.Errors.find("3 of 3 shard results cannot be merged"), std::string::npos) << merged.Errors;
-    EXPECT_NE(merged.Errors.find("results/1.json: its tolvan_engine_result ran 1e+05 histories, the plan's job 33333"),
+    const auto merged = Run({"merge", (work() / "plan").string()});
+    EXPECT_EQ(merged.exitStatus, 1);
+    EXPECT_NE(merged.errors.find("3 of 3 shard results cannot be merged"), std::string::npos) << merged.errors;
+    EXPECT_NE(merged.errors.find("results/1.json: its tolvan_engine_result ran 1e+05 histories, the plan's job 33333"),
               std::string::npos)
-        << merged.Errors;
+        << merged.errors;
 }
 
 TEST_F(StandInTolvanEngine, TheTextNamesTheGeometryAndBothAirKermaReferences)
 {
-    std::vector<std::string> arguments = ThickBreast;
+    std::vector<std::string> arguments = thickBreast;
     arguments.push_back("--pdd");
     const auto run = Run(arguments);
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     for (const char* expected :
          {"Phantom: 110 mm, 23 % glandular",
           "Geometry: source-to-image distance 70 cm, gap 20 mm, upper surface 57 cm from the focal spot; adipose shell "
@@ -225,18 +225,18 @@ TEST_F(StandInTolvanEngine, TheTextNamesTheGeometryAndBothAirKermaReferences)
           "average glandular dose  0.1250 mGy", "average glandular-tissue dose  0.1563 mGy",
           "Per 1 mGy of incident air kerma:", "  average glandular dose         0.2500 mGy",
           "  average glandular-tissue dose  0.3125 mGy", "  110    50.0   25.0   75.0"}) {
-        EXPECT_NE(run.Output.find(expected), std::string::npos) << expected << " in\n" << run.Output;
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << " in\n" << run.output;
     }
 }
 
 TEST_F(StandInTolvanEngine, AResultOfAnotherLayerCountIsNotTakenForTheJobs)
 {
-    WriteEngine("tolvan-engine", "cp '" + (scratch_.path() / "result.110").string() + "' tolvan-result.txt\n");
+    writeEngine("tolvan-engine", "cp '" + (scratch_.path() / "result.110").string() + "' tolvan-result.txt\n");
     const auto run = Run({"dose", "--thickness", "60", "--histories", "1e5"});
-    EXPECT_EQ(run.ExitStatus, 1);
-    EXPECT_NE(run.Errors.find("tolvan-result.txt holds 110 layers, but the job's phantom has 60"), std::string::npos)
-        << run.Errors;
-    EXPECT_FALSE(std::filesystem::exists(Work() / "Ransu.ini")) << "a state was written for a result not taken";
+    EXPECT_EQ(run.exitStatus, 1);
+    EXPECT_NE(run.errors.find("tolvan-result.txt holds 110 layers, but the job's phantom has 60"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(std::filesystem::exists(work() / "Ransu.ini")) << "a state was written for a result not taken";
 }
 
 // Every calculation runs tolvan-engine, the classic configuration too, where it gives the
@@ -254,20 +254,20 @@ TEST_F(StandInTolvanEngine, EveryCalculationRunsTolvanEngineAndSubTolvan6OnlyOnR
         std::vector<std::string> arguments = {"dose", "--histories", "1e5", "--json"};
         arguments.insert(arguments.end(), options.begin(), options.end());
         const auto general = Run(arguments);
-        EXPECT_EQ(general.ExitStatus, 0) << options[0] << " " << options[1] << ": " << general.Errors;
-        EXPECT_NE(general.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << options[0];
-        EXPECT_NE(general.Output.find("\"per_incident_air_kerma\": {"), std::string::npos) << options[0];
-        EXPECT_EQ(general.Output.find("glandular_tissue_ratios"), std::string::npos) << options[0];
+        EXPECT_EQ(general.exitStatus, 0) << options[0] << " " << options[1] << ": " << general.errors;
+        EXPECT_NE(general.output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << options[0];
+        EXPECT_NE(general.output.find("\"per_incident_air_kerma\": {"), std::string::npos) << options[0];
+        EXPECT_EQ(general.output.find("glandular_tissue_ratios"), std::string::npos) << options[0];
     }
     const auto seed = Run({"dose", "--histories", "1e5", "--thickness", "45", "--glandular", "30", "--sub-tolvan-6"});
-    EXPECT_EQ(seed.ExitStatus, 3);
-    EXPECT_NE(seed.Errors.find("sub_Tolvan_6 failed: exit status 9"), std::string::npos) << seed.Errors;
+    EXPECT_EQ(seed.exitStatus, 3);
+    EXPECT_NE(seed.errors.find("sub_Tolvan_6 failed: exit status 9"), std::string::npos) << seed.errors;
     // One step off the classic configuration is beyond sub_Tolvan_6: a usage error.
     const auto beyond = Run({"dose", "--histories", "1e5", "--gap", "1", "--sub-tolvan-6"});
-    EXPECT_EQ(beyond.ExitStatus, 2);
-    EXPECT_NE(beyond.Errors.find("--sub-tolvan-6: sub_Tolvan_6 runs the classic configuration only"), std::string::npos)
-        << beyond.Errors;
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_EQ(beyond.exitStatus, 2);
+    EXPECT_NE(beyond.errors.find("--sub-tolvan-6: sub_Tolvan_6 runs the classic configuration only"), std::string::npos)
+        << beyond.errors;
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 // In the classic configuration the job holds what sub_Tolvan_6 would read: the spectrum
@@ -279,9 +279,9 @@ TEST_F(StandInTolvanEngine, TheClassicJobHoldsTheSpectrumAndCountSubTolvan6Reads
     const auto keptJob = [&](std::vector<std::string> arguments) {
         arguments.insert(arguments.end(), {"--histories", "123456", "--keep"});
         const auto run = Run(arguments);
-        EXPECT_EQ(run.ExitStatus, 0) << run.Errors;
+        EXPECT_EQ(run.exitStatus, 0) << run.errors;
         std::smatch kept;
-        EXPECT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+        EXPECT_TRUE(std::regex_search(run.errors, kept, std::regex("kept (.*)\n"))) << run.errors;
         const std::filesystem::path folder = kept[1].str();
         const auto job = tolvan::job::readJobFile(folder / tolvan::job::jobFileName);
         std::filesystem::remove_all(folder);
@@ -291,7 +291,7 @@ TEST_F(StandInTolvanEngine, TheClassicJobHoldsTheSpectrumAndCountSubTolvan6Reads
     spectrum::ExposureFields fields = spectrum::DefaultExposureFields(spectrum::TargetMaterial::Tungsten);
     fields.tubeVoltage = "28";
     spectrum::SpectrumState state;
-    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+    spectrum::ComputeSpectrum(state, spectrum::LoadDataTables(dataFolder), spectrum::TargetMaterial::Tungsten,
                               spectrum::ReadExposureConditions(fields));
     writeWholeFile(scratch_.path() / "B_SPCTL.dat", spectrum::SpectrumFileText(state));
     const auto read = tolvan::engine::readSpectrum(scratch_.path() / "B_SPCTL.dat");
@@ -322,14 +322,14 @@ TEST_F(StandInTolvanEngine, ASilverFilterRunsTheGeometrysSpectrumThroughIt)
     namespace spectrum = tolvan::spectrum;
     const auto run = Run({"dose", "--target", "w", "--kv", "30", "--thickness", "45", "--glandular", "30", "--ag",
                           "0.05", "--histories", "123456", "--keep", "--json"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    ASSERT_TRUE(std::regex_search(run.errors, kept, std::regex("kept (.*)\n"))) << run.errors;
     const std::filesystem::path folder = kept[1].str();
     const auto job = tolvan::job::readJobFile(folder / tolvan::job::jobFileName);
     std::filesystem::remove_all(folder);
     EXPECT_EQ(job.histories, 123456);  // the count itself, not HIST.dat's
-    EXPECT_NE(run.Output.find("\"ag_mm\": 0.05,"), std::string::npos) << run.Output;
+    EXPECT_NE(run.output.find("\"ag_mm\": 0.05,"), std::string::npos) << run.output;
 
     spectrum::ExposureFields fields = spectrum::DefaultExposureFields(spectrum::TargetMaterial::Tungsten);
     spectrum::ExposureConditions conditions = spectrum::ReadExposureConditions(fields);
@@ -337,7 +337,7 @@ TEST_F(StandInTolvanEngine, ASilverFilterRunsTheGeometrysSpectrumThroughIt)
     spectrum::BeamGeometry geometry;
     geometry.thickness = 4.5;
     const auto silvered =
-        spectrum::computeGeometrySpectrum(spectrum::LoadDataTables(DataFolder), spectrum::TargetMaterial::Tungsten,
+        spectrum::computeGeometrySpectrum(spectrum::LoadDataTables(dataFolder), spectrum::TargetMaterial::Tungsten,
                                           conditions, geometry, static_cast<int>(job.spectrum.size()));
     ASSERT_EQ(silvered.columnCount(), static_cast<int>(job.spectrum.size()));
     for (int c = 1; c <= silvered.columnCount(); ++c) {
@@ -355,15 +355,15 @@ TEST_F(StandInTolvanEngine, TheJobHoldsTheBeamMatchedToTheUnitsHalfValueLayer)
     namespace spectrum = tolvan::spectrum;
     const auto run = Run({"dose", "--target", "rh", "--kv", "29", "--thickness", "45", "--match-hvl", "0.45",
                           "--histories", "123456", "--keep", "--json"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
     std::smatch kept;
-    ASSERT_TRUE(std::regex_search(run.Errors, kept, std::regex("kept (.*)\n"))) << run.Errors;
+    ASSERT_TRUE(std::regex_search(run.errors, kept, std::regex("kept (.*)\n"))) << run.errors;
     const std::filesystem::path folder = kept[1].str();
     const auto job = tolvan::job::readJobFile(folder / tolvan::job::jobFileName);
     std::filesystem::remove_all(folder);
     for (const char* key : {"\"target\": \"rh\"", "\"rh_mm\": 0.025", "\"cu_mm\": 0,", "\"measured_mm_al\": 0.45,",
                             "\"hvl_mm_al\": 0.45"})
-        EXPECT_NE(run.Output.find(key), std::string::npos) << key << "\n" << run.Output;
+        EXPECT_NE(run.output.find(key), std::string::npos) << key << "\n" << run.output;
 
     spectrum::Beam beam;
     beam.target = spectrum::TargetMaterial::Rhodium;
@@ -371,7 +371,7 @@ TEST_F(StandInTolvanEngine, TheJobHoldsTheBeamMatchedToTheUnitsHalfValueLayer)
     beam.conditions.tubeVoltage = 29.0;
     spectrum::BeamGeometry geometry;
     geometry.thickness = 4.5;
-    const auto matched = spectrum::matchHalfValueLayer(spectrum::LoadBeamDataTables(DataFolder), beam, geometry,
+    const auto matched = spectrum::matchHalfValueLayer(spectrum::LoadBeamDataTables(dataFolder), beam, geometry,
                                                        static_cast<int>(job.spectrum.size()), 0.45);
     EXPECT_GT(matched.match.addedAluminiumMm, 0.0);
     for (int c = 1; c <= matched.spectrum.columnCount(); ++c) {
@@ -386,17 +386,17 @@ TEST_F(StandInTolvanEngine, TheJobHoldsTheBeamMatchedToTheUnitsHalfValueLayer)
 TEST_F(StandInTolvanEngine, AnUnreachableHalfValueLayerOrAnOpaqueFilterRunsNothing)
 {
     const auto unreachable = Run({"dose", "--target", "w", "--kv", "28", "--match-hvl", "3", "--keep"});
-    EXPECT_EQ(unreachable.ExitStatus, 2);
-    EXPECT_NE(unreachable.Errors.find("--match-hvl 3: a half-value layer of 3.000 mm Al cannot be reached: aluminium "
+    EXPECT_EQ(unreachable.exitStatus, 2);
+    EXPECT_NE(unreachable.errors.find("--match-hvl 3: a half-value layer of 3.000 mm Al cannot be reached: aluminium "
                                       "from -1.000 to +10.000 mm gives this beam "),
               std::string::npos)
-        << unreachable.Errors;
+        << unreachable.errors;
     const auto opaque = Run({"dose", "--cu", "30", "--keep"});
-    EXPECT_EQ(opaque.ExitStatus, 2);
-    EXPECT_NE(opaque.Errors.find("the filters absorb the whole beam"), std::string::npos) << opaque.Errors;
+    EXPECT_EQ(opaque.exitStatus, 2);
+    EXPECT_NE(opaque.errors.find("the filters absorb the whole beam"), std::string::npos) << opaque.errors;
     for (const auto* run : {&unreachable, &opaque})
-        EXPECT_EQ(run->Errors.find("kept "), std::string::npos) << run->Errors;
-    EXPECT_FALSE(std::filesystem::exists(Work() / "Ransu.ini"));
+        EXPECT_EQ(run->errors.find("kept "), std::string::npos) << run->errors;
+    EXPECT_FALSE(std::filesystem::exists(work() / "Ransu.ini"));
 }
 
 }  // namespace

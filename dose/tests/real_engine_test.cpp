@@ -16,29 +16,29 @@
 namespace batch {
 namespace {
 
-using testing::EntriesOf;
+using testing::entriesOf;
 
 TEST_F(RealEngine, ADefaultDoseCalculationOfOneHundredThousandHistoriesGivesAPlausibleAgd)
 {
     const auto run = Run({"dose", "--histories", "1e5", "--json"});
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    const double agd = JsonNumber(run.Output, "average_glandular_dose");
-    EXPECT_TRUE(std::isfinite(agd)) << run.Output;
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const double agd = jsonNumber(run.output, "average_glandular_dose");
+    EXPECT_TRUE(std::isfinite(agd)) << run.output;
     EXPECT_GT(agd, 0.0);
     EXPECT_LT(agd, 1.0);
-    EXPECT_GT(JsonNumber(run.Output, "simulated_air_kerma_mGy"), 0.0);
-    EXPECT_GT(JsonNumber(run.Output, "hvl_mm_al"), 0.0);
+    EXPECT_GT(jsonNumber(run.output, "simulated_air_kerma_mGy"), 0.0);
+    EXPECT_GT(jsonNumber(run.output, "hvl_mm_al"), 0.0);
     // The engine's new state replaces ./Ransu.ini; its run directory is gone.
-    EXPECT_EQ(EntriesOf(Work()), (std::vector<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
-    EXPECT_NE(tolvan::format::ReadWholeFile(Work() / "Ransu.ini"),
-              tolvan::format::ReadWholeFile(DataFolder / "Ransu.ini"));
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_EQ(entriesOf(work()), (std::vector<std::string>{"Ransu.ini", "Ransu.ini.lock"}));
+    EXPECT_NE(tolvan::format::ReadWholeFile(work() / "Ransu.ini"),
+              tolvan::format::ReadWholeFile(dataFolder / "Ransu.ini"));
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 // The JSON report without what only one of the two engines gives: the engine's name, the
 // protocols' glandular-tissue doses (tolvan-engine weights each deposit, sub_Tolvan_6's
 // report a ratio over the spectrum) and the figures per incident air kerma.
-std::string WithoutEngineSpecificKeys(const std::string& json)
+std::string withoutEngineSpecificKeys(const std::string& json)
 {
     std::istringstream lines(json);
     std::string kept, skipUntil;
@@ -74,7 +74,7 @@ TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheClassicConfig
     for (std::size_t c = 0; c < cases.size(); ++c) {
         std::map<bool, testing::DriverRun> runs;
         for (const bool classicEngine : {false, true}) {
-            const auto folder = Work() / (std::to_string(c) + (classicEngine ? "-sub_Tolvan_6" : "-tolvan-engine"));
+            const auto folder = work() / (std::to_string(c) + (classicEngine ? "-sub_Tolvan_6" : "-tolvan-engine"));
             std::filesystem::create_directories(folder);
             std::vector<std::string> arguments = {"dose", "--json", "--pdd", "--rng-state",
                                                   (folder / "Ransu.ini").string()};
@@ -82,26 +82,26 @@ TEST_F(RealEngine, TolvanEngineGivesSubTolvan6sFiguresAndStateInTheClassicConfig
             if (classicEngine)
                 arguments.push_back("--sub-tolvan-6");
             runs[classicEngine] = Run(arguments);
-            ASSERT_EQ(runs[classicEngine].ExitStatus, 0) << runs[classicEngine].Errors;
+            ASSERT_EQ(runs[classicEngine].exitStatus, 0) << runs[classicEngine].errors;
         }
-        const std::string& general = runs[false].Output;
-        const std::string& seed = runs[true].Output;
+        const std::string& general = runs[false].output;
+        const std::string& seed = runs[true].output;
         EXPECT_NE(general.find("\"engine\": \"tolvan-engine\""), std::string::npos) << general;
         EXPECT_NE(seed.find("\"engine\": \"sub_Tolvan_6\""), std::string::npos) << seed;
-        EXPECT_EQ(WithoutEngineSpecificKeys(general), WithoutEngineSpecificKeys(seed)) << "case " << c;
-        EXPECT_EQ(tolvan::format::ReadWholeFile(Work() / (std::to_string(c) + "-tolvan-engine") / "Ransu.ini"),
-                  tolvan::format::ReadWholeFile(Work() / (std::to_string(c) + "-sub_Tolvan_6") / "Ransu.ini"))
+        EXPECT_EQ(withoutEngineSpecificKeys(general), withoutEngineSpecificKeys(seed)) << "case " << c;
+        EXPECT_EQ(tolvan::format::ReadWholeFile(work() / (std::to_string(c) + "-tolvan-engine") / "Ransu.ini"),
+                  tolvan::format::ReadWholeFile(work() / (std::to_string(c) + "-sub_Tolvan_6") / "Ransu.ini"))
             << "case " << c;
         // Only tolvan-engine scores the incident air kerma; the glandular-tissue dose
         // weighted per deposit is the ratio's within the noise of so few histories.
         EXPECT_NE(general.find("\"per_incident_air_kerma\": {"), std::string::npos);
         EXPECT_NE(seed.find("\"per_incident_air_kerma\": null"), std::string::npos);
-        EXPECT_NEAR(JsonNumber(general, "glandular_tissue_average_dose") /
-                        JsonNumber(seed, "glandular_tissue_average_dose"),
+        EXPECT_NEAR(jsonNumber(general, "glandular_tissue_average_dose") /
+                        jsonNumber(seed, "glandular_tissue_average_dose"),
                     1.0, 0.005)
             << "case " << c;
     }
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJobCount)
@@ -110,17 +110,17 @@ TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJob
                                            "20,50",  "--glandulars",   "10,50", "--kvs",
                                            "24,34",  "--histories",    "1e5"};
     std::vector<std::string> parallel = grid, serial = grid;
-    parallel.insert(parallel.end(), {"-j", "3", "--out", (Work() / "parallel").string()});
-    serial.insert(serial.end(), {"-j", "1", "--out", (Work() / "serial").string()});
-    std::filesystem::create_directories(Work() / "parallel");
-    std::filesystem::create_directories(Work() / "serial");
+    parallel.insert(parallel.end(), {"-j", "3", "--out", (work() / "parallel").string()});
+    serial.insert(serial.end(), {"-j", "1", "--out", (work() / "serial").string()});
+    std::filesystem::create_directories(work() / "parallel");
+    std::filesystem::create_directories(work() / "serial");
     const auto run = Run(parallel);
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    ASSERT_EQ(Run(serial).ExitStatus, 0);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    ASSERT_EQ(Run(serial).exitStatus, 0);
 
-    const std::string table = tolvan::format::ReadWholeFile(Work() / "parallel" / "MoMo.data");
-    EXPECT_EQ(tolvan::format::ReadWholeFile(Work() / "serial" / "MoMo.data"), table);
-    EXPECT_EQ(EntriesOf(Work() / "parallel"), std::vector<std::string>{"MoMo.data"});
+    const std::string table = tolvan::format::ReadWholeFile(work() / "parallel" / "MoMo.data");
+    EXPECT_EQ(tolvan::format::ReadWholeFile(work() / "serial" / "MoMo.data"), table);
+    EXPECT_EQ(entriesOf(work() / "parallel"), std::vector<std::string>{"MoMo.data"});
 
     // Two lines for 20 mm, an empty line, two for 50 mm; four numbers a line, each at
     // its column, each a dose per 1 mGy of air kerma.
@@ -137,7 +137,7 @@ TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJob
     for (const std::size_t i : {0u, 1u, 3u, 4u}) {
         for (int voltage = 0; voltage < 2; ++voltage) {
             for (const bool average : {false, true}) {
-                const std::size_t column = static_cast<std::size_t>(TableNumberColumn(voltage, average));
+                const std::size_t column = static_cast<std::size_t>(tableNumberColumn(voltage, average));
                 ASSERT_GE(lines[i].size(), column + 5) << lines[i];
                 const std::string number = lines[i].substr(column, 5);
                 EXPECT_TRUE(std::regex_match(number, std::regex("[0-9]\\.[0-9]{3}"))) << lines[i];
@@ -147,7 +147,7 @@ TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJob
             }
         }
     }
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 }  // namespace

@@ -13,19 +13,19 @@
 namespace batch {
 namespace {
 
-using testing::EntriesOf;
-using testing::RunDriver;
+using testing::entriesOf;
+using testing::runDriver;
 
-const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
-const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
-const std::filesystem::path TolvanEngine = TOLVAN_ENGINE_PROGRAM_PATH;
+const std::filesystem::path driver = TOLVAN_BATCH_PATH;
+const std::filesystem::path dataFolder = TOLVAN_DATA_DIR;
+const std::filesystem::path tolvanEngine = TOLVAN_ENGINE_PROGRAM_PATH;
 
 TEST(RealTolvanEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKermas)
 {
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
-    const auto run = RunDriver(Driver,
+    const auto run = runDriver(driver,
                                {"dose",
                                 "--thickness",
                                 "80",
@@ -42,19 +42,19 @@ TEST(RealTolvanEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerma
                                 "--json",
                                 "--pdd",
                                 "--data-dir",
-                                DataFolder.string(),
+                                dataFolder.string(),
                                 "--tolvan-engine",
-                                TolvanEngine.string(),
+                                tolvanEngine.string(),
                                 "--quiet"},
                                scratch.path() / "work", scratch.path() / "tmp");
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    EXPECT_NE(run.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << run.Output;
-    EXPECT_EQ(JsonNumber(run.Output, "layers", "geometry"), 80);
-    const double agd = JsonNumber(run.Output, "average_glandular_dose");
-    const std::size_t incident = run.Output.find("\"per_incident_air_kerma\"");
-    ASSERT_NE(incident, std::string::npos) << run.Output;
-    const double incidentAgd = JsonNumber(run.Output, "average_glandular_dose", "per_incident_air_kerma");
-    const double glandularTissue = JsonNumber(run.Output, "glandular_tissue_average_dose", "per_incident_air_kerma");
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    EXPECT_NE(run.output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << run.output;
+    EXPECT_EQ(jsonNumber(run.output, "layers", "geometry"), 80);
+    const double agd = jsonNumber(run.output, "average_glandular_dose");
+    const std::size_t incident = run.output.find("\"per_incident_air_kerma\"");
+    ASSERT_NE(incident, std::string::npos) << run.output;
+    const double incidentAgd = jsonNumber(run.output, "average_glandular_dose", "per_incident_air_kerma");
+    const double glandularTissue = jsonNumber(run.output, "glandular_tissue_average_dose", "per_incident_air_kerma");
     EXPECT_GT(agd, 0.0);
     EXPECT_LT(agd, 0.5);
     // The upper surface lies 70 - 1.5 - 8 = 60.5 cm from the focal spot: nearly where the
@@ -64,10 +64,10 @@ TEST(RealTolvanEngine, AThickPhantomWithAShellGivesPlausibleDosesPerBothAirKerma
     EXPECT_GT(glandularTissue / incidentAgd, 1.2);
     EXPECT_LT(glandularTissue / incidentAgd, 1.6);
     // The depth dose down to layer 80.
-    EXPECT_NE(run.Output.find("[80, "), std::string::npos) << run.Output;
-    EXPECT_EQ(run.Output.find("[81, "), std::string::npos);
+    EXPECT_NE(run.output.find("[80, "), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("[81, "), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(scratch.path() / "work" / "Ransu.ini"));
-    EXPECT_TRUE(EntriesOf(scratch.path() / "tmp").empty());
+    EXPECT_TRUE(entriesOf(scratch.path() / "tmp").empty());
 }
 
 // The beams of today's units through the real engine: a Rh/Rh beam, the copper-filtered
@@ -92,17 +92,17 @@ TEST(RealTolvanEngine, TodaysBeamsRunAndHarderBeamsGiveMoreDosePerIncidentAirKer
                                               "1e5",
                                               "--json",
                                               "--data-dir",
-                                              DataFolder.string(),
+                                              dataFolder.string(),
                                               "--tolvan-engine",
-                                              TolvanEngine.string(),
+                                              tolvanEngine.string(),
                                               "--quiet"};
         arguments.insert(arguments.end(), beam.options.begin(), beam.options.end());
-        const auto run = RunDriver(Driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
-        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-        const double hvl = JsonNumber(run.Output, "hvl_mm_al");
-        EXPECT_GE(hvl, beam.lowestHvl) << run.Output;
-        EXPECT_LE(hvl, beam.highestHvl) << run.Output;
-        const double agd = JsonNumber(run.Output, "glandular_tissue_average_dose", "per_incident_air_kerma");
+        const auto run = runDriver(driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
+        const double hvl = jsonNumber(run.output, "hvl_mm_al");
+        EXPECT_GE(hvl, beam.lowestHvl) << run.output;
+        EXPECT_LE(hvl, beam.highestHvl) << run.output;
+        const double agd = jsonNumber(run.output, "glandular_tissue_average_dose", "per_incident_air_kerma");
         EXPECT_GT(agd, previous) << beam.options[1] << " " << beam.options[3];
         previous = agd;
     }
@@ -125,39 +125,39 @@ TEST(RealTolvanEngine, TheClassicConfigurationGivesTheDosesPerIncidentAirKerma)
                                               "1e5",
                                               "--json",
                                               "--data-dir",
-                                              DataFolder.string(),
+                                              dataFolder.string(),
                                               "--engine",
                                               TOLVAN_ENGINE_PATH,
                                               "--tolvan-engine",
-                                              TolvanEngine.string(),
+                                              tolvanEngine.string(),
                                               "--quiet"};
         arguments.insert(arguments.end(), more.begin(), more.end());
-        return RunDriver(Driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
+        return runDriver(driver, arguments, scratch.path() / "work", scratch.path() / "tmp");
     };
     const auto general = dose({});
-    ASSERT_EQ(general.ExitStatus, 0) << general.Errors;
-    const std::size_t incident = general.Output.find("\"per_incident_air_kerma\": {");
-    ASSERT_NE(incident, std::string::npos) << general.Output;
+    ASSERT_EQ(general.exitStatus, 0) << general.errors;
+    const std::size_t incident = general.output.find("\"per_incident_air_kerma\": {");
+    ASSERT_NE(incident, std::string::npos) << general.output;
     // The upper surface lies at 60.5 cm, half a centimetre beyond the 60-cm reference, which
     // makes the doses per incident air kerma (60.5 / 60)^2 = 1.017 times those per 60 cm; the
     // latter also carry the classic surface normalisation (about 1.07 at 45 mm), the former
     // not: about 0.95 in all (each air kerma scored on its own, with the noise of 1e5
     // histories).
-    EXPECT_NEAR(JsonNumber(general.Output, "average_glandular_dose", "per_incident_air_kerma") /
-                    JsonNumber(general.Output, "average_glandular_dose"),
+    EXPECT_NEAR(jsonNumber(general.output, "average_glandular_dose", "per_incident_air_kerma") /
+                    jsonNumber(general.output, "average_glandular_dose"),
                 0.95, 0.05)
-        << general.Output;
+        << general.output;
     for (const char* expected : {"\"engine\": \"tolvan-engine\"", "\"source_surface_distance_cm\": 60.5,",
                                  "\"layers\": 45,", "\"angle_columns\": 14,"}) {
-        EXPECT_NE(general.Output.find(expected), std::string::npos) << expected << " in\n" << general.Output;
+        EXPECT_NE(general.output.find(expected), std::string::npos) << expected << " in\n" << general.output;
     }
-    EXPECT_EQ(general.Output.find("glandular_tissue_ratios"), std::string::npos);
+    EXPECT_EQ(general.output.find("glandular_tissue_ratios"), std::string::npos);
 
     const auto seed = dose({"--sub-tolvan-6"});
-    ASSERT_EQ(seed.ExitStatus, 0) << seed.Errors;
+    ASSERT_EQ(seed.exitStatus, 0) << seed.errors;
     for (const char* expected : {"\"engine\": \"sub_Tolvan_6\"", "\"per_incident_air_kerma\": null",
                                  "\"angle_columns\": 14,", "\"glandular_tissue_ratios\": {"}) {
-        EXPECT_NE(seed.Output.find(expected), std::string::npos) << expected << " in\n" << seed.Output;
+        EXPECT_NE(seed.output.find(expected), std::string::npos) << expected << " in\n" << seed.output;
     }
 }
 
@@ -186,30 +186,30 @@ TEST(RealTolvanEngine, ShardsMergeByTheirSumsHereAndThroughAPlan)
                                                   "3",
                                                   "--json",
                                                   "--data-dir",
-                                                  DataFolder.string(),
+                                                  dataFolder.string(),
                                                   "--tolvan-engine",
-                                                  TolvanEngine.string(),
+                                                  tolvanEngine.string(),
                                                   "--quiet"};
     const auto run = [&](const std::vector<std::string>& arguments, const char* folder) {
-        return RunDriver(Driver, arguments, scratch.path() / folder, scratch.path() / "tmp");
+        return runDriver(driver, arguments, scratch.path() / folder, scratch.path() / "tmp");
     };
     const auto local = run(calculation, "local");
-    ASSERT_EQ(local.ExitStatus, 0) << local.Errors;
-    const std::size_t incident = local.Output.find("\"per_incident_air_kerma\"");
-    ASSERT_NE(incident, std::string::npos) << local.Output;
-    EXPECT_GT(JsonNumber(local.Output, "average_glandular_dose_stderr", "per_incident_air_kerma"), 0.0) << local.Output;
-    EXPECT_NE(local.Output.find("\"shards\": 3,"), std::string::npos) << local.Output;
+    ASSERT_EQ(local.exitStatus, 0) << local.errors;
+    const std::size_t incident = local.output.find("\"per_incident_air_kerma\"");
+    ASSERT_NE(incident, std::string::npos) << local.output;
+    EXPECT_GT(jsonNumber(local.output, "average_glandular_dose_stderr", "per_incident_air_kerma"), 0.0) << local.output;
+    EXPECT_NE(local.output.find("\"shards\": 3,"), std::string::npos) << local.output;
 
     std::vector<std::string> plan = {"plan", (scratch.path() / "plan").string()};
     plan.insert(plan.end(), calculation.begin(), calculation.end());
-    ASSERT_EQ(run(plan, "planned").ExitStatus, 0);
+    ASSERT_EQ(run(plan, "planned").exitStatus, 0);
     for (const char* shard : {"0", "1", "2"}) {
         const auto ran = run({"shard", (scratch.path() / "plan").string(), shard}, "planned");
-        ASSERT_EQ(ran.ExitStatus, 0) << ran.Errors;
+        ASSERT_EQ(ran.exitStatus, 0) << ran.errors;
     }
     const auto merged = run({"merge", (scratch.path() / "plan").string()}, "planned");
-    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
-    EXPECT_EQ(merged.Output, local.Output);
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errors;
+    EXPECT_EQ(merged.output, local.output);
 }
 
 }  // namespace

@@ -11,17 +11,17 @@
 namespace batch {
 namespace {
 
-using testing::RunDriver;
+using testing::runDriver;
 
-const std::filesystem::path Driver = TOLVAN_BATCH_PATH;
-const std::filesystem::path DataFolder = TOLVAN_DATA_DIR;
-const std::filesystem::path TolvanEngine = TOLVAN_ENGINE_PROGRAM_PATH;
-const std::filesystem::path Examples = TOLVAN_EXAMPLES_DIR;
+const std::filesystem::path driver = TOLVAN_BATCH_PATH;
+const std::filesystem::path dataFolder = TOLVAN_DATA_DIR;
+const std::filesystem::path tolvanEngine = TOLVAN_ENGINE_PROGRAM_PATH;
+const std::filesystem::path examples = TOLVAN_EXAMPLES_DIR;
 
-std::vector<std::string> WithInstallation(std::vector<std::string> arguments)
+std::vector<std::string> withInstallation(std::vector<std::string> arguments)
 {
     for (const std::string& a :
-         std::vector<std::string>{"--data-dir", DataFolder.string(), "--tolvan-engine", TolvanEngine.string()})
+         std::vector<std::string>{"--data-dir", dataFolder.string(), "--tolvan-engine", tolvanEngine.string()})
         arguments.push_back(a);
     return arguments;
 }
@@ -31,12 +31,12 @@ TEST(RealSceneEngine, DancesBreastGivesAPlausibleGlandularDosePerIncidentAirKerm
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
-    const auto run = RunDriver(Driver,
-                               WithInstallation({"dose", "--scene", (Examples / "dance-breast.scene").string(), "--kv",
+    const auto run = runDriver(driver,
+                               withInstallation({"dose", "--scene", (examples / "dance-breast.scene").string(), "--kv",
                                                  "28", "--histories", "2e4", "--seed", "1", "--json"}),
                                scratch.path() / "work", scratch.path() / "tmp");
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    const tolvan::json::Json report = tolvan::json::parse(run.Output);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const tolvan::json::Json report = tolvan::json::parse(run.output);
     using tolvan::json::member;
     const double agd = tolvan::json::number(
         member(member(member(report, "per_incident_air_kerma"), "glandular_tissue_average_dose"), "mean"), "mean");
@@ -61,11 +61,11 @@ TEST(RealSceneEngine, RefusesWhatCannotBeRun)
         std::string says;
     };
     const Case cases[] = {
-        {{"dose", "--scene", (Examples / "dance-breast.scene").string(), "--radius", "80"},
+        {{"dose", "--scene", (examples / "dance-breast.scene").string(), "--radius", "80"},
          "--scene: the scene file describes the breast"},
         {{"dose", "--scene", broken.string()}, "broken.scene, line 5: breast: the outer layer"},
         {{"dose", "--breast", "semicircle", "--radius", "20"}, "--radius 20"},
-        {{"dose", "--scene", (Examples / "tg195-case3-16.8kev-15deg.scene").string(), "--axis-height", "700"},
+        {{"dose", "--scene", (examples / "tg195-case3-16.8kev-15deg.scene").string(), "--axis-height", "700"},
          "--axis-height: an axis height of 700 mm: the axis must lie from 0 mm (the image plane) up to below the "
          "focal spot at 660 mm"},
         {{"dose", "--scene", unordered.string()},
@@ -73,10 +73,10 @@ TEST(RealSceneEngine, RefusesWhatCannotBeRun)
     };
     for (const Case& c : cases) {
         const auto run =
-            RunDriver(Driver, WithInstallation(c.arguments), scratch.path() / "work", scratch.path() / "tmp");
-        EXPECT_NE(run.ExitStatus, 0);
-        EXPECT_NE(run.Errors.find(c.says), std::string::npos) << run.Errors;
-        EXPECT_TRUE(run.Output.empty()) << run.Output;
+            runDriver(driver, withInstallation(c.arguments), scratch.path() / "work", scratch.path() / "tmp");
+        EXPECT_NE(run.exitStatus, 0);
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+        EXPECT_TRUE(run.output.empty()) << run.output;
         EXPECT_FALSE(std::filesystem::exists(scratch.path() / "work" / "Ransu.ini"));  // nothing written
     }
 }
@@ -86,12 +86,12 @@ TEST(RealSceneEngine, ASweepRunsInShardsAndGivesEachProjection)
     tolvan::testing::ScratchFolder scratch;
     std::filesystem::create_directories(scratch.path() / "work");
     std::filesystem::create_directories(scratch.path() / "tmp");
-    const auto run = RunDriver(Driver,
-                               WithInstallation({"dose", "--breast", "semicircle", "--projections", "5", "--arc", "10",
+    const auto run = runDriver(driver,
+                               withInstallation({"dose", "--breast", "semicircle", "--projections", "5", "--arc", "10",
                                                  "--histories", "3e4", "--shards", "3", "--seed", "1", "--json"}),
                                scratch.path() / "work", scratch.path() / "tmp");
-    ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
-    const tolvan::json::Json report = tolvan::json::parse(run.Output);
+    ASSERT_EQ(run.exitStatus, 0) << run.errors;
+    const tolvan::json::Json report = tolvan::json::parse(run.output);
     using tolvan::json::member;
     EXPECT_EQ(tolvan::json::number(member(report, "histories"), "histories"), 30000);
     EXPECT_EQ(tolvan::json::number(member(report, "shards"), "shards"), 3);
@@ -113,34 +113,34 @@ TEST(RealSceneEngine, APlannedSweepMergesToWhatDoseGivesAndKeepsItsSceneFile)
     std::filesystem::create_directories(work);
     std::filesystem::create_directories(tmp);
     const std::filesystem::path scene = scratch.path() / "case3.scene";
-    std::filesystem::copy_file(Examples / "tg195-case3-16.8kev-15deg.scene", scene);
-    std::filesystem::copy_file(DataFolder / "Ransu.ini", scratch.path() / "a.ini");
-    std::filesystem::copy_file(DataFolder / "Ransu.ini", scratch.path() / "b.ini");
+    std::filesystem::copy_file(examples / "tg195-case3-16.8kev-15deg.scene", scene);
+    std::filesystem::copy_file(dataFolder / "Ransu.ini", scratch.path() / "a.ini");
+    std::filesystem::copy_file(dataFolder / "Ransu.ini", scratch.path() / "b.ini");
     const std::vector<std::string> calculation{"--scene", scene.string(), "--angles", "-15,0,15", "--histories",
                                                "3e4",     "--shards",     "3",        "--quiet"};
     const auto with = [&](std::vector<std::string> head, const std::string& state) {
         head.insert(head.end(), calculation.begin(), calculation.end());
         head.insert(head.end(), {"--rng-state", state});
-        return WithInstallation(head);
+        return withInstallation(head);
     };
-    const auto dose = RunDriver(Driver, with({"dose"}, (scratch.path() / "a.ini").string()), work, tmp);
-    ASSERT_EQ(dose.ExitStatus, 0) << dose.Errors;
+    const auto dose = runDriver(driver, with({"dose"}, (scratch.path() / "a.ini").string()), work, tmp);
+    ASSERT_EQ(dose.exitStatus, 0) << dose.errors;
     const std::string plan = (scratch.path() / "p").string();
     ASSERT_EQ(
-        RunDriver(Driver, with({"plan", plan, "dose"}, (scratch.path() / "b.ini").string()), work, tmp).ExitStatus, 0);
+        runDriver(driver, with({"plan", plan, "dose"}, (scratch.path() / "b.ini").string()), work, tmp).exitStatus, 0);
     for (const char* k : {"0", "1", "2"}) {
-        const auto shard = RunDriver(Driver, WithInstallation({"shard", plan, k, "--quiet"}), work, tmp);
-        ASSERT_EQ(shard.ExitStatus, 0) << shard.Errors;
+        const auto shard = runDriver(driver, withInstallation({"shard", plan, k, "--quiet"}), work, tmp);
+        ASSERT_EQ(shard.exitStatus, 0) << shard.errors;
     }
-    const auto merged = RunDriver(Driver, WithInstallation({"merge", plan}), work, tmp);
-    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
-    EXPECT_EQ(merged.Output, dose.Output);  // the same shards, the same states, the same sums
-    EXPECT_NE(merged.Output.find("3 projections from -15 to 15"), std::string::npos) << merged.Output;
+    const auto merged = runDriver(driver, withInstallation({"merge", plan}), work, tmp);
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errors;
+    EXPECT_EQ(merged.output, dose.output);  // the same shards, the same states, the same sums
+    EXPECT_NE(merged.output.find("3 projections from -15 to 15"), std::string::npos) << merged.output;
 
     std::ofstream(scene, std::ios::app) << "# changed after the plan\n";
-    const auto changed = RunDriver(Driver, WithInstallation({"shard", plan, "0"}), work, tmp);
-    EXPECT_NE(changed.ExitStatus, 0);
-    EXPECT_NE(changed.Errors.find("changed since the plan was made"), std::string::npos) << changed.Errors;
+    const auto changed = runDriver(driver, withInstallation({"shard", plan, "0"}), work, tmp);
+    EXPECT_NE(changed.exitStatus, 0);
+    EXPECT_NE(changed.errors.find("changed since the plan was made"), std::string::npos) << changed.errors;
 }
 
 }  // namespace

@@ -18,29 +18,29 @@
 namespace batch {
 namespace {
 
-DoseOptions OptionsOf(std::vector<std::string> arguments)
+DoseOptions optionsOf(std::vector<std::string> arguments)
 {
     arguments.insert(arguments.begin(), "dose");
-    return ParseCommandLine(arguments, DataFolder.parent_path()).Dose;
+    return parseCommandLine(arguments, dataFolder.parent_path()).dose;
 }
 
-Installation Installed()
+Installation installed()
 {
     Installation setup;
-    setup.DataDirectory = DataFolder;
-    setup.TolvanEngine = TolvanEngine;
-    setup.Quiet = true;
+    setup.dataDirectory = dataFolder;
+    setup.tolvanEngine = tolvanEngine;
+    setup.quiet = true;
     return setup;
 }
 
-std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more)
 {
     arguments.insert(arguments.end(), more.begin(), more.end());
     return arguments;
 }
 
 // The mean photon energy, keV, of the engine's spectrum column 1 (bins of 0.2 keV).
-double MeanEnergy(const tolvan::job::SceneDescription& job)
+double meanEnergy(const tolvan::job::SceneDescription& job)
 {
     double photons = 0, energy = 0;
     const auto& column = job.spectrum.columns.front();
@@ -52,7 +52,7 @@ double MeanEnergy(const tolvan::job::SceneDescription& job)
 }
 
 // The highest energy, keV, that the engine's spectrum column 1 holds photons at.
-double HighestEnergy(const tolvan::job::SceneDescription& job)
+double highestEnergy(const tolvan::job::SceneDescription& job)
 {
     const auto& column = job.spectrum.columns.front();
     std::size_t last = 0;
@@ -71,19 +71,19 @@ TEST(SceneBeam, TheScenesHvlAndItsMatchingAreTheSlabsForTheSameBeamAndGeometry)
     };
     const Case cases[] = {
         {{}, std::nullopt},  // the classic configuration's Mo/Mo 30 kV, 50 mm at 65 cm
-        {With({"--target", "rh", "--kv", "29", "--mo", "0", "--rh", "0.025"}, thick), std::nullopt},
-        {With({"--target", "rh", "--kv", "31", "--mo", "0", "--rh", "0", "--ag", "0.025", "--match-hvl", "0.52"},
+        {with({"--target", "rh", "--kv", "29", "--mo", "0", "--rh", "0.025"}, thick), std::nullopt},
+        {with({"--target", "rh", "--kv", "31", "--mo", "0", "--rh", "0", "--ag", "0.025", "--match-hvl", "0.52"},
               thick),
          0.52},
-        {With({"--target", "w", "--kv", "49", "--rh", "0", "--cu", "0.3"}, thick), std::nullopt},
-        {With({"--target", "w", "--kv", "49", "--rh", "0", "--cu", "0.3", "--match-hvl", "4"}, thick), 4.0},
-        {With({"--target", "w", "--kv", "28", "--rh", "0.05", "--match-hvl", "0.535"}, thick), 0.535},
+        {with({"--target", "w", "--kv", "49", "--rh", "0", "--cu", "0.3"}, thick), std::nullopt},
+        {with({"--target", "w", "--kv", "49", "--rh", "0", "--cu", "0.3", "--match-hvl", "4"}, thick), 4.0},
+        {with({"--target", "w", "--kv", "28", "--rh", "0.05", "--match-hvl", "0.535"}, thick), 0.535},
         {{"--target", "w", "--kv", "28", "--rh", "0.05", "--match-hvl", "0.45", "--sid", "70", "--thickness", "30"},
          0.45},
-        {With({"--target", "w", "--pulses", "28:60,29:20", "--rh", "0.05", "--match-hvl", "0.6"}, thick), 0.6},
-        {With({"--target", "mo", "--kv", "26", "--sn", "0.01", "--match-hvl", "0.33"}, thick), 0.33},
+        {with({"--target", "w", "--pulses", "28:60,29:20", "--rh", "0.05", "--match-hvl", "0.6"}, thick), 0.6},
+        {with({"--target", "mo", "--kv", "26", "--sn", "0.01", "--match-hvl", "0.33"}, thick), 0.33},
         // A sweep's projections share the beam of the tube at 0°.
-        {With({"--target", "w", "--kv", "30", "--rh", "0.05", "--match-hvl", "0.58", "--projections", "9", "--arc",
+        {with({"--target", "w", "--kv", "30", "--rh", "0.05", "--match-hvl", "0.58", "--projections", "9", "--arc",
                "12.5", "--axis-height", "40"},
               thick),
          0.58},
@@ -97,18 +97,18 @@ TEST(SceneBeam, TheScenesHvlAndItsMatchingAreTheSlabsForTheSameBeamAndGeometry)
             else
                 slabArguments.push_back(c.beam[k]);
         }
-        const PreparedDose slab = PrepareDose(Installed(), OptionsOf(slabArguments));
-        const PreparedScene scene = PrepareScene(Installed(), OptionsOf(With(c.beam, {"--breast", "semicircle"})));
-        ASSERT_TRUE(slab.Report.HalfValueLayerMm && scene.HalfValueLayerMm);
-        EXPECT_NEAR(*scene.HalfValueLayerMm, *slab.Report.HalfValueLayerMm, 1e-9);
-        ASSERT_EQ(scene.HalfValueLayerMatch.has_value(), c.matchMm.has_value());
-        ASSERT_EQ(slab.Report.HalfValueLayerMatch.has_value(), c.matchMm.has_value());
+        const PreparedDose slab = prepareDose(installed(), optionsOf(slabArguments));
+        const PreparedScene scene = prepareScene(installed(), optionsOf(with(c.beam, {"--breast", "semicircle"})));
+        ASSERT_TRUE(slab.report.halfValueLayerMm && scene.halfValueLayerMm);
+        EXPECT_NEAR(*scene.halfValueLayerMm, *slab.report.halfValueLayerMm, 1e-9);
+        ASSERT_EQ(scene.halfValueLayerMatch.has_value(), c.matchMm.has_value());
+        ASSERT_EQ(slab.report.halfValueLayerMatch.has_value(), c.matchMm.has_value());
         if (c.matchMm) {
-            EXPECT_NEAR(scene.HalfValueLayerMatch->matchedMm, *c.matchMm, 0.002);
-            EXPECT_NEAR(*scene.HalfValueLayerMm, *c.matchMm, 0.002);
-            EXPECT_NEAR(scene.HalfValueLayerMatch->addedAluminiumMm, slab.Report.HalfValueLayerMatch->addedAluminiumMm,
+            EXPECT_NEAR(scene.halfValueLayerMatch->matchedMm, *c.matchMm, 0.002);
+            EXPECT_NEAR(*scene.halfValueLayerMm, *c.matchMm, 0.002);
+            EXPECT_NEAR(scene.halfValueLayerMatch->addedAluminiumMm, slab.report.halfValueLayerMatch->addedAluminiumMm,
                         1e-6);
-            EXPECT_NEAR(scene.HalfValueLayerMatch->modelledMm, slab.Report.HalfValueLayerMatch->modelledMm, 1e-9);
+            EXPECT_NEAR(scene.halfValueLayerMatch->modelledMm, slab.report.halfValueLayerMatch->modelledMm, 1e-9);
         }
     }
 }
@@ -116,34 +116,34 @@ TEST(SceneBeam, TheScenesHvlAndItsMatchingAreTheSlabsForTheSameBeamAndGeometry)
 TEST(SceneBeam, TheBeamReachesTheSpectrumTheEngineSamples)
 {
     const auto job = [](std::vector<std::string> beam) {
-        return PrepareScene(Installed(), OptionsOf(With(beam, {"--breast", "semicircle", "--thickness", "45"}))).Job;
+        return prepareScene(installed(), optionsOf(with(beam, {"--breast", "semicircle", "--thickness", "45"}))).job;
     };
     const auto w28 = job({"--target", "w", "--kv", "28", "--rh", "0.05"});
     // Copper hardens the beam far beyond rhodium's edge.
-    EXPECT_GT(MeanEnergy(job({"--target", "w", "--kv", "28", "--rh", "0.05", "--cu", "0.1"})), MeanEnergy(w28) + 1.0);
+    EXPECT_GT(meanEnergy(job({"--target", "w", "--kv", "28", "--rh", "0.05", "--cu", "0.1"})), meanEnergy(w28) + 1.0);
     // A pulse at 31 kV leaves photons above the other pulse's 28 keV.
-    EXPECT_NEAR(HighestEnergy(w28), 28.0, 0.2);
-    EXPECT_NEAR(HighestEnergy(job({"--target", "w", "--pulses", "28:60,31:5", "--rh", "0.05"})), 31.0, 0.2);
+    EXPECT_NEAR(highestEnergy(w28), 28.0, 0.2);
+    EXPECT_NEAR(highestEnergy(job({"--target", "w", "--pulses", "28:60,31:5", "--rh", "0.05"})), 31.0, 0.2);
     // Rhodium's K lines (20.2 and 22.7 keV) are not tungsten's L lines.
-    EXPECT_NE(MeanEnergy(job({"--target", "rh", "--kv", "28", "--mo", "0", "--rh", "0.05"})), MeanEnergy(w28));
+    EXPECT_NE(meanEnergy(job({"--target", "rh", "--kv", "28", "--mo", "0", "--rh", "0.05"})), meanEnergy(w28));
     // The matching aluminium is added to the engine's beam: the same spectrum as the aluminium
     // given as a filter (to the six digits of the stored fluence).
-    const PreparedScene matched = PrepareScene(Installed(),
-                                               OptionsOf({"--target", "w", "--kv", "28", "--rh", "0.05", "--match-hvl",
+    const PreparedScene matched = prepareScene(installed(),
+                                               optionsOf({"--target", "w", "--kv", "28", "--rh", "0.05", "--match-hvl",
                                                           "0.56", "--breast", "semicircle", "--thickness", "45"}));
-    ASSERT_TRUE(matched.HalfValueLayerMatch);
-    ASSERT_GT(matched.HalfValueLayerMatch->addedAluminiumMm, 0.1);
+    ASSERT_TRUE(matched.halfValueLayerMatch);
+    ASSERT_GT(matched.halfValueLayerMatch->addedAluminiumMm, 0.1);
     char al[32];
-    std::snprintf(al, sizeof al, "%.9f", matched.HalfValueLayerMatch->addedAluminiumMm);
+    std::snprintf(al, sizeof al, "%.9f", matched.halfValueLayerMatch->addedAluminiumMm);
     const auto given = job({"--target", "w", "--kv", "28", "--rh", "0.05", "--al", al});
-    ASSERT_EQ(given.spectrum.columns.size(), matched.Job.spectrum.columns.size());
+    ASSERT_EQ(given.spectrum.columns.size(), matched.job.spectrum.columns.size());
     for (std::size_t c = 0; c < given.spectrum.columns.size(); ++c)
         for (std::size_t i = 0; i < 250; ++i)
-            EXPECT_NEAR(matched.Job.spectrum.columns[c][i], given.spectrum.columns[c][i],
+            EXPECT_NEAR(matched.job.spectrum.columns[c][i], given.spectrum.columns[c][i],
                         2e-5 * given.spectrum.columns[c][i] + 1e-30);
 }
 
-std::string LineOf(const std::string& text, const std::string& start)
+std::string lineOf(const std::string& text, const std::string& start)
 {
     const std::string lines = "\n" + text;
     const std::size_t at = lines.find("\n" + start);
@@ -155,23 +155,23 @@ TEST_F(RealEngine, ASweepOfTheBreastScenePrintsAndWritesItsBeamAsTheSlabDoes)
     const std::vector<std::string> beam{"--target",    "w",     "--kv",        "28",  "--rh",   "0.05",
                                         "--match-hvl", "0.535", "--thickness", "53",  "--gap",  "20",
                                         "--shell",     "5",     "--histories", "2e4", "--seed", "1"};
-    const auto slab = Run(With({"dose"}, beam));
-    const auto sweep = Run(With({"dose", "--breast", "semicircle", "--projections", "3", "--arc", "7.5"}, beam));
-    ASSERT_EQ(slab.ExitStatus, 0) << slab.Errors;
-    ASSERT_EQ(sweep.ExitStatus, 0) << sweep.Errors;
+    const auto slab = Run(with({"dose"}, beam));
+    const auto sweep = Run(with({"dose", "--breast", "semicircle", "--projections", "3", "--arc", "7.5"}, beam));
+    ASSERT_EQ(slab.exitStatus, 0) << slab.errors;
+    ASSERT_EQ(sweep.exitStatus, 0) << sweep.errors;
     for (const char* line : {"Exposure: ", "HVL matched to the unit's 0.535 mm Al: ", "HVL = "}) {
-        EXPECT_NE(LineOf(sweep.Output, line), "") << sweep.Output;
-        EXPECT_EQ(LineOf(sweep.Output, line), LineOf(slab.Output, line));
+        EXPECT_NE(lineOf(sweep.output, line), "") << sweep.output;
+        EXPECT_EQ(lineOf(sweep.output, line), lineOf(slab.output, line));
     }
     std::vector<std::string> pulsed = beam;
     pulsed.erase(pulsed.begin() + 2, pulsed.begin() + 4);  // the pulses' voltages instead of --kv
     const auto json =
-        Run(With({"dose", "--breast", "semicircle", "--pulses", "28:60,29:20", "--cu", "0.01", "--json"}, pulsed));
-    ASSERT_EQ(json.ExitStatus, 0) << json.Errors;
-    const tolvan::json::Json report = tolvan::json::parse(json.Output);
+        Run(with({"dose", "--breast", "semicircle", "--pulses", "28:60,29:20", "--cu", "0.01", "--json"}, pulsed));
+    ASSERT_EQ(json.exitStatus, 0) << json.errors;
+    const tolvan::json::Json report = tolvan::json::parse(json.output);
     EXPECT_EQ(report.at("hvl_match").at("measured_mm_al"), 0.535);
-    EXPECT_NEAR(JsonNumber(json.Output, "hvl_mm_al"), 0.535, 0.002);
-    EXPECT_LT(JsonNumber(json.Output, "added_al_mm", "hvl_match"), 0.0);  // copper hardens it beyond the HVL asked
+    EXPECT_NEAR(jsonNumber(json.output, "hvl_mm_al"), 0.535, 0.002);
+    EXPECT_LT(jsonNumber(json.output, "added_al_mm", "hvl_match"), 0.0);  // copper hardens it beyond the HVL asked
     EXPECT_EQ(report.at("beam").at("target"), "w");
     EXPECT_EQ(report.at("beam").at("cu_mm"), 0.01);
     EXPECT_EQ(report.at("beam").at("pulses").dump(), "[[28,60],[29,20]]");
@@ -205,12 +205,12 @@ TEST_F(RealEngine, TheSceneRefusesTheModelsBeamOptionsWithASpectrumGivenAsItIs)
          {"the exposure given cannot be computed: the filters absorb the whole beam"}},
     };
     for (const Case& c : cases) {
-        const auto run = Run(With({"dose", "--histories", "1e4"}, c.arguments));
-        EXPECT_EQ(run.ExitStatus, 2) << run.Errors;
+        const auto run = Run(with({"dose", "--histories", "1e4"}, c.arguments));
+        EXPECT_EQ(run.exitStatus, 2) << run.errors;
         for (const std::string& says : c.says)
-            EXPECT_NE(run.Errors.find(says), std::string::npos) << run.Errors;
-        EXPECT_TRUE(run.Output.empty()) << run.Output;
-        EXPECT_TRUE(testing::EntriesOf(Work()).empty());  // nothing written
+            EXPECT_NE(run.errors.find(says), std::string::npos) << run.errors;
+        EXPECT_TRUE(run.output.empty()) << run.output;
+        EXPECT_TRUE(testing::entriesOf(work()).empty());  // nothing written
     }
 }
 

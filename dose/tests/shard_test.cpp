@@ -29,16 +29,16 @@ using tolvan::exchange::writeWholeFile;
 TEST(DefaultShardCount, IsTheLargestDivisorOf120LeavingAMillionHistoriesEach)
 {
     const struct {
-        double Histories;
-        std::size_t Shards;
+        double histories;
+        std::size_t shards;
     } cases[] = {{1, 1},    {1.999e6, 1}, {2e6, 2},    {7.9e6, 6},   {1e7, 10},
                  {1e8, 60}, {1.2e8, 120}, {1e10, 120}, {2.39e8, 120}};
     for (const auto& c : cases)
-        EXPECT_EQ(DefaultShardCount(c.Histories), c.Shards) << c.Histories;
+        EXPECT_EQ(defaultShardCount(c.histories), c.shards) << c.histories;
 }
 
 // A starting state in a file: words 1 ... 55 (or as given), lag index 24, out index 55.
-std::filesystem::path WriteStateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
+std::filesystem::path writeStateFile(const tolvan::testing::ScratchFolder& folder, const std::string& name,
                                      int firstWord = 1, const std::string& lineEnd = "\r\n")
 {
     std::string text;
@@ -54,34 +54,34 @@ std::filesystem::path WriteStateFile(const tolvan::testing::ScratchFolder& folde
 TEST(ShardState, EachTagAndStartingStateGivesAStateOfItsOwnWithTheStartingIndexPair)
 {
     const tolvan::testing::ScratchFolder folder;
-    const auto start = WriteStateFile(folder, "start.ini");
+    const auto start = writeStateFile(folder, "start.ini");
     std::set<std::string> states;
     for (int k = 0; k < 120; ++k)
-        states.insert(ShardState(start, std::to_string(k)));
-    states.insert(ShardState(start, NextStateTag));
-    states.insert(ShardState(WriteStateFile(folder, "other.ini", 2), "0"));
+        states.insert(shardState(start, std::to_string(k)));
+    states.insert(shardState(start, nextStateTag));
+    states.insert(shardState(writeStateFile(folder, "other.ini", 2), "0"));
     EXPECT_EQ(states.size(), 122u);
-    const std::string first = ShardState(start, "0");
+    const std::string first = shardState(start, "0");
     EXPECT_EQ(first.substr(55 * 8), "    24\r\n    55\r\n");
     // The words and indices count, not how the file spells them.
-    EXPECT_EQ(ShardState(WriteStateFile(folder, "lf.ini", 1, "\n"), "0"), first);
-    EXPECT_THROW(ShardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
+    EXPECT_EQ(shardState(writeStateFile(folder, "lf.ini", 1, "\n"), "0"), first);
+    EXPECT_THROW(shardState(folder.path() / "missing.ini", "0"), tolvan::engine::InputError);
 }
 
 TEST(ShardInput, GivesEachShardAndEachNamedCalculationAStateOfItsOwn)
 {
     const tolvan::testing::ScratchFolder folder;
-    const auto start = WriteStateFile(folder, "start.ini");
+    const auto start = writeStateFile(folder, "start.ini");
     JobInputs run;
-    run.Histories = 1e6;
-    const JobInputs alone = ShardInput(run, start, 0, 1);
-    EXPECT_EQ(alone.Histories, 1e6);
-    EXPECT_EQ(alone.GeneratorState, tolvan::format::ReadWholeFile(start));
-    EXPECT_EQ(ShardInput(run, start, 2, 12).GeneratorState, ShardState(start, "2"));
-    std::set<std::string> states{alone.GeneratorState, ShardInput(run, start, 2, 12).GeneratorState};
+    run.histories = 1e6;
+    const JobInputs alone = shardInput(run, start, 0, 1);
+    EXPECT_EQ(alone.histories, 1e6);
+    EXPECT_EQ(alone.generatorState, tolvan::format::ReadWholeFile(start));
+    EXPECT_EQ(shardInput(run, start, 2, 12).generatorState, shardState(start, "2"));
+    std::set<std::string> states{alone.generatorState, shardInput(run, start, 2, 12).generatorState};
     for (const char* name : {"exposure 1", "exposure 2"}) {
-        states.insert(ShardInput(run, start, 0, 1, name).GeneratorState);
-        states.insert(ShardInput(run, start, 2, 12, name).GeneratorState);
+        states.insert(shardInput(run, start, 0, 1, name).generatorState);
+        states.insert(shardInput(run, start, 2, 12, name).generatorState);
     }
     EXPECT_EQ(states.size(), 6u);
 }
@@ -89,65 +89,65 @@ TEST(ShardInput, GivesEachShardAndEachNamedCalculationAStateOfItsOwn)
 TEST(RatioOfSums, IsTheRatioOfTheTotalsWithTheDeltaMethodsError)
 {
     // Numerators 2, 4, 6 over denominators 1, 2, 3: every run has the ratio 2, no spread.
-    const MeanAndError exact = RatioOfSums({{2, 1}, {4, 2}, {6, 3}});
-    EXPECT_DOUBLE_EQ(exact.Mean, 2.0);
-    EXPECT_DOUBLE_EQ(exact.StandardError, 0.0);
+    const MeanAndError exact = ratioOfSums({{2, 1}, {4, 2}, {6, 3}});
+    EXPECT_DOUBLE_EQ(exact.mean, 2.0);
+    EXPECT_DOUBLE_EQ(exact.standardError, 0.0);
     // 1/1 and 3/1: ratio 2; residuals -1 and 1; sqrt(2 / 2) / 1 = 1.
-    const MeanAndError spread = RatioOfSums({{1, 1}, {3, 1}});
-    EXPECT_DOUBLE_EQ(spread.Mean, 2.0);
-    EXPECT_DOUBLE_EQ(spread.StandardError, 1.0);
+    const MeanAndError spread = ratioOfSums({{1, 1}, {3, 1}});
+    EXPECT_DOUBLE_EQ(spread.mean, 2.0);
+    EXPECT_DOUBLE_EQ(spread.standardError, 1.0);
     // Where the mean of the ratios is biased: 1/1 and 9/3 give the ratio 10/4.
-    EXPECT_DOUBLE_EQ(RatioOfSums({{1, 1}, {9, 3}}).Mean, 2.5);
-    EXPECT_TRUE(std::isnan(RatioOfSums({{1, 1}}).StandardError));
+    EXPECT_DOUBLE_EQ(ratioOfSums({{1, 1}, {9, 3}}).mean, 2.5);
+    EXPECT_TRUE(std::isnan(ratioOfSums({{1, 1}}).standardError));
 }
 
-ShardResult Sample()
+ShardResult sample()
 {
     ShardResult result;
-    result.Plan = "0123456789abcdef";
-    result.Index = 4;
-    result.Shards = 12;
-    result.Histories = 8.333e6;
-    result.Result.AirKerma = 2.4e-5 / 3.0;
-    result.Result.ReferenceDose = 0.1 + 0.2;
-    result.Result.MaxGlandularDose = std::nextafter(0.54, 1.0);
-    result.Result.AverageGlandularDose = 1.0 / 7.0;
-    for (std::size_t r = 0; r < result.Result.Rows.size(); ++r) {
-        for (std::size_t f = 0; f < result.Result.Rows[r].size(); ++f)
-            result.Result.Rows[r][f] = std::sqrt(r + 0.1 * f);
+    result.plan = "0123456789abcdef";
+    result.index = 4;
+    result.shards = 12;
+    result.histories = 8.333e6;
+    result.result.AirKerma = 2.4e-5 / 3.0;
+    result.result.ReferenceDose = 0.1 + 0.2;
+    result.result.MaxGlandularDose = std::nextafter(0.54, 1.0);
+    result.result.AverageGlandularDose = 1.0 / 7.0;
+    for (std::size_t r = 0; r < result.result.Rows.size(); ++r) {
+        for (std::size_t f = 0; f < result.result.Rows[r].size(); ++f)
+            result.result.Rows[r][f] = std::sqrt(r + 0.1 * f);
     }
-    result.Sums["average_glandular_dose"] = {1e-3 / 3.0, 7e-3};
+    result.sums["average_glandular_dose"] = {1e-3 / 3.0, 7e-3};
     return result;
 }
 
 TEST(ShardResultFile, ReadsBackEveryNumberExactly)
 {
     const tolvan::testing::ScratchFolder folder;
-    const ShardResult written = Sample();
-    writeWholeFile(folder.path() / "4.json", ShardResultJson(written));
-    const ShardResult read = ReadShardResult(folder.path() / "4.json", written.Plan, 4, 12);
-    EXPECT_EQ(read.Histories, written.Histories);
-    EXPECT_EQ(read.Result.AirKerma, written.Result.AirKerma);
-    EXPECT_EQ(read.Result.ReferenceDose, written.Result.ReferenceDose);
-    EXPECT_EQ(read.Result.MaxGlandularDose, written.Result.MaxGlandularDose);
-    EXPECT_EQ(read.Result.AverageGlandularDose, written.Result.AverageGlandularDose);
-    EXPECT_EQ(read.Result.Rows, written.Result.Rows);
-    ASSERT_EQ(read.Sums.size(), 1u);
-    EXPECT_EQ(read.Sums.at("average_glandular_dose").Numerator, 1e-3 / 3.0);
-    EXPECT_EQ(read.Sums.at("average_glandular_dose").Denominator, 7e-3);
-    EXPECT_EQ(read.Engine, "sub_Tolvan_6");
+    const ShardResult written = sample();
+    writeWholeFile(folder.path() / "4.json", shardResultJson(written));
+    const ShardResult read = readShardResult(folder.path() / "4.json", written.plan, 4, 12);
+    EXPECT_EQ(read.histories, written.histories);
+    EXPECT_EQ(read.result.AirKerma, written.result.AirKerma);
+    EXPECT_EQ(read.result.ReferenceDose, written.result.ReferenceDose);
+    EXPECT_EQ(read.result.MaxGlandularDose, written.result.MaxGlandularDose);
+    EXPECT_EQ(read.result.AverageGlandularDose, written.result.AverageGlandularDose);
+    EXPECT_EQ(read.result.Rows, written.result.Rows);
+    ASSERT_EQ(read.sums.size(), 1u);
+    EXPECT_EQ(read.sums.at("average_glandular_dose").numerator, 1e-3 / 3.0);
+    EXPECT_EQ(read.sums.at("average_glandular_dose").denominator, 7e-3);
+    EXPECT_EQ(read.engine, "sub_Tolvan_6");
 }
 
 TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile)
 {
     const tolvan::testing::ScratchFolder folder;
-    const std::string text = ShardResultJson(Sample());
+    const std::string text = shardResultJson(sample());
     const auto file = folder.path() / "4.json";
     const auto refusal = [&](const std::string& content, const std::string& plan = "0123456789abcdef",
                              std::size_t index = 4) {
         writeWholeFile(file, content);
         try {
-            ReadShardResult(file, plan, index, 12);
+            readShardResult(file, plan, index, 12);
         } catch (const ShardResultError& error) {
             return std::string(error.what());
         }
@@ -166,7 +166,7 @@ TEST(ShardResultFile, RefusesMissingDamagedAndForeignResultsNamingTheFile)
     EXPECT_EQ(refusal(text, "fedcba9876543210"), name + "the result of another plan");
     EXPECT_EQ(refusal(text, "0123456789abcdef", 5), name + "the result of shard 4 of 12, not of shard 5 of 12");
     std::filesystem::remove(file);
-    EXPECT_THROW(ReadShardResult(file, "", 0, 1), ShardResultError);
+    EXPECT_THROW(readShardResult(file, "", 0, 1), ShardResultError);
 }
 
 TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
@@ -175,10 +175,10 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
     // The program, the shell's own echo, prints each shard's command line instead of
     // running it; the tasks run in subshells of one shell, one after another.
     const Plan plan =
-        WritePlanFolder(folder.path() / "p", {"dose", "--shards", "1500"}, std::string("state"), 1500, "echo", [] {});
-    const std::string script = tolvan::format::ReadWholeFile(plan.Folder / "array.sbatch");
+        writePlanFolder(folder.path() / "p", {"dose", "--shards", "1500"}, std::string("state"), 1500, "echo", [] {});
+    const std::string script = tolvan::format::ReadWholeFile(plan.folder / "array.sbatch");
     EXPECT_NE(script.find("#SBATCH --array=0-999\n"), std::string::npos) << script;
-    EXPECT_NE(script.find("#SBATCH --output=" + (plan.Folder / "logs").string() + "/shards-%A_%a.out\n"),
+    EXPECT_NE(script.find("#SBATCH --output=" + (plan.folder / "logs").string() + "/shards-%A_%a.out\n"),
               std::string::npos);
     const auto printed = folder.path() / "printed";
     const std::string command = "cd '" + folder.path().string() +
@@ -190,17 +190,17 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
     for (std::string word, path, index, quiet; lines >> word >> path >> index >> quiet;)
         ++runs.at(std::stoul(index));
     EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), 1500);
-    std::string commands = tolvan::format::ReadWholeFile(plan.Folder / "commands");
+    std::string commands = tolvan::format::ReadWholeFile(plan.folder / "commands");
     EXPECT_EQ(std::count(commands.begin(), commands.end(), '\n'), 1500);
-    EXPECT_EQ(commands.substr(0, commands.find('\n')), "'echo' shard '" + plan.Folder.string() + "' 0 --quiet");
+    EXPECT_EQ(commands.substr(0, commands.find('\n')), "'echo' shard '" + plan.folder.string() + "' 0 --quiet");
 
     // A folder that an #SBATCH line cannot name leaves Slurm's output where Slurm puts it;
     // an existing folder is refused.
-    const Plan blank = WritePlanFolder(folder.path() / "a plan", {"dose"}, std::string("state"), 2, "/bin/echo", [] {});
-    EXPECT_EQ(tolvan::format::ReadWholeFile(blank.Folder / "array.sbatch").find("#SBATCH --output"), std::string::npos);
-    EXPECT_THROW(WritePlanFolder(folder.path() / "p", {"dose"}, std::nullopt, 2, "/bin/echo", [] {}), PlanError);
+    const Plan blank = writePlanFolder(folder.path() / "a plan", {"dose"}, std::string("state"), 2, "/bin/echo", [] {});
+    EXPECT_EQ(tolvan::format::ReadWholeFile(blank.folder / "array.sbatch").find("#SBATCH --output"), std::string::npos);
+    EXPECT_THROW(writePlanFolder(folder.path() / "p", {"dose"}, std::nullopt, 2, "/bin/echo", [] {}), PlanError);
     // A plan whose placing fails leaves nothing behind.
-    EXPECT_THROW(WritePlanFolder(folder.path() / "q", {"dose"}, std::nullopt, 2, "/bin/echo",
+    EXPECT_THROW(writePlanFolder(folder.path() / "q", {"dose"}, std::nullopt, 2, "/bin/echo",
                                  [] { throw std::runtime_error("the state could not be written"); }),
                  std::runtime_error);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3);  // p, "a plan", printed

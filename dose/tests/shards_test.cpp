@@ -17,18 +17,18 @@
 namespace batch {
 namespace {
 
-using testing::EntriesOf;
+using testing::entriesOf;
 using tolvan::exchange::writeWholeFile;
 using tolvan::format::ReadWholeFile;
 
 // A small sharded calculation: 15 shards of 2e4 histories (shards that small are fine
 // for the comparisons here, not for doses).
-const std::vector<std::string> Calculation = {"dose", "--target", "w",  "--kv",   "28",   "--histories",
+const std::vector<std::string> calculation = {"dose", "--target", "w",  "--kv",   "28",   "--histories",
                                               "3e5",  "--shards", "15", "--json", "--pdd"};
 
 // Every figure printed with a standard error has its shards' values in `shard_values`,
 // at the top and in `per_incident_air_kerma` (where the engine scores it).
-void ExpectShardValuesOfEveryError(const std::string& output, std::size_t shards)
+void expectShardValuesOfEveryError(const std::string& output, std::size_t shards)
 {
     using tolvan::json::Json;
     const Json json = tolvan::json::parse(output);
@@ -57,182 +57,182 @@ class Shards : public RealEngine {
 protected:
     // Runs `arguments` in a fresh folder `name` of Work() that starts from the installed
     // state; returns its output and leaves its Ransu.ini there.
-    testing::DriverRun RunIn(const std::string& name, const std::vector<std::string>& arguments)
+    testing::DriverRun runIn(const std::string& name, const std::vector<std::string>& arguments)
     {
-        std::filesystem::create_directories(Work() / name);
+        std::filesystem::create_directories(work() / name);
         std::vector<std::string> withState = arguments;
-        withState.insert(withState.end(), {"--rng-state", (Work() / name / "Ransu.ini").string()});
+        withState.insert(withState.end(), {"--rng-state", (work() / name / "Ransu.ini").string()});
         return Run(withState);
     }
-    static std::vector<std::string> With(std::vector<std::string> arguments, const std::vector<std::string>& more)
+    static std::vector<std::string> with(std::vector<std::string> arguments, const std::vector<std::string>& more)
     {
         arguments.insert(arguments.end(), more.begin(), more.end());
         return arguments;
     }
     // This tolvan-batch as its hints name it: by its absolute path, quoted.
-    static std::string Self()
+    static std::string self()
     {
-        std::string quoted = std::filesystem::canonical(Driver).string();
+        std::string quoted = std::filesystem::canonical(driver).string();
         quoted.insert(quoted.begin(), '\'');
         quoted.push_back('\'');
         return quoted;
     }
     // Runs a shell command line in Work(), with the scratch TMPDIR.
-    int Shell(const std::string& command)
+    int shell(const std::string& command)
     {
         tolvan::process::StartOptions options;
-        options.workingDirectory = Work();
-        options.environment = {{"TMPDIR", Temporary().string()}};
+        options.workingDirectory = work();
+        options.environment = {{"TMPDIR", temporary().string()}};
         const tolvan::process::Ending ending = tolvan::process::run("/bin/sh", {"-c", command}, options).ending;
         return ending.signalled ? -1 : ending.number;
     }
     // A plan of Calculation in Work()/plan, its state from the installed one.
-    std::filesystem::path PlannedCalculation()
+    std::filesystem::path plannedCalculation()
     {
-        const auto plan = Run(With({"plan", (Work() / "plan").string()},
-                                   With(Calculation, {"--rng-state", (Work() / "planned.ini").string()})));
-        EXPECT_EQ(plan.ExitStatus, 0) << plan.Errors;
+        const auto plan = Run(with({"plan", (work() / "plan").string()},
+                                   with(calculation, {"--rng-state", (work() / "planned.ini").string()})));
+        EXPECT_EQ(plan.exitStatus, 0) << plan.errors;
         // The hint runs as it stands: tolvan-batch need not be on PATH.
-        EXPECT_NE(plan.Output.find("then:                        " + Self() + " merge '"), std::string::npos)
-            << plan.Output;
-        return Work() / "plan";
+        EXPECT_NE(plan.output.find("then:                        " + self() + " merge '"), std::string::npos)
+            << plan.output;
+        return work() / "plan";
     }
-    void RunAllShards(const std::filesystem::path& plan)
+    void runAllShards(const std::filesystem::path& plan)
     {
         for (int k = 0; k < 15; ++k) {
             const auto shard = Run({"shard", plan.string(), std::to_string(k)});
-            ASSERT_EQ(shard.ExitStatus, 0) << shard.Errors;
+            ASSERT_EQ(shard.exitStatus, 0) << shard.errors;
         }
     }
 };
 
 TEST_F(Shards, TheResultAndTheNextStateDoNotDependOnTheNumberOfEnginesAtOnce)
 {
-    const auto serial = RunIn("j1", With(Calculation, {"--jobs", "1"}));
-    ASSERT_EQ(serial.ExitStatus, 0) << serial.Errors;
+    const auto serial = runIn("j1", with(calculation, {"--jobs", "1"}));
+    ASSERT_EQ(serial.exitStatus, 0) << serial.errors;
     for (const char* jobs : {"3", "15"}) {
-        const auto parallel = RunIn(std::string("j") + jobs, With(Calculation, {"--jobs", jobs}));
-        ASSERT_EQ(parallel.ExitStatus, 0) << parallel.Errors;
-        EXPECT_EQ(parallel.Output, serial.Output) << "--jobs " << jobs;
-        EXPECT_EQ(ReadWholeFile(Work() / (std::string("j") + jobs) / "Ransu.ini"),
-                  ReadWholeFile(Work() / "j1" / "Ransu.ini"));
+        const auto parallel = runIn(std::string("j") + jobs, with(calculation, {"--jobs", jobs}));
+        ASSERT_EQ(parallel.exitStatus, 0) << parallel.errors;
+        EXPECT_EQ(parallel.output, serial.output) << "--jobs " << jobs;
+        EXPECT_EQ(ReadWholeFile(work() / (std::string("j") + jobs) / "Ransu.ini"),
+                  ReadWholeFile(work() / "j1" / "Ransu.ini"));
     }
-    EXPECT_EQ(JsonNumber(serial.Output, "shards"), 15);
-    EXPECT_EQ(JsonNumber(serial.Output, "histories_per_shard"), 2e4);
-    EXPECT_GT(JsonNumber(serial.Output, "average_glandular_dose_stderr"), 0.0);
-    ExpectShardValuesOfEveryError(serial.Output, 15);
+    EXPECT_EQ(jsonNumber(serial.output, "shards"), 15);
+    EXPECT_EQ(jsonNumber(serial.output, "histories_per_shard"), 2e4);
+    EXPECT_GT(jsonNumber(serial.output, "average_glandular_dose_stderr"), 0.0);
+    expectShardValuesOfEveryError(serial.output, 15);
     // The state written back is a new one; a second calculation goes on from it and
     // repeats none of the first one's shards.
-    const std::string next = ReadWholeFile(Work() / "j1" / "Ransu.ini");
-    EXPECT_NE(next, ReadWholeFile(DataFolder / "Ransu.ini"));
-    const auto second = RunIn("j1", Calculation);
-    ASSERT_EQ(second.ExitStatus, 0) << second.Errors;
-    EXPECT_NE(JsonNumber(second.Output, "average_glandular_dose"), JsonNumber(serial.Output, "average_glandular_dose"));
-    EXPECT_NE(ReadWholeFile(Work() / "j1" / "Ransu.ini"), next);
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    const std::string next = ReadWholeFile(work() / "j1" / "Ransu.ini");
+    EXPECT_NE(next, ReadWholeFile(dataFolder / "Ransu.ini"));
+    const auto second = runIn("j1", calculation);
+    ASSERT_EQ(second.exitStatus, 0) << second.errors;
+    EXPECT_NE(jsonNumber(second.output, "average_glandular_dose"), jsonNumber(serial.output, "average_glandular_dose"));
+    EXPECT_NE(ReadWholeFile(work() / "j1" / "Ransu.ini"), next);
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(Shards, OneShardIsTheSingleRunOnTheStartingStateAndWritesBackTheEnginesState)
 {
-    const auto single = RunIn("single", {"dose", "--histories", "1e5", "--shards", "1", "--json"});
-    ASSERT_EQ(single.ExitStatus, 0) << single.Errors;
-    const auto batch = RunIn("batch", {"dose", "--histories", "1e5", "--batches", "1", "--json"});
-    ASSERT_EQ(batch.ExitStatus, 0) << batch.Errors;
-    EXPECT_EQ(single.Output, batch.Output);
-    EXPECT_EQ(ReadWholeFile(Work() / "single" / "Ransu.ini"), ReadWholeFile(Work() / "batch" / "Ransu.ini"));
+    const auto single = runIn("single", {"dose", "--histories", "1e5", "--shards", "1", "--json"});
+    ASSERT_EQ(single.exitStatus, 0) << single.errors;
+    const auto batch = runIn("batch", {"dose", "--histories", "1e5", "--batches", "1", "--json"});
+    ASSERT_EQ(batch.exitStatus, 0) << batch.errors;
+    EXPECT_EQ(single.output, batch.output);
+    EXPECT_EQ(ReadWholeFile(work() / "single" / "Ransu.ini"), ReadWholeFile(work() / "batch" / "Ransu.ini"));
 }
 
 TEST_F(Shards, APlanRunByGnuParallelMergesToTheLocalRunsOutputAndState)
 {
-    if (Shell("command -v parallel >/dev/null") != 0)
+    if (shell("command -v parallel >/dev/null") != 0)
         GTEST_SKIP() << "GNU parallel is not installed";
-    const auto local = RunIn("local", Calculation);
-    ASSERT_EQ(local.ExitStatus, 0) << local.Errors;
-    const std::filesystem::path plan = PlannedCalculation();
+    const auto local = runIn("local", calculation);
+    ASSERT_EQ(local.exitStatus, 0) << local.errors;
+    const std::filesystem::path plan = plannedCalculation();
     // The plan advanced the state as the local run did, before any shard ran.
-    EXPECT_EQ(ReadWholeFile(Work() / "planned.ini"), ReadWholeFile(Work() / "local" / "Ransu.ini"));
-    EXPECT_EQ(EntriesOf(plan),
+    EXPECT_EQ(ReadWholeFile(work() / "planned.ini"), ReadWholeFile(work() / "local" / "Ransu.ini"));
+    EXPECT_EQ(entriesOf(plan),
               (std::vector<std::string>{"Ransu.ini", "array.sbatch", "calculation", "commands", "logs", "merge.sbatch",
                                         "plan", "results"}));
-    ASSERT_EQ(Shell("parallel --will-cite -j 4 < plan/commands"), 0);
+    ASSERT_EQ(shell("parallel --will-cite -j 4 < plan/commands"), 0);
     const auto merged = Run({"merge", plan.string()});
-    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
-    EXPECT_EQ(merged.Output, local.Output);
-    EXPECT_TRUE(EntriesOf(Temporary()).empty());
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errors;
+    EXPECT_EQ(merged.output, local.output);
+    EXPECT_TRUE(entriesOf(temporary()).empty());
 }
 
 TEST_F(Shards, TheMergeNamesMissingAndDamagedShardResultsAndRefusesAPartialPlanUnlessAsked)
 {
-    const std::filesystem::path plan = PlannedCalculation();
-    RunAllShards(plan);
-    const std::string complete = Run({"merge", plan.string()}).Output;
+    const std::filesystem::path plan = plannedCalculation();
+    runAllShards(plan);
+    const std::string complete = Run({"merge", plan.string()}).output;
     ASSERT_FALSE(complete.empty());
 
     std::filesystem::remove(plan / "results" / "3.json");
     const std::string damaged = ReadWholeFile(plan / "results" / "7.json");
     writeWholeFile(plan / "results" / "7.json", damaged.substr(0, damaged.size() / 2));
     const auto refused = Run({"merge", plan.string()});
-    EXPECT_EQ(refused.ExitStatus, 1);
-    EXPECT_TRUE(refused.Output.empty());
-    EXPECT_NE(refused.Errors.find("2 of 15 shard results cannot be merged"), std::string::npos) << refused.Errors;
-    EXPECT_NE(refused.Errors.find("results/3.json: missing"), std::string::npos) << refused.Errors;
-    EXPECT_NE(refused.Errors.find("results/7.json: damaged"), std::string::npos) << refused.Errors;
-    EXPECT_NE(refused.Errors.find("Run those shards again (" + Self() + " shard '"), std::string::npos)
-        << refused.Errors;
-    EXPECT_NE(refused.Errors.find("for K in 3 7"), std::string::npos) << refused.Errors;
+    EXPECT_EQ(refused.exitStatus, 1);
+    EXPECT_TRUE(refused.output.empty());
+    EXPECT_NE(refused.errors.find("2 of 15 shard results cannot be merged"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("results/3.json: missing"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("results/7.json: damaged"), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("Run those shards again (" + self() + " shard '"), std::string::npos)
+        << refused.errors;
+    EXPECT_NE(refused.errors.find("for K in 3 7"), std::string::npos) << refused.errors;
 
     const auto partial = Run({"merge", plan.string(), "--partial"});
-    ASSERT_EQ(partial.ExitStatus, 0) << partial.Errors;
-    EXPECT_EQ(JsonNumber(partial.Output, "shards"), 13);
-    EXPECT_NE(partial.Errors.find("merging 13 shards"), std::string::npos) << partial.Errors;
+    ASSERT_EQ(partial.exitStatus, 0) << partial.errors;
+    EXPECT_EQ(jsonNumber(partial.output, "shards"), 13);
+    EXPECT_NE(partial.errors.find("merging 13 shards"), std::string::npos) << partial.errors;
 
     // A result of another plan is refused as such; the two shards run again alone
     // complete the plan to the same output.
-    const auto other = Run(With({"plan", (Work() / "other").string()},
-                                With(Calculation, {"--rng-state", (Work() / "other.ini").string()})));
-    ASSERT_EQ(other.ExitStatus, 0) << other.Errors;
-    ASSERT_EQ(Run({"shard", (Work() / "other").string(), "3"}).ExitStatus, 0);
-    std::filesystem::copy_file(Work() / "other" / "results" / "3.json", plan / "results" / "3.json");
+    const auto other = Run(with({"plan", (work() / "other").string()},
+                                with(calculation, {"--rng-state", (work() / "other.ini").string()})));
+    ASSERT_EQ(other.exitStatus, 0) << other.errors;
+    ASSERT_EQ(Run({"shard", (work() / "other").string(), "3"}).exitStatus, 0);
+    std::filesystem::copy_file(work() / "other" / "results" / "3.json", plan / "results" / "3.json");
     const auto foreign = Run({"merge", plan.string()});
-    EXPECT_EQ(foreign.ExitStatus, 1);
-    EXPECT_NE(foreign.Errors.find("results/3.json: the result of another plan"), std::string::npos) << foreign.Errors;
+    EXPECT_EQ(foreign.exitStatus, 1);
+    EXPECT_NE(foreign.errors.find("results/3.json: the result of another plan"), std::string::npos) << foreign.errors;
     for (const char* k : {"3", "7"})
-        ASSERT_EQ(Run({"shard", plan.string(), k}).ExitStatus, 0);
-    EXPECT_EQ(Run({"merge", plan.string()}).Output, complete);
+        ASSERT_EQ(Run({"shard", plan.string(), k}).exitStatus, 0);
+    EXPECT_EQ(Run({"merge", plan.string()}).output, complete);
 
     const auto outside = Run({"shard", plan.string(), "15"});
-    EXPECT_EQ(outside.ExitStatus, 2);
-    EXPECT_NE(outside.Errors.find("the plan has the shards 0 to 14"), std::string::npos) << outside.Errors;
-    EXPECT_EQ(Run({"plan", plan.string(), "dose"}).ExitStatus, 1);  // an existing folder
+    EXPECT_EQ(outside.exitStatus, 2);
+    EXPECT_NE(outside.errors.find("the plan has the shards 0 to 14"), std::string::npos) << outside.errors;
+    EXPECT_EQ(Run({"plan", plan.string(), "dose"}).exitStatus, 1);  // an existing folder
 
     writeWholeFile(plan / "calculation", ReadWholeFile(plan / "calculation") + "--kv\n27\n");
     const auto edited = Run({"merge", plan.string()});
-    EXPECT_EQ(edited.ExitStatus, 1);
-    EXPECT_NE(edited.Errors.find("the calculation or the starting state is not the one planned"), std::string::npos)
-        << edited.Errors;
+    EXPECT_EQ(edited.exitStatus, 1);
+    EXPECT_NE(edited.errors.find("the calculation or the starting state is not the one planned"), std::string::npos)
+        << edited.errors;
 }
 
 TEST_F(Shards, ATablesPlanMergesToTheTablesOfTheLocalRun)
 {
     const std::vector<std::string> grid = {"tables", "--combinations", "MoRh",  "--thicknesses", "30", "--glandulars",
                                            "10,70",  "--kvs",          "26,32", "--histories",   "5e4"};
-    std::filesystem::create_directories(Work() / "local");
-    std::filesystem::create_directories(Work() / "merged");
-    ASSERT_EQ(Run(With(grid, {"--out", (Work() / "local").string()})).ExitStatus, 0);
+    std::filesystem::create_directories(work() / "local");
+    std::filesystem::create_directories(work() / "merged");
+    ASSERT_EQ(Run(with(grid, {"--out", (work() / "local").string()})).exitStatus, 0);
     const auto plan =
-        Run(With({"plan", (Work() / "plan").string()}, With(grid, {"--out", (Work() / "merged").string()})));
-    ASSERT_EQ(plan.ExitStatus, 0) << plan.Errors;
-    EXPECT_NE(plan.Output.find("Planned 4 shards"), std::string::npos) << plan.Output;
+        Run(with({"plan", (work() / "plan").string()}, with(grid, {"--out", (work() / "merged").string()})));
+    ASSERT_EQ(plan.exitStatus, 0) << plan.errors;
+    EXPECT_NE(plan.output.find("Planned 4 shards"), std::string::npos) << plan.output;
     for (const char* k : {"0", "1", "2"})
-        ASSERT_EQ(Run({"shard", (Work() / "plan").string(), k}).ExitStatus, 0);
-    const auto incomplete = Run({"merge", (Work() / "plan").string(), "--partial"});
-    EXPECT_EQ(incomplete.ExitStatus, 1);
-    EXPECT_NE(incomplete.Errors.find("results/3.json: missing"), std::string::npos) << incomplete.Errors;
-    EXPECT_TRUE(EntriesOf(Work() / "merged").empty());
-    ASSERT_EQ(Run({"shard", (Work() / "plan").string(), "3"}).ExitStatus, 0);
-    const auto merged = Run({"merge", (Work() / "plan").string()});
-    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
-    EXPECT_EQ(ReadWholeFile(Work() / "merged" / "MoRh.data"), ReadWholeFile(Work() / "local" / "MoRh.data"));
+        ASSERT_EQ(Run({"shard", (work() / "plan").string(), k}).exitStatus, 0);
+    const auto incomplete = Run({"merge", (work() / "plan").string(), "--partial"});
+    EXPECT_EQ(incomplete.exitStatus, 1);
+    EXPECT_NE(incomplete.errors.find("results/3.json: missing"), std::string::npos) << incomplete.errors;
+    EXPECT_TRUE(entriesOf(work() / "merged").empty());
+    ASSERT_EQ(Run({"shard", (work() / "plan").string(), "3"}).exitStatus, 0);
+    const auto merged = Run({"merge", (work() / "plan").string()});
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errors;
+    EXPECT_EQ(ReadWholeFile(work() / "merged" / "MoRh.data"), ReadWholeFile(work() / "local" / "MoRh.data"));
 }
 
 TEST_F(Shards, ATablePointInShardsIsTheirMeanWhateverTheNumberOfEnginesAtOnce)
@@ -241,15 +241,15 @@ TEST_F(Shards, ATablePointInShardsIsTheirMeanWhateverTheNumberOfEnginesAtOnce)
                                            "30",     "--kvs",          "28,30", "--histories",   "6e4", "--shards",
                                            "3"};
     for (const char* jobs : {"1", "6"}) {
-        std::filesystem::create_directories(Work() / jobs);
-        const auto run = Run(With(grid, {"-j", jobs, "--out", (Work() / jobs).string()}));
-        ASSERT_EQ(run.ExitStatus, 0) << run.Errors;
+        std::filesystem::create_directories(work() / jobs);
+        const auto run = Run(with(grid, {"-j", jobs, "--out", (work() / jobs).string()}));
+        ASSERT_EQ(run.exitStatus, 0) << run.errors;
     }
-    const std::string table = ReadWholeFile(Work() / "1" / "W-Al.data");
-    EXPECT_EQ(ReadWholeFile(Work() / "6" / "W-Al.data"), table);
-    std::filesystem::create_directories(Work() / "unsharded");
-    ASSERT_EQ(Run(With(grid, {"--shards", "1", "--out", (Work() / "unsharded").string()})).ExitStatus, 0);
-    EXPECT_NE(ReadWholeFile(Work() / "unsharded" / "W-Al.data"), table);
+    const std::string table = ReadWholeFile(work() / "1" / "W-Al.data");
+    EXPECT_EQ(ReadWholeFile(work() / "6" / "W-Al.data"), table);
+    std::filesystem::create_directories(work() / "unsharded");
+    ASSERT_EQ(Run(with(grid, {"--shards", "1", "--out", (work() / "unsharded").string()})).exitStatus, 0);
+    EXPECT_NE(ReadWholeFile(work() / "unsharded" / "W-Al.data"), table);
 }
 
 TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAndAsPlanned)
@@ -265,27 +265,27 @@ TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAn
                                             "3",
                                             "--json",
                                             "--tolvan-engine",
-                                            TolvanEngine.string()};
-    const auto serial = RunIn("j1", With(thick, {"--jobs", "1"}));
-    ASSERT_EQ(serial.ExitStatus, 0) << serial.Errors;
-    const auto parallel = RunIn("j3", With(thick, {"--jobs", "3"}));
-    ASSERT_EQ(parallel.ExitStatus, 0) << parallel.Errors;
-    EXPECT_EQ(parallel.Output, serial.Output);
-    EXPECT_NE(serial.Output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << serial.Output;
-    ExpectShardValuesOfEveryError(serial.Output, 3);
+                                            tolvanEngine.string()};
+    const auto serial = runIn("j1", with(thick, {"--jobs", "1"}));
+    ASSERT_EQ(serial.exitStatus, 0) << serial.errors;
+    const auto parallel = runIn("j3", with(thick, {"--jobs", "3"}));
+    ASSERT_EQ(parallel.exitStatus, 0) << parallel.errors;
+    EXPECT_EQ(parallel.output, serial.output);
+    EXPECT_NE(serial.output.find("\"engine\": \"tolvan-engine\""), std::string::npos) << serial.output;
+    expectShardValuesOfEveryError(serial.output, 3);
 
     const auto plan = Run(
-        With({"plan", (Work() / "plan").string()}, With(thick, {"--rng-state", (Work() / "planned.ini").string()})));
-    ASSERT_EQ(plan.ExitStatus, 0) << plan.Errors;
+        with({"plan", (work() / "plan").string()}, with(thick, {"--rng-state", (work() / "planned.ini").string()})));
+    ASSERT_EQ(plan.exitStatus, 0) << plan.errors;
     for (const char* k : {"0", "1", "2"})
-        ASSERT_EQ(Run({"shard", (Work() / "plan").string(), k}).ExitStatus, 0);
-    const auto merged = Run({"merge", (Work() / "plan").string()});
-    ASSERT_EQ(merged.ExitStatus, 0) << merged.Errors;
-    EXPECT_EQ(merged.Output, serial.Output);
+        ASSERT_EQ(Run({"shard", (work() / "plan").string(), k}).exitStatus, 0);
+    const auto merged = Run({"merge", (work() / "plan").string()});
+    ASSERT_EQ(merged.exitStatus, 0) << merged.errors;
+    EXPECT_EQ(merged.output, serial.output);
 
     // The AGD is that of the summed sums, near the mean of the shards' but not it.
-    const double agd = JsonNumber(serial.Output, "average_glandular_dose");
-    const tolvan::json::Json report = tolvan::json::parse(serial.Output);
+    const double agd = jsonNumber(serial.output, "average_glandular_dose");
+    const tolvan::json::Json report = tolvan::json::parse(serial.output);
     const tolvan::json::Json& shardAgds = tolvan::json::array(
         tolvan::json::member(tolvan::json::member(report, "shard_values"), "average_glandular_dose"), "shard_values");
     ASSERT_EQ(shardAgds.size(), 3u);
@@ -294,11 +294,11 @@ TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAn
     EXPECT_NE(agd, mean);
 
     // One shard's sums give back that shard's own doses exactly.
-    std::filesystem::remove(Work() / "plan" / "results" / "1.json");
-    std::filesystem::remove(Work() / "plan" / "results" / "2.json");
-    const auto one = Run({"merge", (Work() / "plan").string(), "--partial"});
-    ASSERT_EQ(one.ExitStatus, 0) << one.Errors;
-    EXPECT_EQ(JsonNumber(one.Output, "average_glandular_dose"), shardAgds[0].get<double>());
+    std::filesystem::remove(work() / "plan" / "results" / "1.json");
+    std::filesystem::remove(work() / "plan" / "results" / "2.json");
+    const auto one = Run({"merge", (work() / "plan").string(), "--partial"});
+    ASSERT_EQ(one.exitStatus, 0) << one.errors;
+    EXPECT_EQ(jsonNumber(one.output, "average_glandular_dose"), shardAgds[0].get<double>());
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 TEST(SpectrumFile, KeepsThePhotonsAndTheirMeanEnergy)
 {
     // 16.85 keV lies a quarter of the way from 16.8 to 17.0 keV: 3/4 of its photons go to bin 84.
-    const RebinnedSpectrum s = ParseSpectrumText("# two lines\n16.85 3\n20.0 1 # on a grid point\n", "two.spectrum");
+    const RebinnedSpectrum s = parseSpectrumText("# two lines\n16.85 3\n20.0 1 # on a grid point\n", "two.spectrum");
     EXPECT_EQ(s.lines, 2);
     EXPECT_FLOAT_EQ(s.weights[83], 0.75f * 0.75f);
     EXPECT_FLOAT_EQ(s.weights[84], 0.25f * 0.75f);
@@ -33,7 +33,7 @@ TEST(SpectrumFile, RefusalsNameFileAndLine)
     };
     for (const auto& [text, says] : cases) {
         try {
-            ParseSpectrumText(text, "s");
+            parseSpectrumText(text, "s");
             ADD_FAILURE() << text << " was accepted";
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();

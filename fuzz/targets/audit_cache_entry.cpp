@@ -10,32 +10,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const audit::ExposureKey key = [] {
         audit::ExposureKey k;
-        k.Target = "MOLYBDENUM";
-        k.Filters = {{"MOLYBDENUM", 0.03}};
-        k.Kv = 28;
-        k.ThicknessMm = 45;
-        k.GlandularPercent = 50;
-        k.SidMm = 650;
-        k.GapMm = 20;
-        k.ShellMm = 5;
+        k.target = "MOLYBDENUM";
+        k.filters = {{"MOLYBDENUM", 0.03}};
+        k.kv = 28;
+        k.thicknessMm = 45;
+        k.glandularPercent = 50;
+        k.sidMm = 650;
+        k.gapMm = 20;
+        k.shellMm = 5;
         return k;
     }();
     static const std::string version = "fuzz 1";
     static const audit::DoseFactorCache cache(fuzz::scratchFolder() / "cache");
-    const std::filesystem::path entry = cache.FileFor(key, version);
+    const std::filesystem::path entry = cache.fileFor(key, version);
     std::filesystem::create_directories(entry.parent_path());
     fuzz::writeScratchFile(("cache/dose-factors/" + entry.filename().string()).c_str(), data, size);
-    const audit::CacheEntry found = cache.Find(key, version);
-    if (found.Factor) {
-        if (!found.Damage.empty() || audit::ImplausibleFactor(*found.Factor))
+    const audit::CacheEntry found = cache.find(key, version);
+    if (found.factor) {
+        if (!found.damage.empty() || audit::implausibleFactor(*found.factor))
             std::abort();  // an implausible factor believed
-        cache.Store(key, version, *found.Factor);
-        const audit::CacheEntry again = cache.Find(key, version);
-        if (!again.Factor || again.Factor->PerIncidentAirKerma != found.Factor->PerIncidentAirKerma ||
-            again.Factor->StandardError != found.Factor->StandardError ||
-            again.Factor->Histories != found.Factor->Histories || again.Factor->HvlMm != found.Factor->HvlMm)
+        cache.store(key, version, *found.factor);
+        const audit::CacheEntry again = cache.find(key, version);
+        if (!again.factor || again.factor->perIncidentAirKerma != found.factor->perIncidentAirKerma ||
+            again.factor->standardError != found.factor->standardError ||
+            again.factor->histories != found.factor->histories || again.factor->hvlMm != found.factor->hvlMm)
             std::abort();  // the writer and the reader disagree
-    } else if (found.Damage.empty() && size > 0) {
+    } else if (found.damage.empty() && size > 0) {
         std::abort();  // an entry stood there, but no reason is given for not using it
     }
     return 0;

@@ -10,9 +10,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto file = fuzz::writeScratchFile("input.dcm", data, size);
     // The reader never throws for a file's content: every file gives an outcome.
-    const audit::FileReading reading = audit::ReadDicomFile(file, audit::ReadingOptions{true});
-    const audit::FileReading back = audit::DecodeReading(audit::EncodeReading(reading));
-    if (back.Exposures.size() != reading.Exposures.size() || back.Reason != reading.Reason)
+    const audit::FileReading reading = audit::readDicomFile(file, audit::ReadingOptions{true});
+    const audit::FileReading back = audit::decodeReading(audit::encodeReading(reading));
+    if (back.exposures.size() != reading.exposures.size() || back.reason != reading.reason)
         std::abort();
     return 0;
 }

@@ -24,12 +24,12 @@ class ProgressRelay {
 public:
     explicit ProgressRelay(py::object show) : show_(std::move(show))
     {
-        batch::SetProgressSink([this](const std::string& text) {
+        batch::setProgressSink([this](const std::string& text) {
             const std::lock_guard<std::mutex> guard(mutex_);
             latest_ = text;
         });
     }
-    ~ProgressRelay() { batch::SetProgressSink({}); }
+    ~ProgressRelay() { batch::setProgressSink({}); }
 
     // With the GIL held.
     void Pass()
@@ -59,16 +59,16 @@ std::string runDose(const std::string& appFolder, const std::vector<std::string>
     // as such rather than read with one of them as its value.
     std::vector<std::string> line{"dose", "--json", "--pdd"};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    const batch::CommandLine parsed = batch::ParseCommandLine(line, appFolder);
-    if (parsed.Kind != batch::CommandLine::Command::Dose)
+    const batch::CommandLine parsed = batch::parseCommandLine(line, appFolder);
+    if (parsed.kind != batch::CommandLine::Command::Dose)
         throw batch::UsageError("help is not a calculation: see tolvan-batch dose --help");
-    batch::Installation setup = parsed.Setup;
-    setup.Quiet = progress.is_none();
+    batch::Installation setup = parsed.setup;
+    setup.quiet = progress.is_none();
     std::optional<ProgressRelay> relay;
-    if (!setup.Quiet)
+    if (!setup.quiet)
         relay.emplace(progress);
     std::string json;
-    runInterruptibly([&] { json = batch::RunDoseCalculation(setup, parsed.Dose); },
+    runInterruptibly([&] { json = batch::runDoseCalculation(setup, parsed.dose); },
                      [&] {
                          if (relay)
                              relay->Pass();

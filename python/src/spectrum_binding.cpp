@@ -33,32 +33,32 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
         throw batch::UsageError("air_cm " + std::to_string(airCm) + ": the air path must be 0 cm or more");
     std::vector<std::string> line{"dose"};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    const batch::CommandLine parsed = batch::ParseCommandLine(line, appFolder);
-    if (parsed.Kind != batch::CommandLine::Command::Dose)
+    const batch::CommandLine parsed = batch::parseCommandLine(line, appFolder);
+    if (parsed.kind != batch::CommandLine::Command::Dose)
         throw batch::UsageError("a spectrum takes the options of a dose calculation");
-    const batch::DoseOptions& options = parsed.Dose;
-    const DataTables tables = batch::LoadSuppliedTables(parsed.Setup.DataDirectory);
-    ExposureConditions conditions = batch::BeamOf(options).conditions;
+    const batch::DoseOptions& options = parsed.dose;
+    const DataTables tables = batch::loadSuppliedTables(parsed.setup.dataDirectory);
+    ExposureConditions conditions = batch::beamOf(options).conditions;
     conditions.air = airCm;
 
     SpectrumState state;
     std::optional<double> halfValueLayer;
     std::optional<HalfValueLayerMatch> match;
     try {
-        if (options.Beam.Pulses.empty() && !options.Beam.MatchHvlMm) {
-            ComputeSpectrum(state, tables, options.Target, conditions);
+        if (options.beam.pulses.empty() && !options.beam.matchHvlMm) {
+            ComputeSpectrum(state, tables, options.target, conditions);
             halfValueLayer = ComputeHalfValueLayer(state, tables);
         } else {
             // Pulses and matching: the beam model's 15 columns with the same air path (a
             // phantom's upper surface `airCm` from the focal spot).
             const BeamGeometry geometry{airCm + 5.0, 0.0, 5.0};
-            batch::DoseBeamSpectrum beam = batch::ComputeDoseBeam(tables, options, geometry, kAngleColumnCount);
+            batch::DoseBeamSpectrum beam = batch::computeDoseBeam(tables, options, geometry, kAngleColumnCount);
             for (int c = 1; c <= kAngleColumnCount; ++c)
-                state.SpectrumTable[c] = beam.Spectrum.SpectrumTable[c];
-            state.ReferenceMaximum = beam.Spectrum.ReferenceMaximum;
-            state.TubeVoltage = beam.Spectrum.TubeVoltage;
-            halfValueLayer = ComputeHalfValueLayer(beam.Spectrum, tables);
-            match = beam.Match;
+                state.SpectrumTable[c] = beam.spectrum.SpectrumTable[c];
+            state.ReferenceMaximum = beam.spectrum.ReferenceMaximum;
+            state.TubeVoltage = beam.spectrum.TubeVoltage;
+            halfValueLayer = ComputeHalfValueLayer(beam.spectrum, tables);
+            match = beam.match;
         }
     } catch (const SpectrumError& error) {
         throw batch::UsageError(std::string("the exposure given cannot be computed: ") + error.what());
@@ -93,7 +93,7 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
         k(i) = kermaSum > 0.0 ? k(i) / kermaSum : 0.0;
 
     py::dict result;
-    result["target"] = batch::TargetOptionName(options.Target);
+    result["target"] = batch::targetOptionName(options.target);
     result["kv"] = state.TubeVoltage;
     result["energy_kev"] = energy;
     result["emission_angle_deg"] = angles;
@@ -108,10 +108,10 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
     }
     const auto mm = [](const std::string& text) { return tolvan::format::NumericValue(text); };
     result["filters_mm"] =
-        py::dict(py::arg("be") = mm(options.Exposure.beryllium), py::arg("al") = mm(options.Exposure.aluminium),
-                 py::arg("mo") = mm(options.Exposure.molybdenum), py::arg("rh") = mm(options.Exposure.rhodium),
-                 py::arg("ag") = mm(options.SilverMm), py::arg("cu") = mm(options.Beam.CopperMm),
-                 py::arg("sn") = mm(options.Beam.TinMm));
+        py::dict(py::arg("be") = mm(options.exposure.beryllium), py::arg("al") = mm(options.exposure.aluminium),
+                 py::arg("mo") = mm(options.exposure.molybdenum), py::arg("rh") = mm(options.exposure.rhodium),
+                 py::arg("ag") = mm(options.silverMm), py::arg("cu") = mm(options.beam.copperMm),
+                 py::arg("sn") = mm(options.beam.tinMm));
     return result;
 }
 

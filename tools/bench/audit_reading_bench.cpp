@@ -50,7 +50,7 @@ double InProcessRead(const std::vector<std::filesystem::path>& files)
     const auto start = Clock::now();
     std::size_t read = 0;
     for (const auto& file : files) {
-        if (audit::ReadDicomFile(file, {}).Result == audit::FileReading::Outcome::Read)
+        if (audit::readDicomFile(file, {}).result == audit::FileReading::Outcome::Read)
             ++read;
     }
     if (read == 0)
@@ -61,11 +61,11 @@ double InProcessRead(const std::vector<std::filesystem::path>& files)
 double WorkerRead(const std::vector<std::filesystem::path>& files, int workers)
 {
     audit::WorkerOptions options;
-    options.Workers = workers;
+    options.workers = workers;
     const auto start = Clock::now();
     std::size_t read = 0;
-    audit::ReadFilesInWorkers(files, options, [&](std::size_t, audit::FileReading r) {
-        if (r.Result == audit::FileReading::Outcome::Read)
+    audit::readFilesInWorkers(files, options, [&](std::size_t, audit::FileReading r) {
+        if (r.result == audit::FileReading::Outcome::Read)
             ++read;
     });
     if (read == 0)
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<std::filesystem::path> files;
-    for (const auto& f : audit::DiscoverFiles({argv[1]}))
-        files.push_back(f.Path);
+    for (const auto& f : audit::discoverFiles({argv[1]}))
+        files.push_back(f.path);
     const int cores = argc > 3 ? std::max(1, std::atoi(argv[3]))
                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<double> plain, inProcess, one, all;

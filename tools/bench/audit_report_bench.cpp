@@ -35,31 +35,31 @@ audit::AuditResult ReadBack(const std::filesystem::path& file)
     audit::AuditResult result;
     for (const tolvan::json::Json& r : document.at("exposures")) {
         audit::AuditRow row;
-        row.FileHash = Text(r, "file");
-        row.ExamHash = Text(r, "exam");
-        row.EventUid = Text(r, "event_uid");
-        row.Device = Text(r, "device");
-        row.Laterality = Text(r, "laterality");
-        row.View = Text(r, "view");
-        row.EventType = Text(r, "event_type");
-        row.Kv = Number(r, "kv");
-        row.Target = Text(r, "target");
-        row.Filters = Text(r, "filters");
-        row.ThicknessRecordedMm = Number(r, "thickness_recorded_mm");
-        row.KermaUsedMGy = Number(r, "kerma_used_mGy");
-        row.KermaSource = Text(r, "kerma_source");
-        row.GlandularOrigin = Text(r, "glandularity_origin");
-        row.GapOrigin = Text(r, "gap_origin");
-        row.UnitAgdMGy = Number(r, "unit_agd_mGy");
-        row.UnitAgdSource = Text(r, "unit_agd_source");
-        row.SystemAgdMGy = Number(r, "system_agd_mGy");
-        row.Ratio = Number(r, "ratio_system_to_unit");
-        row.Status = Text(r, "status");
-        result.Rows.push_back(std::move(row));
+        row.fileHash = Text(r, "file");
+        row.examHash = Text(r, "exam");
+        row.eventUid = Text(r, "event_uid");
+        row.device = Text(r, "device");
+        row.laterality = Text(r, "laterality");
+        row.view = Text(r, "view");
+        row.eventType = Text(r, "event_type");
+        row.kv = Number(r, "kv");
+        row.target = Text(r, "target");
+        row.filters = Text(r, "filters");
+        row.thicknessRecordedMm = Number(r, "thickness_recorded_mm");
+        row.kermaUsedMGy = Number(r, "kerma_used_mGy");
+        row.kermaSource = Text(r, "kerma_source");
+        row.glandularOrigin = Text(r, "glandularity_origin");
+        row.gapOrigin = Text(r, "gap_origin");
+        row.unitAgdMGy = Number(r, "unit_agd_mGy");
+        row.unitAgdSource = Text(r, "unit_agd_source");
+        row.systemAgdMGy = Number(r, "system_agd_mGy");
+        row.ratio = Number(r, "ratio_system_to_unit");
+        row.status = Text(r, "status");
+        result.rows.push_back(std::move(row));
     }
     const tolvan::json::Json& counts = document.at("counts");
-    result.Files = counts.value("files", 0);
-    result.DistinctExposures = counts.value("distinct_exposures", 0);
+    result.files = counts.value("files", 0);
+    result.distinctExposures = counts.value("distinct_exposures", 0);
     return result;
 }
 
@@ -76,20 +76,20 @@ int main(int argc, char** argv)
     const audit::AuditResult result = ReadBack(folder / "exposures.json");
     const std::filesystem::path out = folder / "report-bench";
     std::filesystem::create_directories(out);
-    const std::vector<audit::ReferenceLevel> levels = audit::EuropeanGuidelineLevels();
+    const std::vector<audit::ReferenceLevel> levels = audit::europeanGuidelineLevels();
     using tolvan::exchange::writeWholeFile;
     const std::pair<const char*, std::function<void()>> parts[] = {
         {"exposures.csv and .json",
          [&] {
-             writeWholeFile(out / "exposures.csv", audit::ExposuresCsv(result.Rows, {}));
-             writeWholeFile(out / "exposures.json", audit::ExposuresJson(result, {}));
+             writeWholeFile(out / "exposures.csv", audit::exposuresCsv(result.rows, {}));
+             writeWholeFile(out / "exposures.json", audit::exposuresJson(result, {}));
          }},
-        {"summary.csv", [&] { writeWholeFile(out / "summary.csv", audit::SummaryCsv(result.Rows, levels)); }},
-        {"the two plots", [&] { audit::WritePlots(result.Rows, levels, out); }},
+        {"summary.csv", [&] { writeWholeFile(out / "summary.csv", audit::summaryCsv(result.rows, levels)); }},
+        {"the two plots", [&] { audit::writePlots(result.rows, levels, out); }},
         {"report.html",
          [&] {
              writeWholeFile(out / "report.html",
-                            audit::ReportHtml(result, levels, audit::DrawReportPictures(result.Rows, levels)));
+                            audit::reportHtml(result, levels, audit::drawReportPictures(result.rows, levels)));
          }},
     };
     double total = 0;
@@ -101,9 +101,9 @@ int main(int argc, char** argv)
             best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         total += best;
-        std::printf("writing %s of %zu exposures: %.3f s (best of %d)\n", name, result.Rows.size(), best, rounds);
+        std::printf("writing %s of %zu exposures: %.3f s (best of %d)\n", name, result.rows.size(), best, rounds);
     }
     std::filesystem::remove_all(out);
-    std::printf("writing the outputs of %zu exposures: %.3f s\n", result.Rows.size(), total);
+    std::printf("writing the outputs of %zu exposures: %.3f s\n", result.rows.size(), total);
     return 0;
 }

@@ -61,8 +61,8 @@ void prepareJobDirectory(const batch::DoseOptions& options, double histories, co
 {
     const auto tables = tolvan::spectrum::LoadDataTables(dataDir);
     const job::Job job =
-        batch::DoseJob(options, batch::StoredColumns(batch::GeometrySpectrumOf(tables, options)), histories);
-    for (const std::string& name : batch::DataFilesOf(job))
+        batch::doseJob(options, batch::storedColumns(batch::geometrySpectrumOf(tables, options)), histories);
+    for (const std::string& name : batch::dataFilesOf(job))
         std::filesystem::copy_file(dataDir / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(dataDir / "Ransu.ini", dir / "Ransu.ini",
                                std::filesystem::copy_options::overwrite_existing);
@@ -103,9 +103,9 @@ try {
     batch::DoseOptions seedOptions;  // the defaults: Mo/Mo 30 kV, 50 mm, 50 %, 65 cm, no gap, no shell
     prepareJobDirectory(seedOptions, options.histories, dataDir, general.path());
     batch::DoseOptions thickOptions;
-    thickOptions.Phantom.ThicknessMm = "110";
-    thickOptions.Geometry.SourceImageDistanceCm = 70.0;
-    thickOptions.Geometry.ShellMm = 5;
+    thickOptions.phantom.thicknessMm = "110";
+    thickOptions.geometry.sourceImageDistanceCm = 70.0;
+    thickOptions.geometry.shellMm = 5;
     prepareJobDirectory(thickOptions, options.histories, dataDir, thick.path());
     const std::string startState = tolvan::format::ReadWholeFile(dataDir / "Ransu.ini");
 

@@ -59,7 +59,7 @@ struct RatioObserver {
         if (r == 0)
             return;
         const int k = engine::layerOf(photon.z);
-        const double ratio = batch::GlandularTissueRatioAt(*observed.ratioTables, photon.energy);
+        const double ratio = batch::glandularTissueRatioAt(*observed.ratioTables, photon.energy);
         observed.deposit[r - 1][k - 1] += amount;
         observed.weighted[r - 1][k - 1] += amount * ratio;
     }
@@ -138,24 +138,24 @@ int main(int argc, char** argv)
                 frontend::WriteHistoryFile(dir, histories);
 
                 const batch::GlandularTissueInputs inputs =
-                    batch::GlandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+                    batch::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
                 observed = WeightedTally{};
                 observed.ratioTables = &inputs;
                 std::ostringstream console;
                 engine::runEngine(dir, console, weightingLoop);
 
                 const ExactRatios exact = ExactFromTally(thicknessMm);
-                const batch::GlandularTissueRatios averaged = batch::SpectrumAveragedRatios(inputs);
+                const batch::GlandularTissueRatios averaged = batch::spectrumAveragedRatios(inputs);
                 const auto percent = [](double value, double reference) { return 100.0 * (value / reference - 1.0); };
                 std::printf("%s\t%d\t%d\t%.5f\t%.5f\t%+.3f\t%.5f\t%.5f\t%+.3f\t%.5f\t%+.3f\n", beam.name, thicknessMm,
-                            10 * glandIndex, exact.average, averaged.AverageDose,
-                            percent(averaged.AverageDose, exact.average), exact.max, averaged.MaxDose,
-                            percent(averaged.MaxDose, exact.max), averaged.AirKermaWeighted,
-                            percent(averaged.AirKermaWeighted, exact.average));
+                            10 * glandIndex, exact.average, averaged.averageDose,
+                            percent(averaged.averageDose, exact.average), exact.max, averaged.maxDose,
+                            percent(averaged.maxDose, exact.max), averaged.airKermaWeighted,
+                            percent(averaged.airKermaWeighted, exact.average));
                 std::fflush(stdout);
                 if (limitPercent > 0.0 &&
-                    (std::fabs(percent(averaged.AverageDose, exact.average)) > limitPercent ||
-                     std::fabs(percent(averaged.MaxDose, exact.max)) > limitPercent))
+                    (std::fabs(percent(averaged.averageDose, exact.average)) > limitPercent ||
+                     std::fabs(percent(averaged.maxDose, exact.max)) > limitPercent))
                     withinLimit = false;
             }
         }

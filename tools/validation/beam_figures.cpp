@@ -236,10 +236,10 @@ batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularDat
         const auto& row = material.crossSection[static_cast<std::size_t>(r)];
         rows.push_back({row.energy, row.coherent, row.incoherent, row.photoelectric});
     }
-    const batch::InteractionCoefficients c = batch::InteractionCoefficientsOnGrid(rows);
+    const batch::InteractionCoefficients c = batch::interactionCoefficientsOnGrid(rows);
     batch::EnergyBinArray deposit{};
     for (int i = 1; i <= 250; ++i)
-        deposit[i] = c.Photoelectric[i] + c.Incoherent[i] * IncoherentEnergyShare(material, 0.2 * i);
+        deposit[i] = c.photoelectric[i] + c.incoherent[i] * IncoherentEnergyShare(material, 0.2 * i);
     return deposit;
 }
 
@@ -254,7 +254,7 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
     const spectrum::SpectrumState state = Compute(tables, c, kv, "0.15");
     const int glandIndex = glandularPercent / 10;
     const double thicknessCm = thicknessMm / 10.0;
-    batch::GlandularTissueInputs in = batch::GlandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+    batch::GlandularTissueInputs in = batch::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
     const batch::EnergyBinArray deposit = FirstInteractionDeposit(
         tolvan::engine::readGlandularData(std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
 
@@ -292,7 +292,7 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
                     const double rayWeight = (to - from) * (lateralTo / kLateralSteps) * path;
                     for (int i = 10; i <= 250; ++i)
                         sum += rayWeight * state.SpectrumTable[column][i] * 0.2 * i * deposit[i] *
-                            std::exp(-in.MuMixture[i] * z * path);
+                            std::exp(-in.muMixture[i] * z * path);
                 }
             }
         }

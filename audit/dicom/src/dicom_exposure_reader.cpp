@@ -19,43 +19,43 @@
 namespace audit {
 namespace {
 
-constexpr const char* XRayRadiationDoseSrClass = "1.2.840.10008.5.1.4.1.1.88.67";
+constexpr const char* xRayRadiationDoseSrClass = "1.2.840.10008.5.1.4.1.1.88.67";
 
 // How much of a file is looked at before the DICOM reader is let at it.
-constexpr std::size_t SniffedBytes = 64 * 1024;
+constexpr std::size_t sniffedBytes = 64 * 1024;
 
-// The first SniffedBytes of the file, or why it cannot be read.
+// The first sniffedBytes of the file, or why it cannot be read.
 struct FileHead {
-    std::string Bytes;
-    std::string Unreadable;  // "" when it could be read
+    std::string bytes;
+    std::string unreadable;  // "" when it could be read
 };
 
-FileHead HeadOf(const std::filesystem::path& file)
+FileHead headOf(const std::filesystem::path& file)
 {
     FileHead head;
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
-        head.Unreadable = std::string("cannot be read (") + std::strerror(errno) + ")";
+        head.unreadable = std::string("cannot be read (") + std::strerror(errno) + ")";
         return head;
     }
     struct stat standing { };
     if (::fstat(fd, &standing) != 0 || !S_ISREG(standing.st_mode)) {
         ::close(fd);
-        head.Unreadable = "cannot be read (not a regular file)";
+        head.unreadable = "cannot be read (not a regular file)";
         return head;
     }
     // No more than the file holds: the read that would find its end is spared.
-    const std::size_t wanted = standing.st_size > 0 && static_cast<std::size_t>(standing.st_size) < SniffedBytes
+    const std::size_t wanted = standing.st_size > 0 && static_cast<std::size_t>(standing.st_size) < sniffedBytes
         ? static_cast<std::size_t>(standing.st_size)
-        : SniffedBytes;
-    head.Bytes.resize(wanted);
+        : sniffedBytes;
+    head.bytes.resize(wanted);
     std::size_t got = 0;
     while (got < wanted) {
-        const ssize_t n = ::read(fd, head.Bytes.data() + got, wanted - got);
+        const ssize_t n = ::read(fd, head.bytes.data() + got, wanted - got);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            head.Unreadable = std::string("cannot be read (") + std::strerror(errno) + ")";
+            head.unreadable = std::string("cannot be read (") + std::strerror(errno) + ")";
             break;
         }
         if (n == 0)
@@ -63,12 +63,12 @@ FileHead HeadOf(const std::filesystem::path& file)
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    head.Bytes.resize(got);
+    head.bytes.resize(got);
     return head;
 }
 
 // The "DICM" prefix after the 128-byte preamble of a DICOM file (Part 10).
-bool HasPart10Prefix(const std::string& head)
+bool hasPart10Prefix(const std::string& head)
 {
     return head.size() >= 132 && head.compare(128, 4, "DICM") == 0;
 }
@@ -76,7 +76,7 @@ bool HasPart10Prefix(const std::string& head)
 // Whether the head could begin a dataset without the prefix, as the reader takes one: it
 // holds the tag of a group-0008 element (little or big endian) at an even offset. A file
 // of zeros or text has none and is skipped at once, instead of being parsed to its end.
-bool MayHoldDataset(const std::string& head)
+bool mayHoldDataset(const std::string& head)
 {
     for (std::size_t i = 0; i + 1 < head.size(); i += 2) {
         const unsigned char a = static_cast<unsigned char>(head[i]), b = static_cast<unsigned char>(head[i + 1]);
@@ -88,7 +88,7 @@ bool MayHoldDataset(const std::string& head)
 
 }  // namespace
 
-void PrepareDicomReading()
+void prepareDicomReading()
 {
     static const bool once = [] {
         // The reader's own warnings about vendors' files would flood standard error; its
@@ -100,19 +100,19 @@ void PrepareDicomReading()
     (void)once;
 }
 
-FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOptions& options)
+FileReading readDicomFile(const std::filesystem::path& file, const ReadingOptions& options)
 {
-    PrepareDicomReading();
+    prepareDicomReading();
     FileReading reading;
-    const FileHead head = HeadOf(file);
-    if (!head.Unreadable.empty()) {
-        reading.Result = FileReading::Outcome::Unreadable;
-        reading.Reason = head.Unreadable;
+    const FileHead head = headOf(file);
+    if (!head.unreadable.empty()) {
+        reading.result = FileReading::Outcome::Unreadable;
+        reading.reason = head.unreadable;
         return reading;
     }
-    if (!HasPart10Prefix(head.Bytes) && !MayHoldDataset(head.Bytes)) {
-        reading.Result = FileReading::Outcome::NotDicom;
-        reading.Reason = "not a DICOM file";
+    if (!hasPart10Prefix(head.bytes) && !mayHoldDataset(head.bytes)) {
+        reading.result = FileReading::Outcome::NotDicom;
+        reading.reason = "not a DICOM file";
         return reading;
     }
     DcmFileFormat format;
@@ -120,26 +120,26 @@ FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOption
     const OFCondition loaded = format.loadFileUntilTag(file.c_str(), EXS_Unknown, EGL_noChange, DCM_MaxReadLength,
                                                        ERM_autoDetect, DCM_PixelData);
     DcmDataset& data = *format.getDataset();
-    const std::string sopClass = TextOf(data, DCM_SOPClassUID);
+    const std::string sopClass = textOf(data, DCM_SOPClassUID);
     // The prefix is only looked at when the content does not settle it.
-    if ((loaded.bad() || sopClass.empty()) && !HasPart10Prefix(head.Bytes)) {
-        reading.Result = FileReading::Outcome::NotDicom;
-        reading.Reason = "not a DICOM file";
+    if ((loaded.bad() || sopClass.empty()) && !hasPart10Prefix(head.bytes)) {
+        reading.result = FileReading::Outcome::NotDicom;
+        reading.reason = "not a DICOM file";
         return reading;
     }
     if (loaded.bad()) {
-        reading.Result = FileReading::Outcome::Unreadable;
-        reading.Reason = loaded.text();
+        reading.result = FileReading::Outcome::Unreadable;
+        reading.reason = loaded.text();
         return reading;
     }
-    const std::string modality = TextOf(data, DCM_Modality);
-    if (sopClass == XRayRadiationDoseSrClass || (modality == "SR" && IsDoseReport(data))) {
-        ReadDoseReport(data, options.PatientIdentification, reading);
-    } else if (IsMammogram(data)) {
-        reading.Exposures.push_back(ReadMammogramHeader(data, options.PatientIdentification));
+    const std::string modality = textOf(data, DCM_Modality);
+    if (sopClass == xRayRadiationDoseSrClass || (modality == "SR" && isDoseReport(data))) {
+        readDoseReport(data, options.patientIdentification, reading);
+    } else if (isMammogram(data)) {
+        reading.exposures.push_back(readMammogramHeader(data, options.patientIdentification));
     } else {
-        reading.Result = FileReading::Outcome::NotMammography;
-        reading.Reason = "neither a mammogram nor a radiation dose report (SOP class " + sopClass + ", modality " +
+        reading.result = FileReading::Outcome::NotMammography;
+        reading.reason = "neither a mammogram nor a radiation dose report (SOP class " + sopClass + ", modality " +
             (modality.empty() ? "none" : modality) + ")";
     }
     return reading;

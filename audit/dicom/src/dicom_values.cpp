@@ -10,13 +10,13 @@
 namespace audit {
 namespace {
 
-std::string Upper(std::string text)
+std::string upper(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
-std::string Trimmed(const std::string& text)
+std::string trimmed(const std::string& text)
 {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string::npos)
@@ -25,14 +25,14 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool Contains(const std::string& upperText, const char* word)
+bool contains(const std::string& upperText, const char* word)
 {
     return upperText.find(word) != std::string::npos;
 }
 
 }  // namespace
 
-std::string TextOf(DcmElement* element)
+std::string textOf(DcmElement* element)
 {
     if (!element)
         return {};
@@ -40,24 +40,24 @@ std::string TextOf(DcmElement* element)
     // drops the padding that the trimming drops too) costs more than the rest of the lookup.
     char* raw = nullptr;
     if (element->getString(raw).good() && raw && std::strchr(raw, '\\') == nullptr)
-        return Trimmed(raw);
+        return trimmed(raw);
     OFString value;
     if (element->getOFStringArray(value).bad())
         return {};
-    return Trimmed(value.c_str());
+    return trimmed(value.c_str());
 }
 
-std::string TextOf(DcmItem& item, const DcmTagKey& tag)
+std::string textOf(DcmItem& item, const DcmTagKey& tag)
 {
     DcmElement* element = nullptr;
     if (item.findAndGetElement(tag, element).bad())
         return {};
-    return TextOf(element);
+    return textOf(element);
 }
 
-std::optional<double> ParseNumber(const std::string& text)
+std::optional<double> parseNumber(const std::string& text)
 {
-    const std::string numberText = Trimmed(text);
+    const std::string numberText = trimmed(text);
     if (numberText.empty())
         return std::nullopt;
     char* end = nullptr;
@@ -69,70 +69,70 @@ std::optional<double> ParseNumber(const std::string& text)
     return value;
 }
 
-std::optional<double> NumberOf(DcmItem& item, const DcmTagKey& tag, unsigned long index)
+std::optional<double> numberOf(DcmItem& item, const DcmTagKey& tag, unsigned long index)
 {
     DcmElement* element = nullptr;
     if (item.findAndGetElement(tag, element).bad())
         return std::nullopt;
-    return NumberOf(element, index);
+    return numberOf(element, index);
 }
 
-std::optional<double> NumberOf(DcmElement* element, unsigned long index)
+std::optional<double> numberOf(DcmElement* element, unsigned long index)
 {
     if (!element)
         return std::nullopt;
     char* raw = nullptr;
     if (index == 0 && element->getString(raw).good() && raw && std::strchr(raw, '\\') == nullptr)
-        return ParseNumber(raw);
+        return parseNumber(raw);
     OFString value;
     if (element->getOFString(value, index).bad())
         return std::nullopt;
-    return ParseNumber(value.c_str());
+    return parseNumber(value.c_str());
 }
 
 HeaderElements::HeaderElements(DcmItem& item)
 {
     for (DcmObject* object = item.nextInContainer(nullptr); object; object = item.nextInContainer(object))
-        Elements.emplace_back(object->getTag(), static_cast<DcmElement*>(object));
-    std::sort(Elements.begin(), Elements.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        elements_.emplace_back(object->getTag(), static_cast<DcmElement*>(object));
+    std::sort(elements_.begin(), elements_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
-DcmElement* HeaderElements::Find(const DcmTagKey& tag) const
+DcmElement* HeaderElements::find(const DcmTagKey& tag) const
 {
-    const auto found = std::lower_bound(Elements.begin(), Elements.end(), tag,
+    const auto found = std::lower_bound(elements_.begin(), elements_.end(), tag,
                                         [](const auto& element, const DcmTagKey& key) { return element.first < key; });
-    return found != Elements.end() && found->first == tag ? found->second : nullptr;
+    return found != elements_.end() && found->first == tag ? found->second : nullptr;
 }
 
-void ReadSharedModules(DcmItem& item, bool patientIdentification, RecordedExposure& exposure)
+void readSharedModules(DcmItem& item, bool patientIdentification, RecordedExposure& exposure)
 {
-    ReadSharedModules(HeaderElements(item), patientIdentification, exposure);
+    readSharedModules(HeaderElements(item), patientIdentification, exposure);
 }
 
-void ReadSharedModules(const HeaderElements& item, bool patientIdentification, RecordedExposure& exposure)
+void readSharedModules(const HeaderElements& item, bool patientIdentification, RecordedExposure& exposure)
 {
-    exposure.SopInstanceUid = TextOf(item, DCM_SOPInstanceUID);
-    exposure.StudyInstanceUid = TextOf(item, DCM_StudyInstanceUID);
-    exposure.Manufacturer = TextOf(item, DCM_Manufacturer);
-    exposure.Model = TextOf(item, DCM_ManufacturerModelName);
-    exposure.SerialNumber = TextOf(item, DCM_DeviceSerialNumber);
-    exposure.StationName = TextOf(item, DCM_StationName);
-    exposure.Date = TextOf(item, DCM_AcquisitionDate);
-    exposure.Time = TextOf(item, DCM_AcquisitionTime);
-    if (exposure.Date.empty())
-        exposure.Date = TextOf(item, DCM_ContentDate);
-    if (exposure.Time.empty())
-        exposure.Time = TextOf(item, DCM_ContentTime);
-    if (exposure.Date.empty())
-        exposure.Date = TextOf(item, DCM_StudyDate);
+    exposure.sopInstanceUid = textOf(item, DCM_SOPInstanceUID);
+    exposure.studyInstanceUid = textOf(item, DCM_StudyInstanceUID);
+    exposure.manufacturer = textOf(item, DCM_Manufacturer);
+    exposure.model = textOf(item, DCM_ManufacturerModelName);
+    exposure.serialNumber = textOf(item, DCM_DeviceSerialNumber);
+    exposure.stationName = textOf(item, DCM_StationName);
+    exposure.date = textOf(item, DCM_AcquisitionDate);
+    exposure.time = textOf(item, DCM_AcquisitionTime);
+    if (exposure.date.empty())
+        exposure.date = textOf(item, DCM_ContentDate);
+    if (exposure.time.empty())
+        exposure.time = textOf(item, DCM_ContentTime);
+    if (exposure.date.empty())
+        exposure.date = textOf(item, DCM_StudyDate);
     if (patientIdentification) {
-        exposure.PatientName = TextOf(item, DCM_PatientName);
-        exposure.PatientId = TextOf(item, DCM_PatientID);
-        exposure.PatientBirthDate = TextOf(item, DCM_PatientBirthDate);
+        exposure.patientName = textOf(item, DCM_PatientName);
+        exposure.patientId = textOf(item, DCM_PatientID);
+        exposure.patientBirthDate = textOf(item, DCM_PatientBirthDate);
     }
 }
 
-std::string MaterialName(const std::string& codeValue, const std::string& meaningOrTerm)
+std::string materialName(const std::string& codeValue, const std::string& meaningOrTerm)
 {
     static const std::pair<const char*, const char*> srtCodes[] = {
         {"C-150F9", "MOLYBDENUM"}, {"C-167F9", "RHODIUM"}, {"C-164F9", "TUNGSTEN"}, {"C-137F9", "SILVER"},
@@ -141,13 +141,13 @@ std::string MaterialName(const std::string& codeValue, const std::string& meanin
         if (codeValue == code)
             return name;
     }
-    const std::string text = Upper(Trimmed(meaningOrTerm));
+    const std::string text = upper(trimmed(meaningOrTerm));
     static const std::pair<const char*, const char*> words[] = {
         {"MOLYBD", "MOLYBDENUM"}, {"RHODIUM", "RHODIUM"}, {"TUNGSTEN", "TUNGSTEN"},
         {"WOLFRAM", "TUNGSTEN"},  {"SILVER", "SILVER"},   {"ALUMIN", "ALUMINUM"},
         {"COPPER", "COPPER"},     {"NIOBIUM", "NIOBIUM"}, {"BERYLL", "BERYLLIUM"}};
     for (const auto& [word, name] : words) {
-        if (Contains(text, word))
+        if (contains(text, word))
             return name;
     }
     static const std::pair<const char*, const char*> symbols[] = {
@@ -163,7 +163,7 @@ std::string MaterialName(const std::string& codeValue, const std::string& meanin
     return text;
 }
 
-std::string LateralityName(const std::string& codeValue, const std::string& meaningOrTerm)
+std::string lateralityName(const std::string& codeValue, const std::string& meaningOrTerm)
 {
     // The side (G-A100 / SCT 24028007 ...) or the breast itself (T-04020 "Right breast" /
     // SCT 73056007 ...), which accumulated doses use: by code value first, then by meaning.
@@ -174,10 +174,10 @@ std::string LateralityName(const std::string& codeValue, const std::string& mean
         if (codeValue == code)
             return side;
     }
-    const std::string text = Upper(Trimmed(meaningOrTerm));
+    const std::string text = upper(trimmed(meaningOrTerm));
     if (text == "R" || text == "L" || text == "B")
         return text;
-    if (Contains(text, "BILATERAL") || Contains(text, "BOTH") || Contains(text, "RIGHT AND LEFT"))
+    if (contains(text, "BILATERAL") || contains(text, "BOTH") || contains(text, "RIGHT AND LEFT"))
         return "B";
     if (text == "RIGHT" || text == "RIGHT BREAST")
         return "R";
@@ -186,7 +186,7 @@ std::string LateralityName(const std::string& codeValue, const std::string& mean
     return text;
 }
 
-std::string ViewName(const std::string& codeValue, const std::string& meaningOrTerm)
+std::string viewName(const std::string& codeValue, const std::string& meaningOrTerm)
 {
     static const std::pair<const char*, const char*> codes[] = {
         {"R-10242", "CC"},   {"399162004", "CC"},  {"R-10226", "MLO"},  {"399368009", "MLO"}, {"R-10224", "ML"},
@@ -196,7 +196,7 @@ std::string ViewName(const std::string& codeValue, const std::string& meaningOrT
         if (codeValue == code)
             return name;
     }
-    const std::string text = Upper(Trimmed(meaningOrTerm));
+    const std::string text = upper(trimmed(meaningOrTerm));
     if (text == "CRANIO-CAUDAL" || text == "CRANIOCAUDAL")
         return "CC";
     if (text == "MEDIO-LATERAL OBLIQUE" || text == "MEDIOLATERAL OBLIQUE")
@@ -208,10 +208,10 @@ std::string ViewName(const std::string& codeValue, const std::string& meaningOrT
     return text;
 }
 
-std::string NotBreastWords(const std::string& text)
+std::string notBreastWords(const std::string& text)
 {
     std::vector<std::string> words(1);
-    for (const unsigned char c : Upper(text)) {
+    for (const unsigned char c : upper(text)) {
         if (std::isalnum(c))
             words.back().push_back(static_cast<char>(c));
         else if (!words.back().empty())
@@ -225,7 +225,7 @@ std::string NotBreastWords(const std::string& text)
         }
         return false;
     };
-    const std::string recorded = Trimmed(text);
+    const std::string recorded = trimmed(text);
     if (has("FLATFIELD") || follows("FLAT", "FIELD"))
         return "flat field: " + recorded;
     if (has("PHANTOM") || has("PMMA"))

@@ -14,51 +14,51 @@ using NumberField = std::pair<const char*, std::optional<double> RecordedExposur
 using SweepField = std::pair<const char*, std::optional<double> RecordedSweep::*>;
 using PulseField = std::pair<const char*, std::optional<double> RecordedPulse::*>;
 
-const TextField TextFields[] = {{"sop", &RecordedExposure::SopInstanceUid},
-                                {"study", &RecordedExposure::StudyInstanceUid},
-                                {"event", &RecordedExposure::EventUid},
-                                {"manufacturer", &RecordedExposure::Manufacturer},
-                                {"model", &RecordedExposure::Model},
-                                {"serial", &RecordedExposure::SerialNumber},
-                                {"station", &RecordedExposure::StationName},
-                                {"date", &RecordedExposure::Date},
-                                {"time", &RecordedExposure::Time},
-                                {"laterality", &RecordedExposure::Laterality},
-                                {"view", &RecordedExposure::View},
-                                {"intent", &RecordedExposure::ImageIntent},
-                                {"target", &RecordedExposure::Target},
-                                {"reference_point", &RecordedExposure::ReferencePointText},
-                                {"comment", &RecordedExposure::DoseComment},
-                                {"not_breast", &RecordedExposure::NotBreastReason},
-                                {"protocol", &RecordedExposure::Protocol},
-                                {"patient_name", &RecordedExposure::PatientName},
-                                {"patient_id", &RecordedExposure::PatientId},
-                                {"birth_date", &RecordedExposure::PatientBirthDate}};
+const TextField textFields[] = {{"sop", &RecordedExposure::sopInstanceUid},
+                                {"study", &RecordedExposure::studyInstanceUid},
+                                {"event", &RecordedExposure::eventUid},
+                                {"manufacturer", &RecordedExposure::manufacturer},
+                                {"model", &RecordedExposure::model},
+                                {"serial", &RecordedExposure::serialNumber},
+                                {"station", &RecordedExposure::stationName},
+                                {"date", &RecordedExposure::date},
+                                {"time", &RecordedExposure::time},
+                                {"laterality", &RecordedExposure::laterality},
+                                {"view", &RecordedExposure::view},
+                                {"intent", &RecordedExposure::imageIntent},
+                                {"target", &RecordedExposure::target},
+                                {"reference_point", &RecordedExposure::referencePointText},
+                                {"comment", &RecordedExposure::doseComment},
+                                {"not_breast", &RecordedExposure::notBreastReason},
+                                {"protocol", &RecordedExposure::protocol},
+                                {"patient_name", &RecordedExposure::patientName},
+                                {"patient_id", &RecordedExposure::patientId},
+                                {"birth_date", &RecordedExposure::patientBirthDate}};
 
-const NumberField NumberFields[] = {{"kv", &RecordedExposure::Kv},
-                                    {"hvl", &RecordedExposure::HvlMm},
-                                    {"thickness", &RecordedExposure::ThicknessMm},
-                                    {"force", &RecordedExposure::ForceN},
-                                    {"sid", &RecordedExposure::SidMm},
-                                    {"source_to_support", &RecordedExposure::SourceToSupportMm},
-                                    {"source_to_reference", &RecordedExposure::SourceToReferenceMm},
-                                    {"primary_angle", &RecordedExposure::PrimaryAngleDeg},
-                                    {"detector_angle", &RecordedExposure::DetectorAngleDeg},
-                                    {"kerma", &RecordedExposure::KermaMGy},
-                                    {"unit_agd", &RecordedExposure::UnitAgdMGy},
-                                    {"fibroglandular", &RecordedExposure::PercentFibroglandular}};
+const NumberField numberFields[] = {{"kv", &RecordedExposure::kv},
+                                    {"hvl", &RecordedExposure::hvlMm},
+                                    {"thickness", &RecordedExposure::thicknessMm},
+                                    {"force", &RecordedExposure::forceN},
+                                    {"sid", &RecordedExposure::sidMm},
+                                    {"source_to_support", &RecordedExposure::sourceToSupportMm},
+                                    {"source_to_reference", &RecordedExposure::sourceToReferenceMm},
+                                    {"primary_angle", &RecordedExposure::primaryAngleDeg},
+                                    {"detector_angle", &RecordedExposure::detectorAngleDeg},
+                                    {"kerma", &RecordedExposure::kermaMGy},
+                                    {"unit_agd", &RecordedExposure::unitAgdMGy},
+                                    {"fibroglandular", &RecordedExposure::percentFibroglandular}};
 
-const SweepField SweepFields[] = {{"sweep_start", &RecordedSweep::StartAngleDeg},
-                                  {"sweep_end", &RecordedSweep::EndAngleDeg},
-                                  {"sweep_arc", &RecordedSweep::ArcDeg},
-                                  {"sweep_increment", &RecordedSweep::IncrementDeg}};
+const SweepField sweepFields[] = {{"sweep_start", &RecordedSweep::startAngleDeg},
+                                  {"sweep_end", &RecordedSweep::endAngleDeg},
+                                  {"sweep_arc", &RecordedSweep::arcDeg},
+                                  {"sweep_increment", &RecordedSweep::incrementDeg}};
 
 // A pulse is a "pulse" line, then its values.
-const PulseField PulseFields[] = {{"pulse_kv", &RecordedPulse::Kv},
-                                  {"pulse_ma", &RecordedPulse::TubeCurrentMa},
-                                  {"pulse_ms", &RecordedPulse::WidthMs}};
+const PulseField pulseFields[] = {{"pulse_kv", &RecordedPulse::kv},
+                                  {"pulse_ma", &RecordedPulse::tubeCurrentMa},
+                                  {"pulse_ms", &RecordedPulse::widthMs}};
 
-void AppendEscaped(std::string& out, std::string_view text)
+void appendEscaped(std::string& out, std::string_view text)
 {
     for (const char c : text) {
         if (c == '\\')
@@ -74,7 +74,7 @@ void AppendEscaped(std::string& out, std::string_view text)
     }
 }
 
-std::string Unescaped(std::string_view text)
+std::string unescaped(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
@@ -89,23 +89,23 @@ std::string Unescaped(std::string_view text)
     return out;
 }
 
-void Line(std::string& out, std::string_view name, std::string_view value)
+void line(std::string& out, std::string_view name, std::string_view value)
 {
     out += name;
     out += '\t';
-    AppendEscaped(out, value);
+    appendEscaped(out, value);
     out += '\n';
 }
 
 // The shortest text that reads back as the same number.
-void NumberLine(std::string& out, std::string_view name, double value)
+void numberLine(std::string& out, std::string_view name, double value)
 {
     char text[64];
     const auto written = std::to_chars(text, text + sizeof text, value);
-    Line(out, name, std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+    line(out, name, std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
 }
 
-double Number(const std::string& text)
+double number(const std::string& text)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
@@ -115,9 +115,9 @@ double Number(const std::string& text)
 }
 
 // A count as the reader gives it: a whole number from 0 to a million.
-int Count(const std::string& text)
+int count(const std::string& text)
 {
-    const double value = Number(text);
+    const double value = number(text);
     if (!(value >= 0 && value <= 1e6) || value != static_cast<int>(value))
         throw std::runtime_error("reading worker: malformed count " + text);
     return static_cast<int>(value);
@@ -125,62 +125,62 @@ int Count(const std::string& text)
 
 }  // namespace
 
-std::string EncodeReading(const FileReading& reading)
+std::string encodeReading(const FileReading& reading)
 {
     std::string out;
     out.reserve(4096);
-    Line(out, "outcome", std::to_string(static_cast<int>(reading.Result)));
-    Line(out, "reason", reading.Reason);
-    for (const RecordedExposure& e : reading.Exposures) {
-        Line(out, "exposure", e.Source == RecordSource::Report ? "report" : "image");
-        for (const auto& [name, field] : TextFields) {
+    line(out, "outcome", std::to_string(static_cast<int>(reading.result)));
+    line(out, "reason", reading.reason);
+    for (const RecordedExposure& e : reading.exposures) {
+        line(out, "exposure", e.source == RecordSource::Report ? "report" : "image");
+        for (const auto& [name, field] : textFields) {
             if (!(e.*field).empty())
-                Line(out, name, e.*field);
+                line(out, name, e.*field);
         }
-        for (const auto& [name, field] : NumberFields) {
+        for (const auto& [name, field] : numberFields) {
             if (e.*field)
-                NumberLine(out, name, *(e.*field));
+                numberLine(out, name, *(e.*field));
         }
-        if (e.Tomosynthesis)
-            Line(out, "tomosynthesis", "1");
-        if (e.Rotational)
-            Line(out, "rotational", "1");
-        if (e.Synthesized2D)
-            Line(out, "synthesized_2d", "1");
-        for (const auto& [name, field] : SweepFields) {
-            if (e.Sweep.*field)
-                NumberLine(out, name, *(e.Sweep.*field));
+        if (e.tomosynthesis)
+            line(out, "tomosynthesis", "1");
+        if (e.rotational)
+            line(out, "rotational", "1");
+        if (e.synthesized2D)
+            line(out, "synthesized_2d", "1");
+        for (const auto& [name, field] : sweepFields) {
+            if (e.sweep.*field)
+                numberLine(out, name, *(e.sweep.*field));
         }
-        if (e.Sweep.Pulses)
-            Line(out, "sweep_pulses", std::to_string(*e.Sweep.Pulses));
-        if (e.Sweep.AcquisitionItems > 0)
-            Line(out, "sweep_items", std::to_string(e.Sweep.AcquisitionItems));
-        for (const RecordedPulse& p : e.Pulses) {
-            Line(out, "pulse", "");
-            for (const auto& [name, field] : PulseFields) {
+        if (e.sweep.pulses)
+            line(out, "sweep_pulses", std::to_string(*e.sweep.pulses));
+        if (e.sweep.acquisitionItems > 0)
+            line(out, "sweep_items", std::to_string(e.sweep.acquisitionItems));
+        for (const RecordedPulse& p : e.pulses) {
+            line(out, "pulse", "");
+            for (const auto& [name, field] : pulseFields) {
                 if (p.*field)
-                    NumberLine(out, name, *(p.*field));
+                    numberLine(out, name, *(p.*field));
             }
         }
-        Line(out, "kerma_at", std::to_string(static_cast<int>(e.KermaAt)));
-        for (const RecordedFilter& f : e.Filters) {
-            Line(out, "filter", f.Material);
-            if (f.ThicknessMinMm)
-                NumberLine(out, "filter_min", *f.ThicknessMinMm);
-            if (f.ThicknessMaxMm)
-                NumberLine(out, "filter_max", *f.ThicknessMaxMm);
+        line(out, "kerma_at", std::to_string(static_cast<int>(e.kermaAt)));
+        for (const RecordedFilter& f : e.filters) {
+            line(out, "filter", f.material);
+            if (f.thicknessMinMm)
+                numberLine(out, "filter_min", *f.thicknessMinMm);
+            if (f.thicknessMaxMm)
+                numberLine(out, "filter_max", *f.thicknessMaxMm);
         }
     }
-    for (const AccumulatedDose& a : reading.Accumulated) {
-        Line(out, "accumulated", a.StudyInstanceUid);
-        Line(out, "accumulated_laterality", a.Laterality);
-        NumberLine(out, "accumulated_agd", a.AgdMGy);
+    for (const AccumulatedDose& a : reading.accumulated) {
+        line(out, "accumulated", a.studyInstanceUid);
+        line(out, "accumulated_laterality", a.laterality);
+        numberLine(out, "accumulated_agd", a.agdMGy);
     }
-    Line(out, "end", "");
+    line(out, "end", "");
     return out;
 }
 
-FileReading DecodeReading(const std::string& text)
+FileReading decodeReading(const std::string& text)
 {
     FileReading reading;
     bool ended = false;
@@ -194,66 +194,66 @@ FileReading DecodeReading(const std::string& text)
         if (tab == std::string_view::npos)
             throw std::runtime_error("reading worker: malformed line");
         const std::string_view name = line.substr(0, tab);
-        const std::string value = Unescaped(line.substr(tab + 1));
+        const std::string value = unescaped(line.substr(tab + 1));
         if (name == "end") {
             ended = true;
             break;
         }
         if (name == "outcome") {
-            const int outcome = static_cast<int>(Number(value));
+            const int outcome = static_cast<int>(number(value));
             if (outcome < 0 || outcome > 3)
                 throw std::runtime_error("reading worker: unknown outcome");
-            reading.Result = static_cast<FileReading::Outcome>(outcome);
+            reading.result = static_cast<FileReading::Outcome>(outcome);
         } else if (name == "reason") {
-            reading.Reason = value;
+            reading.reason = value;
         } else if (name == "exposure") {
-            reading.Exposures.emplace_back();
-            e = &reading.Exposures.back();
-            e->Source = value == "report" ? RecordSource::Report : RecordSource::Image;
+            reading.exposures.emplace_back();
+            e = &reading.exposures.back();
+            e->source = value == "report" ? RecordSource::Report : RecordSource::Image;
         } else if (name == "accumulated") {
-            reading.Accumulated.push_back({value, "", 0.0});
-        } else if (name == "accumulated_laterality" && !reading.Accumulated.empty()) {
-            reading.Accumulated.back().Laterality = value;
-        } else if (name == "accumulated_agd" && !reading.Accumulated.empty()) {
-            reading.Accumulated.back().AgdMGy = Number(value);
+            reading.accumulated.push_back({value, "", 0.0});
+        } else if (name == "accumulated_laterality" && !reading.accumulated.empty()) {
+            reading.accumulated.back().laterality = value;
+        } else if (name == "accumulated_agd" && !reading.accumulated.empty()) {
+            reading.accumulated.back().agdMGy = number(value);
         } else if (e) {
             bool known = false;
-            for (const auto& [field, member] : TextFields) {
+            for (const auto& [field, member] : textFields) {
                 if (name == field)
                     e->*member = value, known = true;
             }
-            for (const auto& [field, member] : NumberFields) {
+            for (const auto& [field, member] : numberFields) {
                 if (name == field)
-                    e->*member = Number(value), known = true;
+                    e->*member = number(value), known = true;
             }
             if (name == "tomosynthesis")
-                e->Tomosynthesis = true, known = true;
+                e->tomosynthesis = true, known = true;
             if (name == "rotational")
-                e->Rotational = true, known = true;
+                e->rotational = true, known = true;
             if (name == "synthesized_2d")
-                e->Synthesized2D = true, known = true;
-            for (const auto& [field, member] : SweepFields) {
+                e->synthesized2D = true, known = true;
+            for (const auto& [field, member] : sweepFields) {
                 if (name == field)
-                    e->Sweep.*member = Number(value), known = true;
+                    e->sweep.*member = number(value), known = true;
             }
             if (name == "sweep_pulses")
-                e->Sweep.Pulses = Count(value), known = true;
+                e->sweep.pulses = count(value), known = true;
             if (name == "sweep_items")
-                e->Sweep.AcquisitionItems = Count(value), known = true;
+                e->sweep.acquisitionItems = count(value), known = true;
             if (name == "pulse")
-                e->Pulses.emplace_back(), known = true;
-            for (const auto& [field, member] : PulseFields) {
-                if (name == field && !e->Pulses.empty())
-                    e->Pulses.back().*member = Number(value), known = true;
+                e->pulses.emplace_back(), known = true;
+            for (const auto& [field, member] : pulseFields) {
+                if (name == field && !e->pulses.empty())
+                    e->pulses.back().*member = number(value), known = true;
             }
             if (name == "kerma_at")
-                e->KermaAt = static_cast<KermaReference>(Number(value)), known = true;
+                e->kermaAt = static_cast<KermaReference>(number(value)), known = true;
             if (name == "filter")
-                e->Filters.push_back({value, {}, {}}), known = true;
-            if (name == "filter_min" && !e->Filters.empty())
-                e->Filters.back().ThicknessMinMm = Number(value), known = true;
-            if (name == "filter_max" && !e->Filters.empty())
-                e->Filters.back().ThicknessMaxMm = Number(value), known = true;
+                e->filters.push_back({value, {}, {}}), known = true;
+            if (name == "filter_min" && !e->filters.empty())
+                e->filters.back().thicknessMinMm = number(value), known = true;
+            if (name == "filter_max" && !e->filters.empty())
+                e->filters.back().thicknessMaxMm = number(value), known = true;
             if (!known)
                 throw std::runtime_error("reading worker: unknown field " + std::string(name));
         } else {

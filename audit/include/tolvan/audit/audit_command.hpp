@@ -16,51 +16,51 @@
 namespace audit {
 
 struct AuditOptions {
-    bool Help = false;  // --help: print AuditUsage() and do nothing else
-    std::vector<std::filesystem::path> Inputs;
-    std::optional<std::filesystem::path> OutputFolder;  // none: audit-YYYYMMDD-HHMMSS
-    bool Force = false;
-    std::optional<std::filesystem::path> CacheFolder;  // none: DefaultCacheFolder()
-    TableOptions Tables;
-    AuditSettings Settings;
-    EngineRunOptions Engine;
-    batch::Installation Setup;
-    std::optional<std::filesystem::path> ReferenceLevelsFile;  // a user's own levels
-    std::vector<ReferenceLevel> Levels;                        // the European guidelines' and the user's
-    std::optional<std::filesystem::path> PseudonymKeyFile;     // none: DefaultPseudonymKeyFile()
+    bool help = false;  // --help: print auditUsage() and do nothing else
+    std::vector<std::filesystem::path> inputs;
+    std::optional<std::filesystem::path> outputFolder;  // none: audit-YYYYMMDD-HHMMSS
+    bool force = false;
+    std::optional<std::filesystem::path> cacheFolder;  // none: defaultCacheFolder()
+    TableOptions tables;
+    AuditSettings settings;
+    EngineRunOptions engine;
+    batch::Installation setup;
+    std::optional<std::filesystem::path> referenceLevelsFile;  // a user's own levels
+    std::vector<ReferenceLevel> levels;                        // the European guidelines' and the user's
+    std::optional<std::filesystem::path> pseudonymKeyFile;     // none: defaultPseudonymKeyFile()
 };
 
 // Throws batch::UsageError for a malformed or refused command line.
-AuditOptions ParseAuditOptions(const std::vector<std::string>& arguments,
+AuditOptions parseAuditOptions(const std::vector<std::string>& arguments,
                                const std::filesystem::path& executableFolder);
-std::string AuditUsage();
+std::string auditUsage();
 
 // Whether an option of the audit names a file or a folder, and whether it takes a value at
 // all (the options' table, which the audit's plan records by).
-bool AuditOptionTakesPath(const std::string& option);
-bool AuditOptionTakesValue(const std::string& option);
+bool auditOptionTakesPath(const std::string& option);
+bool auditOptionTakesValue(const std::string& option);
 
 // The exit status of an audit whose files are written but some of whose distinct exposures
 // could not be computed (their rows say "calculation failed: ..."), as for an engine
 // that failed in tolvan-batch dose.
-inline constexpr int CalculationsFailed = 3;
+inline constexpr int calculationsFailed = 3;
 
-// Runs the audit and writes its files; returns the exit status (0, or CalculationsFailed).
+// Runs the audit and writes its files; returns the exit status (0, or calculationsFailed).
 // Throws batch::UsageError
 // for an output folder that exists (without --force) and std::runtime_error for files
 // that cannot be written.
-int RunAudit(const AuditOptions& options);
+int runAudit(const AuditOptions& options);
 
 // The options as the audit runs with them: the pseudonym key loaded (or made), the units'
 // sweeps read. Throws std::runtime_error for a key or a data file that cannot be used.
-AuditOptions PreparedForRunning(const AuditOptions& options);
+AuditOptions preparedForRunning(const AuditOptions& options);
 // The options' calculator: the engine through the dose library.
-std::unique_ptr<DoseFactorCalculator> CalculatorOf(const AuditOptions& options);
+std::unique_ptr<DoseFactorCalculator> calculatorOf(const AuditOptions& options);
 // The options' dose-factor cache (--cache, else the user's).
-DoseFactorCache CacheOf(const AuditOptions& options);
+DoseFactorCache cacheOf(const AuditOptions& options);
 
 // The files of an audit in `folder` (which exists), report.html among them.
-void WriteAuditFiles(const AuditResult& result, const TableOptions& options, const std::vector<ReferenceLevel>& levels,
+void writeAuditFiles(const AuditResult& result, const TableOptions& options, const std::vector<ReferenceLevel>& levels,
                      const std::filesystem::path& folder);
 
 }  // namespace audit

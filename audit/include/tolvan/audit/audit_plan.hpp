@@ -19,25 +19,25 @@ namespace audit {
 // Plans the audit of `auditArguments` (the arguments after `audit`) into `planFolder` and
 // returns what to tell the user. Throws batch::UsageError for a refused command line and
 // batch::PlanError for a plan that cannot be written.
-std::string PlanAudit(const std::filesystem::path& planFolder, const std::vector<std::string>& auditArguments,
+std::string planAudit(const std::filesystem::path& planFolder, const std::vector<std::string>& auditArguments,
                       const std::filesystem::path& executableFolder);
 
-// True for a plan that PlanAudit wrote.
-bool IsAuditPlan(const batch::Plan& plan);
+// True for a plan that planAudit wrote.
+bool isAuditPlan(const batch::Plan& plan);
 
 // Computes the plan's exposure `shard` into the cache and writes its result file.
 // `installationArguments` (--data-dir, --engine, --tolvan-engine) apply after the plan's.
 // Throws batch::UsageError, batch::PlanError, or std::runtime_error when it cannot be computed.
-void RunAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
+void runAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder);
 
 // Checks that every shard has its result, then runs the planned audit; returns its exit status.
-int MergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder);
 
 // An exposure key as JSON and back; the text identity is checked on the way back, so that a
 // key written by another version of the program is refused rather than read as another one.
-std::string ExposureKeysJson(const std::vector<ExposureKey>& keys);
-std::vector<ExposureKey> ExposureKeysFromJson(const std::string& text, const std::string& origin);
+std::string exposureKeysJson(const std::vector<ExposureKey>& keys);
+std::vector<ExposureKey> exposureKeysFromJson(const std::string& text, const std::string& origin);
 
 }  // namespace audit

@@ -14,14 +14,14 @@ namespace audit {
 
 // Writes agd-vs-thickness.png and ratio-vs-thickness.png into `folder`, each whole through
 // the atomic writer. Throws std::runtime_error when a picture cannot be written.
-void WritePlots(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels,
+void writePlots(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels,
                 const std::filesystem::path& folder);
 
 // The report's pictures as PNG bytes: the system's AGD by device with the 2D levels drawn,
 // and the ratio system / unit by device; circles for 2D exposures, triangles for tomosynthesis.
 struct ReportPictures {
-    std::string AgdByDevice, RatioByDevice;
+    std::string agdByDevice, ratioByDevice;
 };
-ReportPictures DrawReportPictures(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels);
+ReportPictures drawReportPictures(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels);
 
 }  // namespace audit

@@ -11,67 +11,67 @@
 namespace audit {
 
 struct AuditRow {
-    std::string FileHash;      // short hash of the file's path and SOP instance UID
-    std::string RelativePath;  // only written with --show-paths
-    std::string ExamHash;      // short hash of the study instance UID
-    std::string EventUid;
-    std::string MatchedBy;
-    std::string Date, Time;
-    std::string Device;  // manufacturer, model and serial number
-    std::string Laterality, View;
-    std::string EventType;  // "stationary", "rotational", "tomosynthesis"
-    std::optional<double> Kv;
-    std::string Target;
-    std::string Filters;  // "RHODIUM 0.05 mm", "; " between filters
-    bool FilterAssumed = false;
-    std::optional<double> ThicknessRecordedMm;
-    std::optional<int> ThicknessUsedMm;
-    std::optional<double> ForceN;
-    std::optional<double> SidMm;
-    std::optional<double> GapMm;
-    std::string GapOrigin;  // "recorded" (SID - DistanceSourceToPatient) or "assumed"
-    std::optional<double> KermaRecordedMGy, KermaUsedMGy;
-    std::string KermaSource;
-    std::optional<double> HvlRecordedMm, HvlComputedMm;
-    std::optional<int> GlandularPercent;
-    std::string GlandularOrigin;
-    std::optional<double> PercentFibroglandular;  // listed, not used
-    std::optional<double> UnitAgdMGy;
-    std::string UnitAgdSource;
-    std::optional<double> DosePerKerma, DosePerKermaStderr;  // the computed factor
-    std::optional<double> SystemAgdMGy, SystemAgdStderrMGy;
+    std::string fileHash;      // short hash of the file's path and SOP instance UID
+    std::string relativePath;  // only written with --show-paths
+    std::string examHash;      // short hash of the study instance UID
+    std::string eventUid;
+    std::string matchedBy;
+    std::string date, time;
+    std::string device;  // manufacturer, model and serial number
+    std::string laterality, view;
+    std::string eventType;  // "stationary", "rotational", "tomosynthesis"
+    std::optional<double> kv;
+    std::string target;
+    std::string filters;  // "RHODIUM 0.05 mm", "; " between filters
+    bool filterAssumed = false;
+    std::optional<double> thicknessRecordedMm;
+    std::optional<int> thicknessUsedMm;
+    std::optional<double> forceN;
+    std::optional<double> sidMm;
+    std::optional<double> gapMm;
+    std::string gapOrigin;  // "recorded" (SID - DistanceSourceToPatient) or "assumed"
+    std::optional<double> kermaRecordedMGy, kermaUsedMGy;
+    std::string kermaSource;
+    std::optional<double> hvlRecordedMm, hvlComputedMm;
+    std::optional<int> glandularPercent;
+    std::string glandularOrigin;
+    std::optional<double> percentFibroglandular;  // listed, not used
+    std::optional<double> unitAgdMGy;
+    std::string unitAgdSource;
+    std::optional<double> dosePerKerma, dosePerKermaStderr;  // the computed factor
+    std::optional<double> systemAgdMGy, systemAgdStderrMGy;
     // The tomosynthesis sweep or the angled tube of a stereo view, as computed.
-    std::optional<int> Projections;
-    std::optional<double> SweepDeg;  // the whole angular range, first to last projection
-    std::optional<double> TubeAngleDeg;
-    std::string SweepOrigin;
-    std::optional<double> Ratio;    // system / unit
-    bool ContrastEnhanced = false;  // one exposure of a contrast-enhanced pair
-    RowStatus Outcome = RowStatus::ToCompute;
-    std::string Status;              // "computed" or why not, for the user
-    std::string Note;                // what the audit assumed or changed, and the calculator's note
-    std::optional<ExposureKey> Key;  // set when the exposure is to be computed
+    std::optional<int> projections;
+    std::optional<double> sweepDeg;  // the whole angular range, first to last projection
+    std::optional<double> tubeAngleDeg;
+    std::string sweepOrigin;
+    std::optional<double> ratio;    // system / unit
+    bool contrastEnhanced = false;  // one exposure of a contrast-enhanced pair
+    RowStatus outcome = RowStatus::ToCompute;
+    std::string status;              // "computed" or why not, for the user
+    std::string note;                // what the audit assumed or changed, and the calculator's note
+    std::optional<ExposureKey> key;  // set when the exposure is to be computed
     // The beam as modelled, where Key's is matched to the unit's HVL: its figures beside.
-    std::optional<ExposureKey> ModelledKey;
-    std::optional<double> HvlModelledMm, SystemAgdModelledMGy, RatioModelled;
+    std::optional<ExposureKey> modelledKey;
+    std::optional<double> hvlModelledMm, systemAgdModelledMGy, ratioModelled;
 
-    void SetStatus(RowStatus kind, std::string text)
+    void setStatus(RowStatus kind, std::string text)
     {
-        Outcome = kind;
-        Status = std::move(text);
+        outcome = kind;
+        status = std::move(text);
     }
-    void AddNote(const std::string& text)
+    void addNote(const std::string& text)
     {
         if (!text.empty())
-            Note += (Note.empty() ? "" : "; ") + text;
+            note += (note.empty() ? "" : "; ") + text;
     }
-    std::string PatientName, PatientId, PatientBirthDate;
+    std::string patientName, patientId, patientBirthDate;
 };
 
 // A tomosynthesis sweep (recorded as such or as a rotational acquisition), not a 2D exposure.
-inline bool IsTomosynthesis(const AuditRow& row)
+inline bool isTomosynthesis(const AuditRow& row)
 {
-    return row.EventType == "tomosynthesis" || row.EventType == "rotational";
+    return row.eventType == "tomosynthesis" || row.eventType == "rotational";
 }
 
 }  // namespace audit

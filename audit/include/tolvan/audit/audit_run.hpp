@@ -17,35 +17,35 @@
 namespace audit {
 
 struct AccumulatedRow {
-    std::string ExamHash;
-    std::string Laterality;
-    std::size_t Events = 0, EventsComputed = 0;
-    double UnitAgdMGy = 0.0;    // sum over the events with a unit's dose
-    double SystemAgdMGy = 0.0;  // sum over the computed events
-    std::optional<double> ReportAccumulatedMGy;
-    bool ContrastEnhanced = false;  // the sums hold a contrast-enhanced pair's two exposures
+    std::string examHash;
+    std::string laterality;
+    std::size_t events = 0, eventsComputed = 0;
+    double unitAgdMGy = 0.0;    // sum over the events with a unit's dose
+    double systemAgdMGy = 0.0;  // sum over the computed events
+    std::optional<double> reportAccumulatedMGy;
+    bool contrastEnhanced = false;  // the sums hold a contrast-enhanced pair's two exposures
 };
 
 struct AuditResult {
-    std::vector<AuditRow> Rows;
-    std::vector<AccumulatedRow> Accumulated;
-    std::vector<std::string> Skipped;  // one line per file that is not DICOM or no mammography object
-    std::size_t Files = 0;
+    std::vector<AuditRow> rows;
+    std::vector<AccumulatedRow> accumulated;
+    std::vector<std::string> skipped;  // one line per file that is not DICOM or no mammography object
+    std::size_t files = 0;
     // Of the distinct exposures to compute: calculated now, taken from the cache, and
     // calculated without a factor (their rows say "calculation failed: ...").
-    std::size_t DistinctExposures = 0, Computed = 0, FromCache = 0, Failed = 0;
-    std::vector<std::string> CacheNotices;  // CachedComputation::Notices
+    std::size_t distinctExposures = 0, computed = 0, fromCache = 0, failed = 0;
+    std::vector<std::string> cacheNotices;  // CachedComputation::Notices
 };
 
 struct AuditSettings {
-    Conventions Rules;
-    WorkerOptions Reading;
-    Pseudonyms Names{std::string()};  // of files, exams and events
-    bool ShowUids = false;            // the raw irradiation event UID instead of its pseudonym
+    Conventions rules;
+    WorkerOptions reading;
+    Pseudonyms names{std::string()};  // of files, exams and events
+    bool showUids = false;            // the raw irradiation event UID instead of its pseudonym
 };
 
 // `onProgress` gets a line for the user from time to time.
-AuditResult AuditFiles(const std::vector<std::filesystem::path>& roots, const AuditSettings& settings,
+AuditResult auditFiles(const std::vector<std::filesystem::path>& roots, const AuditSettings& settings,
                        DoseFactorCalculator& calculator, const DoseFactorCache& cache,
                        const std::function<void(const std::string&)>& onProgress);
 

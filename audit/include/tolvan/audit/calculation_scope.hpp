@@ -15,24 +15,24 @@
 namespace audit {
 
 struct CalculationAbilities {
-    std::vector<std::string> Targets{"MOLYBDENUM", "TUNGSTEN"};
-    std::vector<std::string> Filters{"MOLYBDENUM", "RHODIUM", "SILVER", "ALUMINUM"};
-    bool Pulses = false;       // a spectrum of several pulses at different voltages
-    bool Sweeps = false;       // a tomosynthesis sweep of several projections
-    bool AngledTube = false;   // one projection with the tube off the detector's normal
-    bool HvlMatching = false;  // the beam adjusted to a measured first HVL
+    std::vector<std::string> targets{"MOLYBDENUM", "TUNGSTEN"};
+    std::vector<std::string> filters{"MOLYBDENUM", "RHODIUM", "SILVER", "ALUMINUM"};
+    bool pulses = false;       // a spectrum of several pulses at different voltages
+    bool sweeps = false;       // a tomosynthesis sweep of several projections
+    bool angledTube = false;   // one projection with the tube off the detector's normal
+    bool hvlMatching = false;  // the beam adjusted to a measured first HVL
     // The same two for a sweep or an angled tube, whose beam the breast scene computes.
-    bool PulsesInScenes = false;
-    bool HvlMatchingInScenes = false;
+    bool pulsesInScenes = false;
+    bool hvlMatchingInScenes = false;
 };
 
 // The engine's ranges are tolvan-engine's job limits, which tolvan-batch dose checks too.
 using EngineLimits = tolvan::job::JobLimits;
 
 // Why `key` cannot be computed with `abilities`, in the order the statuses are decided.
-std::optional<Refusal> RefusalOf(const ExposureKey& key, const CalculationAbilities& abilities);
+std::optional<Refusal> refusalOf(const ExposureKey& key, const CalculationAbilities& abilities);
 
 // "rhodium", "copper": a material's name as a status says it.
-std::string MaterialWord(const std::string& material);
+std::string materialWord(const std::string& material);
 
 }  // namespace audit

@@ -14,26 +14,26 @@
 namespace audit {
 
 struct DoseFactor {
-    double PerIncidentAirKerma = 0.0;  // mGy of glandular-tissue AGD per mGy of incident air kerma
-    double StandardError = 0.0;        // of PerIncidentAirKerma
-    double Histories = 0.0;            // in all
-    std::optional<double> HvlMm;       // of the computed spectrum
-    std::string Note;                  // how it was computed, when that departs from the key
-    std::string Failure;               // "calculation failed: ..." when there is no factor
+    double perIncidentAirKerma = 0.0;  // mGy of glandular-tissue AGD per mGy of incident air kerma
+    double standardError = 0.0;        // of perIncidentAirKerma
+    double histories = 0.0;            // in all
+    std::optional<double> hvlMm;       // of the computed spectrum
+    std::string note;                  // how it was computed, when that departs from the key
+    std::string failure;               // "calculation failed: ..." when there is no factor
 };
 
 class DoseFactorCalculator {
 public:
     virtual ~DoseFactorCalculator() = default;
     // Engine, data and method: a cached factor is only reused by the same version.
-    virtual std::string Version() const = 0;
+    virtual std::string version() const = 0;
     // What it can compute.
-    virtual CalculationAbilities Abilities() const = 0;
+    virtual CalculationAbilities abilities() const = 0;
     // Why it cannot compute `key` ("thickness outside the engine's range ..."), if so.
-    virtual std::optional<Refusal> Refuses(const ExposureKey& key) const { return RefusalOf(key, Abilities()); }
+    virtual std::optional<Refusal> refuses(const ExposureKey& key) const { return refusalOf(key, abilities()); }
     // Each key's factor, in the order given, each reaching the relative standard error
     // asked for; `onProgress` gets the fraction done.
-    virtual std::vector<DoseFactor> Compute(const std::vector<ExposureKey>& keys,
+    virtual std::vector<DoseFactor> compute(const std::vector<ExposureKey>& keys,
                                             const std::function<void(double fraction)>& onProgress) = 0;
 };
 

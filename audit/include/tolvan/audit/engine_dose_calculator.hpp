@@ -23,52 +23,52 @@
 namespace audit {
 
 struct EngineRunOptions {
-    double Histories = 2e6;  // per exposure, first round
-    int Shards = 10;         // independent runs, for the standard error
-    double TargetRelativeError = 0.01;
-    int MaxRounds = 6;  // further rounds with more histories until the target is met
-    int Jobs = 1;       // engines at once, in all
+    double histories = 2e6;  // per exposure, first round
+    int shards = 10;         // independent runs, for the standard error
+    double targetRelativeError = 0.01;
+    int maxRounds = 6;  // further rounds with more histories until the target is met
+    int jobs = 1;       // engines at once, in all
 };
 
 // One exposure's run of a round: its key, the histories and the round's index.
 struct RoundRun {
-    const ExposureKey* Key = nullptr;
-    double Histories = 0;
-    int Round = 0;
+    const ExposureKey* key = nullptr;
+    double histories = 0;
+    int round = 0;
 };
 
 // Runs a round's calculations, each giving its factor (with the histories run) or its
-// Failure; the rounds around it are RoundsToTargetError's.
+// Failure; the rounds around it are roundsToTargetError's.
 using RoundRunner = std::function<std::vector<DoseFactor>(const std::vector<RoundRun>& runs)>;
 
 // The factors of `keys`, each from rounds of `run` until its relative standard error is at
 // most the target or the rounds run out (then its Note says so).
-std::vector<DoseFactor> RoundsToTargetError(const std::vector<ExposureKey>& keys, const EngineRunOptions& options,
+std::vector<DoseFactor> roundsToTargetError(const std::vector<ExposureKey>& keys, const EngineRunOptions& options,
                                             const RoundRunner& run, const std::function<void(double)>& onProgress);
 
 // What the dose library computes today.
-CalculationAbilities DoseLibraryAbilities();
+CalculationAbilities doseLibraryAbilities();
 
 class EngineDoseCalculator : public DoseFactorCalculator {
 public:
     // `program`: the executable that computes the spectra and writes the jobs (this one),
     // for the calculator's version.
     EngineDoseCalculator(batch::Installation setup, const std::filesystem::path& program, EngineRunOptions options);
-    std::string Version() const override { return version_; }
-    CalculationAbilities Abilities() const override;
-    std::vector<DoseFactor> Compute(const std::vector<ExposureKey>& keys,
+    std::string version() const override { return version_; }
+    CalculationAbilities abilities() const override;
+    std::vector<DoseFactor> compute(const std::vector<ExposureKey>& keys,
                                     const std::function<void(double)>& onProgress) override;
 
     // The dose request of `key`: the unit's beam, breast and geometry, `histories` in `shards`.
-    static batch::DoseOptions DoseOptionsOf(const ExposureKey& key, double histories, int shards);
+    static batch::DoseOptions doseOptionsOf(const ExposureKey& key, double histories, int shards);
     // A sweep or an angled tube: computed in the semicircular breast scene, in `shards` on
     // states of the key's and round's seed.
-    static bool InScene(const ExposureKey& key);
-    static batch::DoseOptions SceneOptionsOf(const ExposureKey& key, double histories, int shards, int round);
+    static bool inScene(const ExposureKey& key);
+    static batch::DoseOptions sceneOptionsOf(const ExposureKey& key, double histories, int shards, int round);
 
 private:
     // A round's calculations, slab and breast scene, their shards side by side.
-    std::vector<DoseFactor> RunRound(const std::vector<RoundRun>& runs) const;
+    std::vector<DoseFactor> runRound(const std::vector<RoundRun>& runs) const;
     batch::Installation setup_;
     EngineRunOptions options_;
     std::string version_;

@@ -14,24 +14,24 @@ namespace audit {
 
 // A record with the file it came from.
 struct LocatedRecord {
-    RecordedExposure Record;
-    std::string FileHash;      // short hash of the file's path and SOP instance UID
-    std::string RelativePath;  // to the audited root
+    RecordedExposure record;
+    std::string fileHash;      // short hash of the file's path and SOP instance UID
+    std::string relativePath;  // to the audited root
 };
 
 struct JoinedExposure {
-    std::vector<LocatedRecord> Images;
-    std::vector<LocatedRecord> Reports;  // normally one event
-    std::string MatchedBy;               // "event UID", "device, time, laterality, view" or "" (one record)
-    // The report's values where it has them, else the image's; KermaFromReport and
-    // AgdFromReport say which.
-    RecordedExposure Merged;
-    bool KermaFromReport = false;
-    bool AgdFromReport = false;
+    std::vector<LocatedRecord> images;
+    std::vector<LocatedRecord> reports;  // normally one event
+    std::string matchedBy;               // "event UID", "device, time, laterality, view" or "" (one record)
+    // The report's values where it has them, else the image's; kermaFromReport and
+    // agdFromReport say which.
+    RecordedExposure merged;
+    bool kermaFromReport = false;
+    bool agdFromReport = false;
     // The record the row names: the for-presentation image, else the first image, else the report.
-    const LocatedRecord& First() const;
+    const LocatedRecord& first() const;
 };
 
-std::vector<JoinedExposure> JoinExposures(std::vector<LocatedRecord> records);
+std::vector<JoinedExposure> joinExposures(std::vector<LocatedRecord> records);
 
 }  // namespace audit

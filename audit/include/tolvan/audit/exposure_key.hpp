@@ -9,34 +9,34 @@
 namespace audit {
 
 struct ExposureKey {
-    std::string Target;                                   // "MOLYBDENUM", "TUNGSTEN", ...
-    std::vector<std::pair<std::string, double>> Filters;  // material, mm
-    double Kv = 0.0;
-    int ThicknessMm = 0;
-    int GlandularPercent = 0;
-    int SidMm = 0;
-    int GapMm = 0;
-    int ShellMm = 0;
+    std::string target;                                   // "MOLYBDENUM", "TUNGSTEN", ...
+    std::vector<std::pair<std::string, double>> filters;  // material, mm
+    double kv = 0.0;
+    int thicknessMm = 0;
+    int glandularPercent = 0;
+    int sidMm = 0;
+    int gapMm = 0;
+    int shellMm = 0;
     // Pulses at different voltages: (kV, share of the tube loading); empty for one voltage.
-    std::vector<std::pair<double, double>> Pulses;
-    // A tomosynthesis sweep of Projections over SweepDeg (first to last), or one projection
-    // with the tube at TubeAngleDeg to the detector's normal (a stereo view).
-    int Projections = 1;
-    double SweepDeg = 0.0;
-    std::vector<double> ProjectionShares;  // of the tube loading, where the unit gives them unequal
-    double TubeAngleDeg = 0.0;
+    std::vector<std::pair<double, double>> pulses;
+    // A tomosynthesis sweep of Projections over sweepDeg (first to last), or one projection
+    // with the tube at tubeAngleDeg to the detector's normal (a stereo view).
+    int projections = 1;
+    double sweepDeg = 0.0;
+    std::vector<double> projectionShares;  // of the tube loading, where the unit gives them unequal
+    double tubeAngleDeg = 0.0;
     // The unit's half-value layer the beam is matched to (mm Al), or 0 for the modelled beam.
-    double MatchHvlMm = 0.0;
+    double matchHvlMm = 0.0;
 
     // "TUNGSTEN RHODIUM 0.05 mm 29 kV 53 mm 29 % SID 650 mm gap 20 mm shell 5 mm": the
     // key's identity, for the cache and the generator's seed; pulses, a sweep, a tube angle
     // and a matched HVL are added only where there are any.
-    std::string Text() const;
-    bool operator<(const ExposureKey& other) const { return Text() < other.Text(); }
-    bool operator==(const ExposureKey& other) const { return Text() == other.Text(); }
+    std::string text() const;
+    bool operator<(const ExposureKey& other) const { return text() < other.text(); }
+    bool operator==(const ExposureKey& other) const { return text() == other.text(); }
 };
 
 // The first 12 hexadecimal digits of the FNV-1a hash of `text`.
-std::string ShortHash(const std::string& text);
+std::string shortHash(const std::string& text);
 
 }  // namespace audit

@@ -10,11 +10,11 @@
 namespace audit {
 
 struct FoundFile {
-    std::filesystem::path Path;
-    std::string RelativePath;  // to the file or folder given on the command line
+    std::filesystem::path path;
+    std::string relativePath;  // to the file or folder given on the command line
 };
 
 // Throws std::runtime_error naming a path that does not exist or is neither a file nor a folder.
-std::vector<FoundFile> DiscoverFiles(const std::vector<std::filesystem::path>& roots);
+std::vector<FoundFile> discoverFiles(const std::vector<std::filesystem::path>& roots);
 
 }  // namespace audit

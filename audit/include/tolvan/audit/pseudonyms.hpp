@@ -13,19 +13,19 @@ class Pseudonyms {
 public:
     // A pseudonym is the first 16 hexadecimal digits of HMAC-SHA-256(key, identifier).
     explicit Pseudonyms(std::string key);
-    std::string Of(const std::string& identifier) const;
+    std::string of(const std::string& identifier) const;
 
 private:
     std::string key_;
 };
 
 // The per-user key: ${XDG_CONFIG_HOME:-~/.config}/tolvan/pseudonym-key.
-std::filesystem::path DefaultPseudonymKeyFile();
+std::filesystem::path defaultPseudonymKeyFile();
 
 // The key in `file`; when `createIfMissing` and there is none, 32 random bytes are written
 // first (mode 0600, published whole by a link so that two audits starting together agree on
 // one key). Throws std::runtime_error for a key that cannot be read or made, or one shorter
 // than 16 bytes.
-std::string LoadPseudonymKey(const std::filesystem::path& file, bool createIfMissing);
+std::string loadPseudonymKey(const std::filesystem::path& file, bool createIfMissing);
 
 }  // namespace audit

@@ -13,16 +13,16 @@
 namespace audit {
 
 struct WorkerOptions {
-    int Workers = 1;
-    double SecondsPerFile = 30.0;
-    ReadingOptions Reading;
+    int workers = 1;
+    double secondsPerFile = 30.0;
+    ReadingOptions reading;
     // What a worker runs on each file (a test may give a reader that crashes or hangs).
-    std::function<FileReading(const std::filesystem::path&, const ReadingOptions&)> Reader = ReadDicomFile;
+    std::function<FileReading(const std::filesystem::path&, const ReadingOptions&)> reader = readDicomFile;
 };
 
 // Reads every file; `onRead` gets each file's index and reading as it comes, in any order.
 // Throws std::runtime_error when no worker can be started.
-void ReadFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
+void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
                         const std::function<void(std::size_t index, FileReading reading)>& onRead);
 
 }  // namespace audit

@@ -12,10 +12,10 @@
 
 namespace audit {
 
-std::string ReportHtml(const AuditResult& result, const std::vector<ReferenceLevel>& levels,
+std::string reportHtml(const AuditResult& result, const std::vector<ReferenceLevel>& levels,
                        const ReportPictures& pictures);
 
 // `text` with &, <, >, " and ' as HTML character references.
-std::string HtmlEscaped(const std::string& text);
+std::string htmlEscaped(const std::string& text);
 
 }  // namespace audit

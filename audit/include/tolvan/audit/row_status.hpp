@@ -23,15 +23,15 @@ enum class RowStatus {
 };
 
 // "computed", "unreadable", "not of a breast", ...: the status's kind, as the counts name it.
-const char* StatusKindName(RowStatus status);
+const char* statusKindName(RowStatus status);
 
 // Whether the row belongs to the figures of patients (summary, accumulated doses, plots).
-bool OfAPatient(RowStatus status);
+bool ofAPatient(RowStatus status);
 
 // Why a calculation cannot be made: the kind and the words for the row.
 struct Refusal {
-    RowStatus Kind = RowStatus::OutsideRange;
-    std::string Text;
+    RowStatus kind = RowStatus::OutsideRange;
+    std::string text;
 };
 
 }  // namespace audit

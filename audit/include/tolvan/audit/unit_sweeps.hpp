@@ -12,19 +12,19 @@
 
 namespace audit {
 
-inline constexpr const char* UnitSweepsFileName = "tomosynthesis_sweeps.tsv";
+inline constexpr const char* unitSweepsFileName = "tomosynthesis_sweeps.tsv";
 
 struct UnitSweepRow {
-    std::string Manufacturer, Model;
-    UnitSweep Sweep;
+    std::string manufacturer, model;
+    UnitSweep sweep;
 };
 
 // The table's rows. Throws std::runtime_error naming the file, the line and the field of a
 // malformed row; a file that does not exist is an empty table.
-std::vector<UnitSweepRow> ReadUnitSweeps(const std::filesystem::path& file);
+std::vector<UnitSweepRow> readUnitSweeps(const std::filesystem::path& file);
 
 // The row of `manufacturer` and `model` (without regard to case or surrounding blanks).
-std::optional<UnitSweep> FindUnitSweep(const std::vector<UnitSweepRow>& rows, const std::string& manufacturer,
+std::optional<UnitSweep> findUnitSweep(const std::vector<UnitSweepRow>& rows, const std::string& manufacturer,
                                        const std::string& model);
 
 }  // namespace audit

@@ -11,12 +11,12 @@
 namespace batch {
 
 struct BeamOptions {
-    std::string CopperMm = "0";  // texts checked to be numbers of at least 0, as the other filters
-    std::string TinMm = "0";
+    std::string copperMm = "0";  // texts checked to be numbers of at least 0, as the other filters
+    std::string tinMm = "0";
     // Several pulses (voltage, current-time product); empty: one pulse at --kv.
-    std::vector<tolvan::spectrum::TubePulse> Pulses;
+    std::vector<tolvan::spectrum::TubePulse> pulses;
     // The unit's measured first HVL (mm Al), matched by added aluminium.
-    std::optional<double> MatchHvlMm;
+    std::optional<double> matchHvlMm;
 };
 
 }  // namespace batch

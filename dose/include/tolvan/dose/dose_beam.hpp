@@ -16,48 +16,48 @@ namespace batch {
 
 // True where the request needs nothing beyond the spectrum window's beam: a molybdenum or
 // tungsten target, no silver, copper or tin, one pulse, no HVL to match.
-bool WindowBeam(const DoseOptions& options);
+bool windowBeam(const DoseOptions& options);
 
 // The request's beam: the window's fields read as the window reads them, the silver,
 // copper and tin filters (mm to cm) and the pulses.
-tolvan::spectrum::Beam BeamOf(const DoseOptions& options);
+tolvan::spectrum::Beam beamOf(const DoseOptions& options);
 
 struct DoseBeamSpectrum {
-    tolvan::spectrum::GeometrySpectrum Spectrum;
-    std::optional<tolvan::spectrum::HalfValueLayerMatch> Match;  // with --match-hvl
+    tolvan::spectrum::GeometrySpectrum spectrum;
+    std::optional<tolvan::spectrum::HalfValueLayerMatch> match;  // with --match-hvl
 };
 
 // The beam's spectrum over the geometry's columns, matched to --match-hvl where given.
 // Throws UsageError naming --match-hvl and the reachable range where the HVL cannot be
 // reached, tolvan::spectrum::SpectrumError as computeBeamSpectrum does.
-DoseBeamSpectrum ComputeDoseBeam(const tolvan::spectrum::DataTables& tables, const DoseOptions& options,
+DoseBeamSpectrum computeDoseBeam(const tolvan::spectrum::DataTables& tables, const DoseOptions& options,
                                  const tolvan::spectrum::BeamGeometry& geometry, int angleColumns);
 
 // "Mo", "Rh" or "W"; and "mo", "rh" or "w" as the option and JSON spell it.
-std::string TargetSymbol(tolvan::spectrum::TargetMaterial target);
-std::string TargetOptionName(tolvan::spectrum::TargetMaterial target);
+std::string targetSymbol(tolvan::spectrum::TargetMaterial target);
+std::string targetOptionName(tolvan::spectrum::TargetMaterial target);
 
 // The pulse list of --pulses: "KV:MAS,KV:MAS,..." with every voltage from 15 to 50 kV and
 // every current-time product above 0. Throws UsageError naming `option` and the ranges.
-std::vector<tolvan::spectrum::TubePulse> PulseListOf(const std::string& option, const std::string& text);
+std::vector<tolvan::spectrum::TubePulse> pulseListOf(const std::string& option, const std::string& text);
 
 // The report's line of the exposure: target, voltage (or "pulses below"), angles, every
 // filter (Cu and Sn where given) and the plate, ending in a line break.
-std::string ExposureText(const DoseOptions& options);
+std::string exposureText(const DoseOptions& options);
 
 // JSON: the conditions' beam: "target", "kv", "target_angle_deg", "tilt_deg", the filters
 // ("be_mm" ... "sn_mm") and "plate_cm".
-tolvan::json::Json BeamConditionsJson(const DoseOptions& options);
+tolvan::json::Json beamConditionsJson(const DoseOptions& options);
 
 // The lines the report adds for the beam: the pulses and the HVL matching (empty where
 // neither was asked), each ending in a line break.
-std::string BeamText(const DoseOptions& options, const std::optional<tolvan::spectrum::HalfValueLayerMatch>& match);
+std::string beamText(const DoseOptions& options, const std::optional<tolvan::spectrum::HalfValueLayerMatch>& match);
 
 // JSON: the conditions' "pulses" ([[kV, mAs], ...], empty for one pulse at "kv"), and the
 // report's "hvl_match" ({"measured_mm_al", "modelled_mm_al", "matched_mm_al",
 // "added_al_mm", "spectra_tried"}, null without --match-hvl).
-void AddBeamJson(tolvan::json::Json& conditions, const DoseOptions& options);
-void AddHalfValueLayerMatchJson(tolvan::json::Json& json,
+void addBeamJson(tolvan::json::Json& conditions, const DoseOptions& options);
+void addHalfValueLayerMatchJson(tolvan::json::Json& json,
                                 const std::optional<tolvan::spectrum::HalfValueLayerMatch>& match);
 
 }  // namespace batch

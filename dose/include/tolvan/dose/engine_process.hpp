@@ -24,24 +24,24 @@ public:
     EngineProcess& operator=(const EngineProcess&) = delete;
 
     // The pipe to poll for output; -1 once the output has ended.
-    int OutputDescriptor() const { return child_.outputDescriptor(); }
+    int outputDescriptor() const { return child_.outputDescriptor(); }
 
     // Takes in what the pipe holds now, without blocking. Returns false when the
     // output has ended (the engine closed it, normally by exiting).
-    bool ReadAvailable();
+    bool readAvailable();
 
     // The last progress line seen, if any.
-    const std::optional<EngineProgress>& Progress() const { return progress_; }
+    const std::optional<EngineProgress>& progress() const { return progress_; }
 
     // Waits for the process to end (after the output has ended). Returns "" when it
     // exited with status 0, else the failure: exit status or signal, then the engine's
     // own last lines (its error report).
-    std::string Finish();
+    std::string finish();
 
-    void Kill();
+    void kill();
 
 private:
-    void TakeLine(std::string line);
+    void takeLine(std::string line);
 
     std::filesystem::path enginePath_;
     tolvan::process::ChildProcess child_;

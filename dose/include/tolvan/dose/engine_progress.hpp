@@ -10,14 +10,14 @@
 namespace batch {
 
 struct EngineProgress {
-    int AngleBin = 0;
-    int AngleBinCount = 0;
-    int EnergyBin = 0;
-    int LastEnergyRow = 0;
+    int angleBin = 0;
+    int angleBinCount = 0;
+    int energyBin = 0;
+    int lastEnergyRow = 0;
 };
 
 // Reads "-->  a / A  :  eee / LLL"; nullopt for any other line.
-std::optional<EngineProgress> ParseProgressLine(std::string_view line);
+std::optional<EngineProgress> parseProgressLine(std::string_view line);
 
 // Spectrum weights of the pairs, v(column 1 ... 15, energy bin 1 ... 250), which say how
 // many photons each pair starts: the fraction done counts photons, not pairs.
@@ -25,8 +25,8 @@ using SpectrumWeights = std::array<std::array<double, 251>, 16>;  // the spectru
 
 // The share of the run's photons that belong to the pairs before the one `progress`
 // names. Without weights (nullptr) every pair counts the same.
-double FractionDone(const EngineProgress& progress, const SpectrumWeights* weights);
+double fractionDone(const EngineProgress& progress, const SpectrumWeights* weights);
 // The same with the weights of a tolvan-engine job, columns[c - 1][i - 1], any column count.
-double FractionDone(const EngineProgress& progress, const std::vector<std::array<float, 250>>& columns);
+double fractionDone(const EngineProgress& progress, const std::vector<std::array<float, 250>>& columns);
 
 }  // namespace batch

@@ -30,41 +30,41 @@ public:
 // A scene job of tolvan-engine and the files it reads, as (folder, name): the tables of the
 // data folder and of the composition cache.
 struct SceneRun {
-    tolvan::job::SceneDescription Job;
-    std::vector<std::pair<std::filesystem::path, std::string>> Files;
+    tolvan::job::SceneDescription job;
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
 };
 
 struct JobInputs {
-    tolvan::spectrum::TargetMaterial Target = tolvan::spectrum::TargetMaterial::Molybdenum;
-    tolvan::spectrum::ExposureFields Exposure;
-    const tolvan::spectrum::SpectrumState* Spectrum = nullptr;  // computed from Exposure
-    int GlandIndex = 5;
-    double ThicknessCm = 5.0;
-    double Histories = 0.0;
-    std::string GeneratorState;  // the Ransu.ini the run starts from
+    tolvan::spectrum::TargetMaterial target = tolvan::spectrum::TargetMaterial::Molybdenum;
+    tolvan::spectrum::ExposureFields exposure;
+    const tolvan::spectrum::SpectrumState* spectrum = nullptr;  // computed from Exposure
+    int glandIndex = 5;
+    double thicknessCm = 5.0;
+    double histories = 0.0;
+    std::string generatorState;  // the Ransu.ini the run starts from
     // Set where tolvan-engine runs: this job (its own spectrum and files) instead of
     // sub_Tolvan_6's files, and the fields above but the state are unused.
-    std::shared_ptr<const tolvan::job::Job> TolvanEngineJob;
+    std::shared_ptr<const tolvan::job::Job> tolvanEngineJob;
     // The job is the classic configuration: its figures per 1 mGy at 60 cm and its depth dose
-    // are handed over as sub_Tolvan_6's F2B.dat holds them (ClassicResultFileText).
-    bool ClassicConfiguration = false;
+    // are handed over as sub_Tolvan_6's F2B.dat holds them (classicResultFileText).
+    bool classicConfiguration = false;
     // Set for a breast scene: this job (with Histories histories) runs on tolvan-engine.
-    std::shared_ptr<const SceneRun> Scene;
+    std::shared_ptr<const SceneRun> scene;
 };
 
 struct JobOutcome {
-    frontend::EngineResult Result;                             // of tolvan-engine: its figures per 1 mGy at 60 cm
-    std::optional<tolvan::job::JobResult> TolvanEngineResult;  // tolvan-engine's whole result
-    std::optional<tolvan::job::SceneResult> Scene;             // of a scene job
-    std::string GeneratorState;                                // the Ransu.ini the engine saved
+    frontend::EngineResult result;                             // of tolvan-engine: its figures per 1 mGy at 60 cm
+    std::optional<tolvan::job::JobResult> tolvanEngineResult;  // tolvan-engine's whole result
+    std::optional<tolvan::job::SceneResult> scene;             // of a scene job
+    std::string generatorState;                                // the Ransu.ini the engine saved
 };
 
 // Refuses, before any work, an engine that cannot be run: EngineFailure naming `engine`
 // (its `name`, "sub_Tolvan_6" or "tolvan-engine", and path) with the reason.
-void CheckEngineRuns(const std::filesystem::path& engine, const std::string& name);
+void checkEngineRuns(const std::filesystem::path& engine, const std::string& name);
 
-// The engine that runs `inputs`, checked with CheckEngineRuns.
-void CheckEngineRuns(const Installation& setup, const JobInputs& inputs);
+// The engine that runs `inputs`, checked with checkEngineRuns.
+void checkEngineRuns(const Installation& setup, const JobInputs& inputs);
 
 class EngineJob {
 public:
@@ -72,14 +72,14 @@ public:
     // tolvan::format::FileError / SpectrumError when a file cannot be staged or written.
     EngineJob(const Installation& setup, const JobInputs& inputs);
 
-    int OutputDescriptor() const { return process_->OutputDescriptor(); }
-    bool ReadAvailable() { return process_->ReadAvailable(); }
+    int outputDescriptor() const { return process_->outputDescriptor(); }
+    bool readAvailable() { return process_->readAvailable(); }
     // The share of the run's photons started so far, 0 ... 1.
-    double FractionDone() const;
+    double fractionDone() const;
     // Waits for the engine; the results, or EngineFailure. F2B.dat is read as the
     // front-end reads it (tolvan::format::FileError when it is missing or malformed),
     // tolvan-engine's result file by its reader (tolvan::engine::InputError).
-    JobOutcome Finish();
+    JobOutcome finish();
 
 private:
     std::unique_ptr<RunDirectory> directory_;

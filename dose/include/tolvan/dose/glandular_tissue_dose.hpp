@@ -20,17 +20,17 @@ namespace batch {
 // `state`, a phantom of glandularity index 1 ... 10 and thickness (cm), from MUs3.dat,
 // Breast_Muen.dat and Glandular_NN.dat in `dataDirectory`. Throws
 // tolvan::engine::InputError when a table cannot be read.
-GlandularTissueRatios LoadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
+GlandularTissueRatios loadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
                                                 const tolvan::spectrum::SpectrumState& state, int glandIndex,
                                                 double thicknessCm);
 
 // Text lines: which dose is which, and the two glandular-tissue doses.
-std::string GlandularTissueText(const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
+std::string glandularTissueText(const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                                 const MeanAndError& averageDose, std::size_t batches);
 
 // glandular_tissue_max_dose, glandular_tissue_average_dose (with _stderr for 2 or more
 // batches) and the ratios in glandular_tissue_ratios.
-void AddGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
+void addGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                             const MeanAndError& averageDose, std::size_t batches);
 
 }  // namespace batch

@@ -15,7 +15,7 @@ namespace batch {
 
 // The engine's photons run in the angle bins 1 ... this count (the engine's geometry of the
 // classic 65 cm source-to-image distance), at most the spectrum's columns.
-inline int AngleBinsReachingPhantom(double thicknessCm)
+inline int angleBinsReachingPhantom(double thicknessCm)
 {
     const int bins = tolvan::engine::computeGeometry(static_cast<float>(thicknessCm)).angleBinCount;
     return bins < tolvan::spectrum::kAngleColumnCount ? bins : tolvan::spectrum::kAngleColumnCount;
@@ -25,7 +25,7 @@ inline int AngleBinsReachingPhantom(double thicknessCm)
 // (glandularity index 1 ... 10), of 100 % glandular tissue and of air, and the mixture's
 // attenuation, from MUs3.dat, Breast_Muen.dat and Glandular_NN.dat in `dataDirectory`.
 // Throws tolvan::engine::InputError when a table cannot be read.
-inline GlandularTissueInputs GlandularTissueInputsFrom(const std::filesystem::path& dataDirectory,
+inline GlandularTissueInputs glandularTissueInputsFrom(const std::filesystem::path& dataDirectory,
                                                        const tolvan::spectrum::SpectrumState& state, int glandIndex,
                                                        double thicknessCm)
 {
@@ -36,21 +36,21 @@ inline GlandularTissueInputs GlandularTissueInputsFrom(const std::filesystem::pa
         engine::readGlandularData(dataDirectory / engine::glandularFileName(glandIndex));
 
     GlandularTissueInputs in;
-    in.ThicknessCm = thicknessCm;
-    const int angleBins = AngleBinsReachingPhantom(thicknessCm);
+    in.thicknessCm = thicknessCm;
+    const int angleBins = angleBinsReachingPhantom(thicknessCm);
     for (int i = 1; i <= 250; ++i) {
         for (int c = 1; c <= angleBins; ++c)
-            in.Fluence[i] += state.SpectrumTable[c][i];
-        in.MuEnMixture[i] = muEn[static_cast<std::size_t>(glandIndex - 1)][static_cast<std::size_t>(i - 1)];
-        in.MuEnGlandular[i] = muEn[9][static_cast<std::size_t>(i - 1)];
-        in.MuEnAir[i] = air[static_cast<std::size_t>(i - 1)];
+            in.fluence[i] += state.SpectrumTable[c][i];
+        in.muEnMixture[i] = muEn[static_cast<std::size_t>(glandIndex - 1)][static_cast<std::size_t>(i - 1)];
+        in.muEnGlandular[i] = muEn[9][static_cast<std::size_t>(i - 1)];
+        in.muEnAir[i] = air[static_cast<std::size_t>(i - 1)];
     }
     std::vector<AttenuationRow> rows;
     for (int r = 0; r < material.crossSectionRows; ++r) {
         const auto& row = material.crossSection[static_cast<std::size_t>(r)];
         rows.push_back({row.energy, row.coherent, row.incoherent, row.photoelectric});
     }
-    in.MuMixture = AttenuationOnGrid(rows, material.density);
+    in.muMixture = attenuationOnGrid(rows, material.density);
     return in;
 }
 

@@ -15,7 +15,7 @@ namespace batch {
 class Interrupted : public std::runtime_error {
 public:
     explicit Interrupted(int signal) : std::runtime_error("interrupted"), signal_(signal) { }
-    int Signal() const { return signal_; }
+    int signal() const { return signal_; }
 
 private:
     int signal_;
@@ -24,30 +24,30 @@ private:
 // SIGINT, SIGTERM, SIGQUIT, SIGHUP and SIGUSR1 end the driver's waits with Interrupted
 // instead of ending the process, so that running engines are stopped and directories
 // removed (each would otherwise end it at once: SIGQUIT with a core dump).
-void CatchInterrupts();
+void catchInterrupts();
 
-// Whether one of those signals has arrived (or RequestInterrupt was called).
-bool InterruptArrived();
+// Whether one of those signals has arrived (or requestInterrupt was called).
+bool interruptArrived();
 
-// Throws Interrupted once one of those signals has arrived, or RequestInterrupt was called.
-void ThrowIfInterrupted();
+// Throws Interrupted once one of those signals has arrived, or requestInterrupt was called.
+void throwIfInterrupted();
 
 // For a program that runs calculations on a thread of its own and catches the signals
 // itself (the Python module): stops the calculation as an interrupt would, from any
-// thread, ending the current wait at once. ClearInterrupt makes the next calculation
+// thread, ending the current wait at once. clearInterrupt makes the next calculation
 // run again.
-void RequestInterrupt();
-void ClearInterrupt();
+void requestInterrupt();
+void clearInterrupt();
 
 // Runs one job to its end; `onProgress` is called with the fraction done from time to time.
-JobOutcome RunJob(const Installation& setup, const JobInputs& inputs,
+JobOutcome runJob(const Installation& setup, const JobInputs& inputs,
                   const std::function<void(double fractionDone)>& onProgress);
 
 // Runs all `inputs`, at most `parallel` at once. `onDone` gets each job's index and
 // outcome as it finishes; `onProgress` the fraction of all runs done (finished runs
 // plus the running ones' own fractions). The first failure stops the other runs and
 // is thrown.
-void RunJobs(const Installation& setup, const std::vector<JobInputs>& inputs, int parallel,
+void runJobs(const Installation& setup, const std::vector<JobInputs>& inputs, int parallel,
              const std::function<void(std::size_t index, const JobOutcome&)>& onDone,
              const std::function<void(double fractionDone, std::size_t finished, std::size_t running)>& onProgress);
 

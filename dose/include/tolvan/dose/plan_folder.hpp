@@ -27,49 +27,49 @@ public:
 };
 
 // Slurm's default limit of tasks in one job array.
-inline constexpr std::size_t MostArrayTasks = 1000;
+inline constexpr std::size_t mostArrayTasks = 1000;
 
 struct Plan {
-    std::filesystem::path Folder;  // absolute
-    std::vector<std::string> Calculation;
-    std::size_t Shards = 0;
+    std::filesystem::path folder;  // absolute
+    std::vector<std::string> calculation;
+    std::size_t shards = 0;
     // Tells this plan's shard results from those of any other: a hash of the calculation,
     // the starting state and the shard count.
-    std::string Fingerprint;
+    std::string fingerprint;
 
-    std::filesystem::path StartingState() const;
-    std::filesystem::path ResultFile(std::size_t shard) const;
+    std::filesystem::path startingState() const;
+    std::filesystem::path resultFile(std::size_t shard) const;
 };
 
 // Writes the plan folder `folder`, which must not exist yet: first whole in a temporary
 // folder beside it, then `beforePlacing` (which advances the user's generator state),
 // then the rename into place, so that a failure leaves no half plan. `program` is the
-// tolvan-batch that the commands run. Throws PlanError (CheckPlanLines, before anything
+// tolvan-batch that the commands run. Throws PlanError (checkPlanLines, before anything
 // is written) or tolvan::format::FileError.
 // `extraFiles` (name, content) are written into it too, for a kind of plan that needs more
 // than the calculation (an audit's list of exposures).
-Plan WritePlanFolder(const std::filesystem::path& folder, const std::vector<std::string>& calculation,
+Plan writePlanFolder(const std::filesystem::path& folder, const std::vector<std::string>& calculation,
                      const std::optional<std::string>& startingState, std::size_t shards,
                      const std::filesystem::path& program, const std::function<void()>& beforePlacing,
                      const std::vector<std::pair<std::string, std::string>>& extraFiles = {});
 
 // Reads the plan in `folder`. Throws PlanError.
-Plan ReadPlan(const std::filesystem::path& folder);
+Plan readPlan(const std::filesystem::path& folder);
 
 // The word in single quotes for a POSIX shell. Every byte but a line break is carried
-// as it is; a line break is too, for sh, but not for a reader of lines (see HoldsLineBreak).
-std::string ShellQuoted(const std::string& word);
+// as it is; a line break is too, for sh, but not for a reader of lines (see holdsLineBreak).
+std::string shellQuoted(const std::string& word);
 
 // True when `text` holds a line feed. A plan's files are read a line at a time: GNU
 // parallel runs each line of `commands` as a command, the shard reads `calculation` one
 // argument a line, so a line feed inside a quoted path would end a command there and
 // start another.
-bool HoldsLineBreak(const std::string& text);
+bool holdsLineBreak(const std::string& text);
 
 // Throws PlanError naming the plan folder (absolute), the program or the planned argument
-// that holds a line break. WritePlanFolder checks it first; a caller checks it before it
+// that holds a line break. writePlanFolder checks it first; a caller checks it before it
 // locks or reads anything.
-void CheckPlanLines(const std::filesystem::path& folder, const std::vector<std::string>& calculation,
+void checkPlanLines(const std::filesystem::path& folder, const std::vector<std::string>& calculation,
                     const std::filesystem::path& program);
 
 }  // namespace batch

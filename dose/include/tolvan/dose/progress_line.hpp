@@ -14,17 +14,17 @@ namespace batch {
 // function puts them back on standard error. For the whole process: set it before the
 // calculation starts and clear it after it has ended.
 using ProgressSink = std::function<void(const std::string& text)>;
-void SetProgressSink(ProgressSink sink);
+void setProgressSink(ProgressSink sink);
 
 class ProgressLine {
 public:
     explicit ProgressLine(bool quiet);
-    ~ProgressLine() { End(); }
+    ~ProgressLine() { end(); }
 
     // Shows `text`, at most a few times a second unless `now` is set.
-    void Show(const std::string& text, bool now = false);
+    void show(const std::string& text, bool now = false);
     // Ends the line, so that what follows starts on a line of its own.
-    void End();
+    void end();
 
 private:
     bool quiet_;
@@ -35,9 +35,9 @@ private:
 };
 
 // "2.35e+06": a rate for the user, three significant digits.
-std::string RateText(double perSecond);
+std::string rateText(double perSecond);
 
 // "1 h 02 min", "12 min 05 s", "40 s": a duration for the user.
-std::string DurationText(double seconds);
+std::string durationText(double seconds);
 
 }  // namespace batch

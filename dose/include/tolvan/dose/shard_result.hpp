@@ -21,26 +21,26 @@
 namespace batch {
 
 struct ShardResult {
-    std::string Plan;       // the fingerprint of the plan the shard belongs to
-    std::size_t Index = 0;  // 0 ... Shards - 1
-    std::size_t Shards = 0;
-    std::string Engine = "sub_Tolvan_6";
-    double Histories = 0.0;  // as the engine read them
-    frontend::EngineResult Result;
+    std::string plan;       // the fingerprint of the plan the shard belongs to
+    std::size_t index = 0;  // 0 ... Shards - 1
+    std::size_t shards = 0;
+    std::string engine = "sub_Tolvan_6";
+    double histories = 0.0;  // as the engine read them
+    frontend::EngineResult result;
     // tolvan-engine's whole result where it ran (in the JSON as the text of its result file).
-    std::optional<tolvan::job::JobResult> TolvanEngineResult;
+    std::optional<tolvan::job::JobResult> tolvanEngineResult;
     // A breast scene's result (in the JSON as the text of its result file), merged by its sums.
-    std::optional<tolvan::job::SceneResult> SceneResult;
+    std::optional<tolvan::job::SceneResult> sceneResult;
     // Figure key ("max_glandular_dose", ...) -> the run's numerator and denominator.
-    std::map<std::string, RatioSums, std::less<>> Sums;
+    std::map<std::string, RatioSums, std::less<>> sums;
 };
 
 // The engine's result of one run of `histories` as a shard result (no sums: sub_Tolvan_6
 // gives ratios, and the figures of tolvan-engine are merged as its batches are).
-ShardResult ShardResultOf(const JobOutcome& outcome, double histories);
+ShardResult shardResultOf(const JobOutcome& outcome, double histories);
 
 // One JSON object; every number reads back exactly.
-std::string ShardResultJson(const ShardResult& result);
+std::string shardResultJson(const ShardResult& result);
 
 // A result file that is missing, unreadable, not a shard result, or one of another
 // plan or shard; what() names the file and what is wrong.
@@ -50,7 +50,7 @@ public:
 };
 
 // Reads `file` and checks that it is shard `index` of `shards` of the plan `plan`.
-ShardResult ReadShardResult(const std::filesystem::path& file, std::string_view plan, std::size_t index,
+ShardResult readShardResult(const std::filesystem::path& file, std::string_view plan, std::size_t index,
                             std::size_t shards);
 
 }  // namespace batch

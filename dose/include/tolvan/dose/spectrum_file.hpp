@@ -20,7 +20,7 @@ struct RebinnedSpectrum {
 // Throws std::runtime_error naming the file and the line: a field that is not a number, a
 // line without two fields, an energy outside 0.2 ... 50 keV, a negative weight, no positive
 // weight at all.
-RebinnedSpectrum ReadSpectrumFile(const std::filesystem::path& path);
-RebinnedSpectrum ParseSpectrumText(const std::string& text, const std::string& fileName);
+RebinnedSpectrum readSpectrumFile(const std::filesystem::path& path);
+RebinnedSpectrum parseSpectrumText(const std::string& text, const std::string& fileName);
 
 }  // namespace batch

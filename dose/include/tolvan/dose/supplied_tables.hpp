@@ -10,6 +10,6 @@ namespace batch {
 
 // LoadBeamDataTables of `folder`; a file that is missing or cannot be used is a
 // std::runtime_error whose message names the folder it was looked for in.
-tolvan::spectrum::DataTables LoadSuppliedTables(const std::filesystem::path& folder);
+tolvan::spectrum::DataTables loadSuppliedTables(const std::filesystem::path& folder);
 
 }  // namespace batch

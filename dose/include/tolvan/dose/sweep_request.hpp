@@ -12,14 +12,14 @@
 namespace batch {
 
 struct SweepOptions {
-    std::optional<int> Projections;      // --projections N
-    std::optional<double> ArcDeg;        // --arc DEG: the projections lie evenly from -DEG to +DEG
-    std::optional<double> AxisHeightMm;  // --axis-height MM above the image plane (default 0)
-    std::vector<double> AnglesDeg;       // --angles A,B,...: the angles themselves
-    std::vector<double> Shares;          // --shares S,T,...: the tube loading's shares (default equal)
+    std::optional<int> projections;      // --projections N
+    std::optional<double> arcDeg;        // --arc DEG: the projections lie evenly from -DEG to +DEG
+    std::optional<double> axisHeightMm;  // --axis-height MM above the image plane (default 0)
+    std::vector<double> anglesDeg;       // --angles A,B,...: the angles themselves
+    std::vector<double> shares;          // --shares S,T,...: the tube loading's shares (default equal)
 
     // True when any sweep option was given (without one, a calculation is one exposure at 0°).
-    bool Given() const;
+    bool given() const;
 };
 
 // The sweep of the options for a focal spot sourceHeightMm above the image plane at 0°. Throws
@@ -29,7 +29,7 @@ struct SweepOptions {
 // below 0 or at or above the focal spot.
 // `given` is the sweep the options change (a scene file's): the angles stay its own unless
 // --projections, --arc or --angles is given, and so do its shares and axis height.
-tolvan::engine::Sweep SweepOf(const SweepOptions& options, double sourceHeightMm,
+tolvan::engine::Sweep sweepOf(const SweepOptions& options, double sourceHeightMm,
                               const tolvan::engine::Sweep& given = tolvan::engine::singleExposure());
 
 }  // namespace batch

@@ -10,8 +10,8 @@
 namespace batch {
 
 struct TablePoint {
-    double MaxGlandularDose = 0.0;      // per 1 mGy of air kerma
-    double AverageGlandularDose = 0.0;  // per 1 mGy of air kerma
+    double maxGlandularDose = 0.0;      // per 1 mGy of air kerma
+    double averageGlandularDose = 0.0;  // per 1 mGy of air kerma
 };
 
 // Points[thickness][glandular][voltage]: for the supplied tables 4 x 4 x 6, which gives
@@ -19,21 +19,21 @@ struct TablePoint {
 using TableValues = std::vector<std::vector<std::vector<TablePoint>>>;
 
 // The pattern of every number of a table.
-inline constexpr const char* TableNumberPattern = "0.000";
+inline constexpr const char* tableNumberPattern = "0.000";
 
 // The file's character column (0-based, before the 18 blanks the window adds) at which
 // the number of voltage column `voltageIndex` 0 ... 5 starts; `average` picks the AGD
 // column of the pair, else the maximum glandular dose.
-int TableNumberColumn(int voltageIndex, bool average);
+int tableNumberColumn(int voltageIndex, bool average);
 
 // The whole file, lines ended by CR LF.
-std::string TableFileText(const TableValues& points);
+std::string tableFileText(const TableValues& points);
 
 // The x position (twips) in the table picture of a file column: the table font's
 // half-width characters are 157.5 twips wide and the window puts 18 blanks first.
-double TableColumnTwips(double fileColumn);
+double tableColumnTwips(double fileColumn);
 
 // The rules of the label grid that bound the twelve number columns, left to right (13).
-const std::vector<double>& TableColumnRules();
+const std::vector<double>& tableColumnRules();
 
 }  // namespace batch

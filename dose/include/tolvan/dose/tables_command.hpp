@@ -15,13 +15,13 @@ namespace batch {
 
 // Histories per table point unless --histories says otherwise (see data/README.md for
 // the measurement it comes from).
-inline constexpr double DefaultHistoriesPerPoint = 2e8;
+inline constexpr double defaultHistoriesPerPoint = 2e8;
 
 // The name of a point, which with the seed fixes its generator state.
-std::string TablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage);
+std::string tablePointName(const std::string& combination, int thicknessMm, int glandularPercent, int tubeVoltage);
 
 // Throws tolvan::exchange::FileError when the output folder cannot take the table files.
-void CheckTablesFolder(const TablesOptions& options);
+void checkTablesFolder(const TablesOptions& options);
 
 // The engine runs of a table grid, one per point, and the table files they fill.
 class TableGrid {
@@ -31,17 +31,17 @@ public:
     TableGrid(const TableGrid&) = delete;
     TableGrid& operator=(const TableGrid&) = delete;
 
-    const std::vector<JobInputs>& Runs() const { return runs_; }
+    const std::vector<JobInputs>& runs() const { return runs_; }
 
     // Takes the result of run `index`; writes the table file into the output folder
     // once its last point is in. A point of several shards is their mean, taken in the
     // order of the shards.
-    void Take(std::size_t index, const frontend::EngineResult& result);
+    void take(std::size_t index, const frontend::EngineResult& result);
 
 private:
     struct PointPlace {
-        std::size_t Table, Thickness, Glandular, Voltage;
-        std::size_t Point, Shard;  // the point's own index and the run's shard of it
+        std::size_t table, thickness, glandular, voltage;
+        std::size_t point, shard;  // the point's own index and the run's shard of it
     };
     const TablesOptions& options_;
     std::deque<tolvan::spectrum::SpectrumState> spectra_;  // stable addresses for the runs
@@ -55,6 +55,6 @@ private:
 
 // Runs every point and writes each table file into the output folder as soon as its
 // last point is done. Prints the progress line on standard error.
-void RunTables(const Installation& setup, const TablesOptions& options);
+void runTables(const Installation& setup, const TablesOptions& options);
 
 }  // namespace batch

@@ -11,15 +11,15 @@
 namespace audit {
 
 struct ReadingOptions {
-    bool PatientIdentification = false;  // read the patient's name, ID and birth date
+    bool patientIdentification = false;  // read the patient's name, ID and birth date
 };
 
 // Loads what every reading needs once (the data dictionary, the logger's level), so that
 // worker processes forked afterwards share it instead of loading it each.
-void PrepareDicomReading();
+void prepareDicomReading();
 
 // Never throws for the file's content: a file that is not DICOM, is damaged or is no
 // mammography object gives that outcome with the reader's reason.
-FileReading ReadDicomFile(const std::filesystem::path& file, const ReadingOptions& options);
+FileReading readDicomFile(const std::filesystem::path& file, const ReadingOptions& options);
 
 }  // namespace audit

@@ -11,10 +11,10 @@
 namespace audit {
 
 // Whether the document's title is (113701, DCM) "X-Ray Radiation Dose Report".
-bool IsDoseReport(DcmItem& dataset);
+bool isDoseReport(DcmItem& dataset);
 
 // Appends one RecordedExposure per event and the accumulated doses to `reading`; a
 // document the SR reader refuses even with its lenient flags makes it Unreadable.
-void ReadDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& reading);
+void readDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& reading);
 
 }  // namespace audit

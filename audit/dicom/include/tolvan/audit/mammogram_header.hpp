@@ -9,16 +9,16 @@
 
 namespace audit {
 
-bool IsMammogram(DcmItem& header);
+bool isMammogram(DcmItem& header);
 
 // Organ dose is recorded in dGy and becomes mGy here; the entrance dose keeps mGy.
-RecordedExposure ReadMammogramHeader(DcmItem& header, bool patientIdentification);
+RecordedExposure readMammogramHeader(DcmItem& header, bool patientIdentification);
 
 // "80 %", "Glandularity: 80%", "80" as the glandularity by weight a unit writes into
 // CommentsOnRadiationDose; none for other texts, and for a "Percent Fibroglandular
 // Tissue" (a share of dense area or volume, not a glandularity by weight).
-std::optional<double> GlandularityInComment(const std::string& comment);
+std::optional<double> glandularityInComment(const std::string& comment);
 // The per-cent of "Percent Fibroglandular Tissue ... 12 %" in a comment, if it names one.
-std::optional<double> FibroglandularShareInComment(const std::string& comment);
+std::optional<double> fibroglandularShareInComment(const std::string& comment);
 
 }  // namespace audit

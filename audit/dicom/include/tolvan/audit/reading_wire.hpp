@@ -9,8 +9,8 @@
 
 namespace audit {
 
-std::string EncodeReading(const FileReading& reading);
-// Throws std::runtime_error for a text EncodeReading did not write.
-FileReading DecodeReading(const std::string& text);
+std::string encodeReading(const FileReading& reading);
+// Throws std::runtime_error for a text encodeReading did not write.
+FileReading decodeReading(const std::string& text);
 
 }  // namespace audit
