@@ -25,10 +25,10 @@
 
 #include <sys/stat.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
-using batch::UsageError;
+using tolvan::dose::UsageError;
 
 double numberArgument(const std::string& option, const std::string& text, double low, double high)
 {
@@ -191,7 +191,7 @@ AuditOptions parseAuditOptions(const std::vector<std::string>& arguments, const 
     o.setup.dataDirectory = executableFolder;
     o.setup.engine = executableFolder / "sub_Tolvan_6";
     o.setup.tolvanEngine = executableFolder / "tolvan-engine";
-    const int cores = batch::allowedCpus();
+    const int cores = tolvan::dose::allowedCpus();
     o.engine.jobs = cores;
     o.settings.reading.workers = cores;
     if (!auditTable(o).parse(arguments)) {
@@ -300,9 +300,9 @@ void removeWhatThisRunMade(const std::filesystem::path& folder, bool created,
 
 int runAudit(const AuditOptions& givenOptions)
 {
-    batch::catchInterrupts();
+    tolvan::dose::catchInterrupts();
     // Every calculation and the pictures need it: a folder that is not there fails now.
-    batch::checkTemporaryFolder();
+    tolvan::dose::checkTemporaryFolder();
     const AuditOptions options = preparedForRunning(givenOptions);
     bool created = false;
     const std::filesystem::path folder = makeOutputFolder(options, created);
@@ -311,7 +311,7 @@ int runAudit(const AuditOptions& givenOptions)
     try {
         const std::unique_ptr<DoseFactorCalculator> calculator = calculatorOf(options);
         const DoseFactorCache cache = cacheOf(options);
-        batch::ProgressLine progress(options.setup.quiet);
+        tolvan::dose::ProgressLine progress(options.setup.quiet);
         result = auditFiles(options.inputs, options.settings, *calculator, cache,
                             [&](const std::string& line) { progress.show(line); });
         progress.end();
@@ -319,14 +319,14 @@ int runAudit(const AuditOptions& givenOptions)
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(line) << "\n";
         for (const std::string& line : result.cacheNotices)
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(line) << "\n";
-        batch::throwIfInterrupted();
+        tolvan::dose::throwIfInterrupted();
         before.emplace();
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             before->insert(entry.path());
         writeAuditFiles(result, options.tables, options.levels, folder);
         // A signal while the files were written: they are whole, but the run was stopped.
-        batch::throwIfInterrupted();
-    } catch (const batch::Interrupted&) {
+        tolvan::dose::throwIfInterrupted();
+    } catch (const tolvan::dose::Interrupted&) {
         removeWhatThisRunMade(folder, created, before);
         throw;
     }
@@ -352,4 +352,4 @@ int runAudit(const AuditOptions& givenOptions)
     return calculationsFailed;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -10,11 +10,11 @@
 #include <algorithm>
 #include <iostream>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
-using batch::PlanError;
-using batch::UsageError;
+using tolvan::dose::PlanError;
+using tolvan::dose::UsageError;
 using ordered_json = tolvan::json::Json;
 
 constexpr const char* exposuresFile = "exposures.json";
@@ -98,7 +98,7 @@ private:
     std::vector<ExposureKey> planned_;
 };
 
-AuditOptions plannedOptions(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+AuditOptions plannedOptions(const tolvan::dose::Plan& plan, const std::vector<std::string>& installationArguments,
                             const std::filesystem::path& executableFolder)
 {
     std::vector<std::string> arguments(plan.calculation.begin() + 1, plan.calculation.end());
@@ -112,7 +112,7 @@ AuditOptions plannedOptions(const batch::Plan& plan, const std::vector<std::stri
     }
 }
 
-std::vector<ExposureKey> plannedKeys(const batch::Plan& plan)
+std::vector<ExposureKey> plannedKeys(const tolvan::dose::Plan& plan)
 {
     const std::filesystem::path file = plan.folder / exposuresFile;
     std::vector<ExposureKey> keys;
@@ -128,7 +128,7 @@ std::vector<ExposureKey> plannedKeys(const batch::Plan& plan)
     return keys;
 }
 
-std::string shardResultJson(const batch::Plan& plan, std::size_t shard, const ExposureKey& key)
+std::string shardResultJson(const tolvan::dose::Plan& plan, std::size_t shard, const ExposureKey& key)
 {
     ordered_json result;
     result["format"] = shardResultFormat;
@@ -140,7 +140,7 @@ std::string shardResultJson(const batch::Plan& plan, std::size_t shard, const Ex
 }
 
 // Why shard `k`'s result cannot be used, if it cannot.
-std::optional<std::string> shardResultProblem(const batch::Plan& plan, std::size_t k, const ExposureKey& key)
+std::optional<std::string> shardResultProblem(const tolvan::dose::Plan& plan, std::size_t k, const ExposureKey& key)
 {
     const std::filesystem::path file = plan.resultFile(k);
     std::error_code error;
@@ -224,7 +224,7 @@ std::vector<ExposureKey> exposureKeysFromJson(const std::string& text, const std
     return keys;
 }
 
-bool isAuditPlan(const batch::Plan& plan)
+bool isAuditPlan(const tolvan::dose::Plan& plan)
 {
     return !plan.calculation.empty() && plan.calculation.front() == "audit";
 }
@@ -237,7 +237,7 @@ std::string planAudit(const std::filesystem::path& planFolder, const std::vector
         return auditUsage();
     const std::vector<std::string> calculation = recordedAudit(auditArguments, parsed);
     const std::filesystem::path program = executableFolder / "tolvan-batch";
-    batch::checkPlanLines(std::filesystem::absolute(planFolder).lexically_normal(), calculation, program);
+    tolvan::dose::checkPlanLines(std::filesystem::absolute(planFolder).lexically_normal(), calculation, program);
     // As the audit would refuse it when it is run: an output folder that is there already.
     const std::filesystem::path out = parsed.outputFolder.value_or("");
     std::error_code error;
@@ -249,30 +249,30 @@ std::string planAudit(const std::filesystem::path& planFolder, const std::vector
     const AuditResult result =
         auditFiles(options.inputs, options.settings, planning, cacheOf(options), [](const std::string&) {});
     const std::vector<ExposureKey>& keys = planning.planned();
-    const std::string merge = batch::shellQuoted(program.string()) + " merge ";
+    const std::string merge = tolvan::dose::shellQuoted(program.string()) + " merge ";
     if (keys.empty()) {
         return "Nothing to plan: the cache holds all " + std::to_string(result.distinctExposures) +
             " distinct exposures of the " + std::to_string(result.rows.size()) +
             " exposures; the audit itself computes nothing.\n";
     }
-    const batch::Plan plan = batch::writePlanFolder(planFolder, calculation, std::nullopt, keys.size(), program, [] {},
-                                                    {{exposuresFile, exposureKeysJson(keys)}});
-    const std::string folder = batch::shellQuoted(plan.folder.string());
+    const tolvan::dose::Plan plan = tolvan::dose::writePlanFolder(
+        planFolder, calculation, std::nullopt, keys.size(), program, [] {}, {{exposuresFile, exposureKeysJson(keys)}});
+    const std::string folder = tolvan::dose::shellQuoted(plan.folder.string());
     return "Planned " + std::to_string(plan.shards) + " shards in " + plan.folder.string() + ": the distinct " +
         "exposures of " + std::to_string(result.rows.size()) + " that the cache does not hold (" +
         std::to_string(result.distinctExposures - keys.size()) +
         " it does).\n"
         "Run them with GNU parallel:  parallel < " +
-        batch::shellQuoted((plan.folder / "commands").string()) +
+        tolvan::dose::shellQuoted((plan.folder / "commands").string()) +
         "\n"
         "or as a Slurm job array:     jid=$(sbatch --parsable " +
-        batch::shellQuoted((plan.folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
-        batch::shellQuoted((plan.folder / "merge.sbatch").string()) + "\nthen:                        " + merge +
+        tolvan::dose::shellQuoted((plan.folder / "array.sbatch").string()) + ") && sbatch --dependency=afterok:$jid " +
+        tolvan::dose::shellQuoted((plan.folder / "merge.sbatch").string()) + "\nthen:                        " + merge +
         folder + "\n(the shards and the merge share the cache " + cacheNamed(calculation) + ")\n";
 }
 
-void runAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
-                   const std::filesystem::path& executableFolder)
+void runAuditShard(const tolvan::dose::Plan& plan, std::size_t shard,
+                   const std::vector<std::string>& installationArguments, const std::filesystem::path& executableFolder)
 {
     if (shard >= plan.shards) {
         throw UsageError("shard " + std::to_string(shard) + ": the plan has the shards 0 to " +
@@ -290,7 +290,7 @@ void runAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector
     tolvan::exchange::writeWholeFile(plan.resultFile(shard), shardResultJson(plan, shard, key));
 }
 
-int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+int mergeAuditPlan(const tolvan::dose::Plan& plan, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder)
 {
     const std::vector<ExposureKey> keys = plannedKeys(plan);
@@ -308,10 +308,10 @@ int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& inst
             list += (list.empty() ? "" : " ") + std::to_string(k);
         throw PlanError(std::to_string(unusable.size()) + " of " + std::to_string(plan.shards) +
                         " exposures are not computed:" + problems + "\nRun those shards again (" +
-                        batch::shellQuoted((executableFolder / "tolvan-batch").string()) + " shard " +
-                        batch::shellQuoted(plan.folder.string()) + " K for K in " + list + ")");
+                        tolvan::dose::shellQuoted((executableFolder / "tolvan-batch").string()) + " shard " +
+                        tolvan::dose::shellQuoted(plan.folder.string()) + " K for K in " + list + ")");
     }
     return runAudit(plannedOptions(plan, installationArguments, executableFolder));
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

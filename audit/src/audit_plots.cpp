@@ -20,7 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 constexpr int width = 900, height = 600;
@@ -257,7 +257,7 @@ public:
     RuntimeFolderForQt& operator=(const RuntimeFolderForQt&) = delete;
 
 private:
-    batch::RunDirectory folder_;
+    tolvan::dose::RunDirectory folder_;
     bool lent_ = false;
 };
 
@@ -302,4 +302,4 @@ ReportPictures drawReportPictures(const std::vector<AuditRow>& rows, const std::
     return pictures;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -7,7 +7,7 @@
 #include <map>
 #include <tuple>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 AuditRow unreadableRow(const FoundFile& file, const std::string& reason, const Pseudonyms& names)
@@ -195,4 +195,4 @@ AuditResult auditFiles(const std::vector<std::filesystem::path>& roots, const Au
     return result;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

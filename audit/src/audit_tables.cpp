@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 using tolvan::json::Json;
@@ -288,4 +288,4 @@ std::string accumulatedCsv(const std::vector<AccumulatedRow>& rows)
     return csv;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -6,7 +6,7 @@
 #include <cctype>
 #include <cstdio>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 bool has(const std::vector<std::string>& names, const std::string& name)
@@ -82,4 +82,4 @@ std::optional<Refusal> refusalOf(const ExposureKey& key, const CalculationAbilit
     return std::nullopt;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

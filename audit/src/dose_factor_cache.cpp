@@ -13,7 +13,7 @@
 #include <sstream>
 #include <system_error>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 constexpr const char* header = "tolvan dose factor 2";
@@ -227,4 +227,4 @@ CachedComputation factorsFor(const std::vector<ExposureKey>& keys, DoseFactorCal
     return result;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

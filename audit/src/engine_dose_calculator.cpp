@@ -15,7 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 constexpr const char* method = "dose-library-per-incident-air-kerma-4";
@@ -63,18 +63,18 @@ DoseFactor combinedRounds(const DoseFactor& a, const DoseFactor& b)
 // breast scene of a sweep or an angled tube.
 struct PreparedRun {
     std::size_t run = 0;
-    batch::PreparedDose dose;
-    std::optional<batch::PreparedScene> scene;
+    tolvan::dose::PreparedDose dose;
+    std::optional<tolvan::dose::PreparedScene> scene;
     std::size_t firstShard = 0, shards = 0;
     std::string note;  // how the beam was matched, or why not
 };
 
-const std::optional<tolvan::spectrum::HalfValueLayerMatch>& matchOf(const batch::PreparedDose& dose)
+const std::optional<tolvan::spectrum::HalfValueLayerMatch>& matchOf(const tolvan::dose::PreparedDose& dose)
 {
     return dose.report.halfValueLayerMatch;
 }
 
-const std::optional<tolvan::spectrum::HalfValueLayerMatch>& matchOf(const batch::PreparedScene& scene)
+const std::optional<tolvan::spectrum::HalfValueLayerMatch>& matchOf(const tolvan::dose::PreparedScene& scene)
 {
     return scene.halfValueLayerMatch;
 }
@@ -82,9 +82,9 @@ const std::optional<tolvan::spectrum::HalfValueLayerMatch>& matchOf(const batch:
 // The calculation `prepare` makes of `options`; a recorded HVL the matching cannot reach
 // gives the beam as modelled. `note` says how the beam was matched, or why not.
 template <typename Prepare>
-auto preparedWithMatching(batch::DoseOptions options, std::string& note, const Prepare& prepare)
+auto preparedWithMatching(tolvan::dose::DoseOptions options, std::string& note, const Prepare& prepare)
 {
-    batch::checkDose(options);
+    tolvan::dose::checkDose(options);
     try {
         auto prepared = prepare(options);
         if (const auto& match = matchOf(prepared)) {
@@ -92,7 +92,7 @@ auto preparedWithMatching(batch::DoseOptions options, std::string& note, const P
                 fieldText(match->modelledMm) + " mm)";
         }
         return prepared;
-    } catch (const batch::UsageError& error) {
+    } catch (const tolvan::dose::UsageError& error) {
         if (!options.beam.matchHvlMm)
             throw;
         note = std::string("the beam as modelled: ") + error.what();
@@ -107,22 +107,22 @@ std::string joined(const std::string& a, const std::string& b)
 }
 
 // The factor of one prepared calculation from its shards' outcomes.
-DoseFactor factorOf(PreparedRun& prepared, const std::vector<batch::JobOutcome>& outcomes,
+DoseFactor factorOf(PreparedRun& prepared, const std::vector<tolvan::dose::JobOutcome>& outcomes,
                     const std::filesystem::path& dataDirectory)
 {
-    batch::DoseReport& report = prepared.dose.report;
-    std::vector<batch::ShardResult> results;
+    tolvan::dose::DoseReport& report = prepared.dose.report;
+    std::vector<tolvan::dose::ShardResult> results;
     for (std::size_t s = 0; s < prepared.shards; ++s)
-        results.push_back(batch::shardResultOf(outcomes[prepared.firstShard + s], report.historiesPerBatch));
-    batch::addShardResults(report, results);
+        results.push_back(tolvan::dose::shardResultOf(outcomes[prepared.firstShard + s], report.historiesPerBatch));
+    tolvan::dose::addShardResults(report, results);
     DoseFactor factor;
     if (!prepared.dose.calculation.tolvanEngineJob || report.tolvanEngineResults.size() != prepared.shards) {
         factor.failure = "calculation failed: no dose per incident air kerma";
         return factor;
     }
     if (prepared.shards > 1)
-        batch::mergeTolvanEngineShards(report, dataDirectory, *prepared.dose.calculation.tolvanEngineJob);
-    const batch::MeanAndError figure = batch::tolvanEngineFigure(
+        tolvan::dose::mergeTolvanEngineShards(report, dataDirectory, *prepared.dose.calculation.tolvanEngineJob);
+    const tolvan::dose::MeanAndError figure = tolvan::dose::tolvanEngineFigure(
         report, [](const tolvan::job::JobResult& r) { return r.perIncidentAirKerma.glandularTissueAverageDose; });
     factor.perIncidentAirKerma = figure.mean;
     factor.standardError = figure.standardError;
@@ -134,54 +134,57 @@ DoseFactor factorOf(PreparedRun& prepared, const std::vector<batch::JobOutcome>&
 
 // The calculation of `run` prepared (a recorded HVL the matching cannot reach gives the beam
 // as modelled, said in its note), its shards appended to `shards`.
-void prepareRun(const batch::Installation& setup, const EngineRunOptions& runOptions, const RoundRun& run,
-                PreparedRun& p, std::vector<batch::JobInputs>& shards)
+void prepareRun(const tolvan::dose::Installation& setup, const EngineRunOptions& runOptions, const RoundRun& run,
+                PreparedRun& p, std::vector<tolvan::dose::JobInputs>& shards)
 {
     const ExposureKey& key = *run.key;
     if (!EngineDoseCalculator::inScene(key)) {
-        const batch::DoseOptions options = EngineDoseCalculator::doseOptionsOf(key, run.histories, runOptions.shards);
-        p.dose = preparedWithMatching(options, p.note,
-                                      [&setup](const batch::DoseOptions& o) { return batch::prepareDose(setup, o); });
+        const tolvan::dose::DoseOptions options =
+            EngineDoseCalculator::doseOptionsOf(key, run.histories, runOptions.shards);
+        p.dose = preparedWithMatching(options, p.note, [&setup](const tolvan::dose::DoseOptions& o) {
+            return tolvan::dose::prepareDose(setup, o);
+        });
         // Every exposure's shards on states seeded from the key and round (the seed scheme of
         // the tables, not the working folder's Ransu.ini, which moves on with every run): the
         // same exposure gives the same factor on any machine, in any order, with any -j.
         const std::string name = key.text() + " round " + std::to_string(run.round);
         p.firstShard = shards.size();
-        p.shards = batch::shardCount(options);
+        p.shards = tolvan::dose::shardCount(options);
         for (std::size_t k = 0; k < p.shards; ++k) {
-            batch::JobInputs shard = p.dose.calculation;
-            shard.generatorState = batch::seededShardState(batch::TablesOptions{}.seed, name, std::to_string(k));
+            tolvan::dose::JobInputs shard = p.dose.calculation;
+            shard.generatorState =
+                tolvan::dose::seededShardState(tolvan::dose::TablesOptions{}.seed, name, std::to_string(k));
             shards.push_back(std::move(shard));
         }
         return;
     }
     // The scene's shards on the states of the key's seed, as dose --seed runs them.
-    const batch::DoseOptions options =
+    const tolvan::dose::DoseOptions options =
         EngineDoseCalculator::sceneOptionsOf(key, run.histories, runOptions.shards, run.round);
-    p.scene = preparedWithMatching(options, p.note,
-                                   [&setup](const batch::DoseOptions& o) { return batch::prepareScene(setup, o); });
+    p.scene = preparedWithMatching(
+        options, p.note, [&setup](const tolvan::dose::DoseOptions& o) { return tolvan::dose::prepareScene(setup, o); });
     p.firstShard = shards.size();
-    p.shards = batch::sceneShardCount(options, p.scene->job.histories);
+    p.shards = tolvan::dose::sceneShardCount(options, p.scene->job.histories);
     for (std::size_t k = 0; k < p.shards; ++k) {
         const std::string state = p.shards == 1
-            ? batch::seededState(*options.seed, batch::seededDoseName)
-            : batch::seededShardState(*options.seed, batch::seededDoseName, std::to_string(k));
-        shards.push_back(batch::sceneShardInputs(*p.scene, k, p.shards, state));
+            ? tolvan::dose::seededState(*options.seed, tolvan::dose::seededDoseName)
+            : tolvan::dose::seededShardState(*options.seed, tolvan::dose::seededDoseName, std::to_string(k));
+        shards.push_back(tolvan::dose::sceneShardInputs(*p.scene, k, p.shards, state));
     }
 }
 
 // The factor of a prepared breast scene from its shards' outcomes.
-DoseFactor sceneFactorOf(const batch::Installation& setup, const PreparedRun& p, const ExposureKey& key,
-                         const std::vector<batch::JobOutcome>& outcomes)
+DoseFactor sceneFactorOf(const tolvan::dose::Installation& setup, const PreparedRun& p, const ExposureKey& key,
+                         const std::vector<tolvan::dose::JobOutcome>& outcomes)
 {
     std::vector<tolvan::job::SceneResult> results;
     for (std::size_t s = 0; s < p.shards; ++s) {
-        const batch::JobOutcome& outcome = outcomes[p.firstShard + s];
+        const tolvan::dose::JobOutcome& outcome = outcomes[p.firstShard + s];
         if (!outcome.scene)
             return DoseFactor{0, 0, 0, {}, "", "calculation failed: no result of the breast scene"};
         results.push_back(*outcome.scene);
     }
-    const tolvan::job::SceneResult result = batch::mergeSceneShards(setup, *p.scene, results);
+    const tolvan::job::SceneResult result = tolvan::dose::mergeSceneShards(setup, *p.scene, results);
     DoseFactor factor;
     factor.perIncidentAirKerma = result.doses.glandularDose.mean;
     factor.standardError = result.doses.glandularDose.standardError;
@@ -242,7 +245,7 @@ std::vector<DoseFactor> roundsToTargetError(const std::vector<ExposureKey>& keys
     return factors;
 }
 
-EngineDoseCalculator::EngineDoseCalculator(batch::Installation setup, const std::filesystem::path& program,
+EngineDoseCalculator::EngineDoseCalculator(tolvan::dose::Installation setup, const std::filesystem::path& program,
                                            EngineRunOptions options)
     : setup_(std::move(setup)), options_(options)
 {
@@ -273,7 +276,7 @@ CalculationAbilities EngineDoseCalculator::abilities() const
     return doseLibraryAbilities();
 }
 
-batch::DoseOptions EngineDoseCalculator::doseOptionsOf(const ExposureKey& key, double histories, int shards)
+tolvan::dose::DoseOptions EngineDoseCalculator::doseOptionsOf(const ExposureKey& key, double histories, int shards)
 {
     double mo = 0, rh = 0, al = 0, ag = 0, cu = 0, sn = 0;
     for (const auto& [material, mm] : key.filters) {
@@ -290,7 +293,7 @@ batch::DoseOptions EngineDoseCalculator::doseOptionsOf(const ExposureKey& key, d
         if (material == "SILVER")
             ag += mm;
     }
-    batch::DoseOptions o;
+    tolvan::dose::DoseOptions o;
     using tolvan::spectrum::TargetMaterial;
     o.target = key.target == "TUNGSTEN" ? TargetMaterial::Tungsten
         : key.target == "RHODIUM"       ? TargetMaterial::Rhodium
@@ -323,9 +326,10 @@ bool EngineDoseCalculator::inScene(const ExposureKey& key)
     return key.projections > 1 || key.tubeAngleDeg != 0.0;
 }
 
-batch::DoseOptions EngineDoseCalculator::sceneOptionsOf(const ExposureKey& key, double histories, int shards, int round)
+tolvan::dose::DoseOptions EngineDoseCalculator::sceneOptionsOf(const ExposureKey& key, double histories, int shards,
+                                                               int round)
 {
-    batch::DoseOptions o = doseOptionsOf(key, histories, shards);
+    tolvan::dose::DoseOptions o = doseOptionsOf(key, histories, shards);
     // The protocols' breast: semicircular (radius 100 mm), its adipose layer the key's shell.
     o.scene.breast = "semicircle";
     o.scene.historiesGiven = true;
@@ -346,16 +350,16 @@ std::vector<DoseFactor> EngineDoseCalculator::runRound(const std::vector<RoundRu
 {
     // Every calculation of the round, slab or breast scene, prepared first; then all their
     // shards side by side on the shard runner.
-    batch::throwIfInterrupted();
+    tolvan::dose::throwIfInterrupted();
     std::vector<DoseFactor> factors(runs.size());
     std::vector<PreparedRun> prepared;
-    std::vector<batch::JobInputs> shards;
+    std::vector<tolvan::dose::JobInputs> shards;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         PreparedRun p;
         p.run = i;
         try {
             prepareRun(setup_, options_, runs[i], p, shards);
-        } catch (const batch::Interrupted&) {
+        } catch (const tolvan::dose::Interrupted&) {
             throw;
         } catch (const std::exception& error) {
             factors[i].failure = std::string("calculation failed: ") + error.what();
@@ -365,15 +369,15 @@ std::vector<DoseFactor> EngineDoseCalculator::runRound(const std::vector<RoundRu
     }
     if (shards.empty())
         return factors;
-    std::vector<batch::JobOutcome> outcomes;
+    std::vector<tolvan::dose::JobOutcome> outcomes;
     try {
-        outcomes = batch::runShards(setup_, shards, options_.jobs,
-                                    "audit: " + std::to_string(prepared.size()) + " distinct exposures");
-    } catch (const batch::Interrupted&) {
+        outcomes = tolvan::dose::runShards(setup_, shards, options_.jobs,
+                                           "audit: " + std::to_string(prepared.size()) + " distinct exposures");
+    } catch (const tolvan::dose::Interrupted&) {
         throw;
     } catch (const std::exception& error) {
         // An interrupt that ended an engine is the interrupt, not the calculation's failure.
-        batch::throwIfInterrupted();
+        tolvan::dose::throwIfInterrupted();
         // The first failure stops the round: each calculation alone tells whose it was.
         if (prepared.size() == 1) {
             factors[prepared.front().run].failure = std::string("calculation failed: ") + error.what();
@@ -397,11 +401,11 @@ std::vector<DoseFactor> EngineDoseCalculator::runRound(const std::vector<RoundRu
 std::vector<DoseFactor> EngineDoseCalculator::compute(const std::vector<ExposureKey>& keys,
                                                       const std::function<void(double)>& onProgress)
 {
-    batch::checkEngineRuns(setup_.tolvanEngine, "tolvan-engine");
+    tolvan::dose::checkEngineRuns(setup_.tolvanEngine, "tolvan-engine");
     // From here an interrupt stops the engines and removes their folders, as for dose.
-    batch::catchInterrupts();
+    tolvan::dose::catchInterrupts();
     return roundsToTargetError(
         keys, options_, [this](const std::vector<RoundRun>& runs) { return runRound(runs); }, onProgress);
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

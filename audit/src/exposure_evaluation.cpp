@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string upper(std::string text)
@@ -406,7 +406,7 @@ int resolveShell(int thicknessMm, const Conventions& c, AuditRow& row)
 }
 
 // Why the exposure is not computed, before any calculation is asked.
-std::optional<Refusal> recordRefusal(const JoinedExposure& joined, const Conventions& c)
+std::optional<Refusal> recordRefusal(const JoinedExposure& joined)
 {
     const RecordedExposure& e = joined.merged;
     if (e.synthesized2D) {
@@ -463,7 +463,7 @@ AuditRow evaluateExposure(const JoinedExposure& joined, const Conventions& c, co
         row.thicknessUsedMm = whole(*e.thicknessMm);
         resolveGlandularity(e, c, row);
     }
-    std::optional<Refusal> refusal = recordRefusal(joined, c);
+    std::optional<Refusal> refusal = recordRefusal(joined);
     if (!refusal && e.kermaMGy)
         refusal = resolveKerma(joined, c, row);
     if (!refusal && (e.tomosynthesis || e.rotational)) {
@@ -506,4 +506,4 @@ AuditRow evaluateExposure(const JoinedExposure& joined, const Conventions& c, co
     return row;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

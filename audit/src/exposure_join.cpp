@@ -2,7 +2,7 @@
 
 #include <map>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string fallbackKey(const RecordedExposure& e)
@@ -160,4 +160,4 @@ std::vector<JoinedExposure> joinExposures(std::vector<LocatedRecord> records)
     return joined;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string number(double value)
@@ -51,4 +51,4 @@ std::string shortHash(const std::string& text)
     return tolvan::hash::fnv1aHex(text).substr(0, 12);
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace audit {
+namespace tolvan::audit {
 
 namespace {
 
@@ -54,4 +54,4 @@ std::vector<FoundFile> discoverFiles(const std::vector<std::filesystem::path>& r
     return found;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

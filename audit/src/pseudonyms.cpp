@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 namespace exchange = tolvan::exchange;
@@ -130,4 +130,4 @@ std::string loadPseudonymKey(const std::filesystem::path& file, bool createIfMis
     return readKey(file);
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

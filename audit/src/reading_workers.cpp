@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -256,7 +256,7 @@ void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
             for (pollfd& wait : waits)
                 wait.revents = 0;
             const auto untilLimit = soonest - Clock::now();
-            if (untilLimit > Clock::duration::zero() && !batch::interruptArrived()) {
+            if (untilLimit > Clock::duration::zero() && !tolvan::dose::interruptArrived()) {
                 const auto sleep = std::min<Clock::duration>(nap, untilLimit);
                 const timespec pause{0, static_cast<long>(std::chrono::nanoseconds(sleep).count())};
                 ::ppoll(nullptr, 0, &pause, nullptr);
@@ -265,10 +265,10 @@ void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
             }
         }
         // An interrupt ends the reading: the workers first, so that none is left behind.
-        if (batch::interruptArrived()) {
+        if (tolvan::dose::interruptArrived()) {
             for (Worker& worker : workers)
                 stop(worker, true);
-            batch::throwIfInterrupted();
+            tolvan::dose::throwIfInterrupted();
         }
         for (std::size_t i = 0; i < workers.size(); ++i) {
             Worker& worker = workers[i];
@@ -311,4 +311,4 @@ void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const W
         stop(worker, false);
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 // European guidelines for quality assurance in breast cancer screening and diagnosis, 4th
@@ -137,4 +137,4 @@ std::vector<ReferenceLevel> readReferenceLevels(const std::filesystem::path& fil
     return levels;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

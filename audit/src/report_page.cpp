@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <map>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string number(double value, const char* format = "%.3g")
@@ -213,4 +213,4 @@ std::string reportHtml(const AuditResult& result, const std::vector<ReferenceLev
     return html;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

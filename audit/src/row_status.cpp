@@ -1,6 +1,6 @@
 #include "tolvan/audit/row_status.hpp"
 
-namespace audit {
+namespace tolvan::audit {
 
 const char* statusKindName(RowStatus status)
 {
@@ -41,4 +41,4 @@ bool ofAPatient(RowStatus status)
         status != RowStatus::NoExposureOfItsOwn;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string folded(const std::string& text)
@@ -92,4 +92,4 @@ std::optional<UnitSweep> findUnitSweep(const std::vector<UnitSweepRow>& rows, co
     return std::nullopt;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 namespace {
 
 // A fixed sequence, so that every archive of the same size is the same archive.
@@ -190,4 +190,4 @@ ArchiveCounts writeArchive(const std::filesystem::path& folder, int exams)
     return counts;
 }
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 
 struct ArchiveCounts {
     int exams = 0, images = 0, reports = 0, exposures = 0;
@@ -14,4 +14,4 @@ struct ArchiveCounts {
 // `exams` exams under `folder`, one subfolder per 100 exams; the same exams every time.
 ArchiveCounts writeArchive(const std::filesystem::path& folder, int exams);
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

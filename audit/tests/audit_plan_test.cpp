@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 namespace fs = std::filesystem;
-using batch::testing::runDriver;
+using tolvan::dose::testing::runDriver;
 
 class PlannedAudit : public ::testing::Test {
 protected:
@@ -25,7 +25,7 @@ protected:
             fs::create_directories(scratch_.path() / name);
         testing::writeMixedFolder(scratch_.path() / "exams");
     }
-    batch::testing::DriverRun Run(std::vector<std::string> arguments)
+    tolvan::dose::testing::DriverRun Run(std::vector<std::string> arguments)
     {
         return runDriver(TOLVAN_BATCH_PATH, arguments, scratch_.path() / "work", scratch_.path() / "tmp");
     }
@@ -66,8 +66,9 @@ TEST_F(PlannedAudit, ItsShardsAndMergeGiveTheAuditThatRunsHere)
 
     // The shards through GNU parallel, as on a machine of the region's; then shard 2 lost:
     // the merge names it and writes nothing.
-    const auto shards = batch::testing::runDriver(
-        "/bin/sh", {"-c", "parallel --will-cite -j 3 < " + batch::shellQuoted((work() / "p" / "commands").string())},
+    const auto shards = tolvan::dose::testing::runDriver(
+        "/bin/sh",
+        {"-c", "parallel --will-cite -j 3 < " + tolvan::dose::shellQuoted((work() / "p" / "commands").string())},
         work(), scratch_.path() / "tmp");
     ASSERT_EQ(shards.exitStatus, 0) << shards.errors;
     fs::remove(work() / "p" / "results" / "2.json");
@@ -128,9 +129,9 @@ TEST(PlannedExposures, ReadBackAsThemselves)
     // An exposure whose fields no longer give its text is another program's: refused.
     std::string edited = exposureKeysJson({sweep});
     edited.replace(edited.find("\"kv\": 31"), 8, "\"kv\": 32");
-    EXPECT_THROW(exposureKeysFromJson(edited, "test"), batch::PlanError);
-    EXPECT_THROW(exposureKeysFromJson("[{\"target\": 1}]", "test"), batch::PlanError);
+    EXPECT_THROW(exposureKeysFromJson(edited, "test"), tolvan::dose::PlanError);
+    EXPECT_THROW(exposureKeysFromJson("[{\"target\": 1}]", "test"), tolvan::dose::PlanError);
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -15,11 +15,11 @@
 #include <map>
 #include <sstream>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 namespace fs = std::filesystem;
-using batch::testing::runDriver;
+using tolvan::dose::testing::runDriver;
 
 // A CSV file as rows of named fields (quoted fields with commas and doubled quotes).
 std::vector<std::map<std::string, std::string>> readCsv(const fs::path& file)
@@ -68,7 +68,7 @@ protected:
             fs::create_directories(scratch_.path() / name);
         testing::writeMixedFolder(scratch_.path() / "exams");
     }
-    batch::testing::DriverRun audit(std::vector<std::string> arguments)
+    tolvan::dose::testing::DriverRun audit(std::vector<std::string> arguments)
     {
         std::vector<std::string> all{"audit",
                                      (scratch_.path() / "exams").string(),
@@ -185,13 +185,13 @@ TEST_F(AuditProgram, AuditsAMixedFolder)
     EXPECT_TRUE(left);
 
     // Only the output folder, with exactly its files; no generator state in the folder.
-    EXPECT_EQ(batch::testing::entriesOf(work()), std::vector<std::string>{"first"});
-    EXPECT_EQ(batch::testing::entriesOf(work() / "first"),
+    EXPECT_EQ(tolvan::dose::testing::entriesOf(work()), std::vector<std::string>{"first"});
+    EXPECT_EQ(tolvan::dose::testing::entriesOf(work() / "first"),
               (std::vector<std::string>{"accumulated.csv", "agd-vs-thickness.png", "exposures.csv", "exposures.json",
                                         "ratio-vs-thickness.png", "report.html", "summary.csv"}));
-    EXPECT_TRUE(batch::testing::entriesOf(scratch_.path() / "tmp").empty());
-    EXPECT_EQ(batch::testing::entriesOf(scratch_.path() / "cache"), std::vector<std::string>{"dose-factors"});
-    EXPECT_EQ(batch::testing::entriesOf(scratch_.path() / "cache" / "dose-factors").size(), 10u);
+    EXPECT_TRUE(tolvan::dose::testing::entriesOf(scratch_.path() / "tmp").empty());
+    EXPECT_EQ(tolvan::dose::testing::entriesOf(scratch_.path() / "cache"), std::vector<std::string>{"dose-factors"});
+    EXPECT_EQ(tolvan::dose::testing::entriesOf(scratch_.path() / "cache" / "dose-factors").size(), 10u);
 
     // The same folder again: nothing computed, the same doses.
     const auto again = audit({"--out", "second"});
@@ -297,12 +297,12 @@ TEST_F(AuditProgram, AnExistingOutputFolderIsRefusedUnlessForced)
     const auto refused = audit({"--out", "taken"});
     EXPECT_EQ(refused.exitStatus, 2);
     EXPECT_NE(refused.errors.find("taken: the output folder exists (--force writes into it)"), std::string::npos);
-    EXPECT_TRUE(batch::testing::entriesOf(work() / "taken").empty());
+    EXPECT_TRUE(tolvan::dose::testing::entriesOf(work() / "taken").empty());
     EXPECT_EQ(audit({"--out", "taken", "--force"}).exitStatus, 0);
     // Without --out: a new folder named by the date and time.
     fs::remove_all(work() / "taken");
     ASSERT_EQ(audit({}).exitStatus, 0);
-    const auto entries = batch::testing::entriesOf(work());
+    const auto entries = tolvan::dose::testing::entriesOf(work());
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries.front().rfind("audit-", 0), 0u);
     EXPECT_EQ(entries.front().size(), std::string("audit-YYYYMMDD-HHMMSS").size());
@@ -319,8 +319,8 @@ TEST_F(AuditProgram, BadCommandLinesAreUsageErrors)
     const auto missing = runDriver(TOLVAN_BATCH_PATH, {"audit", "no-such-folder"}, work(), scratch_.path() / "tmp");
     EXPECT_EQ(missing.exitStatus, 2);
     EXPECT_NE(missing.errors.find("no-such-folder: no such file or folder"), std::string::npos);
-    EXPECT_TRUE(batch::testing::entriesOf(work()).empty());
+    EXPECT_TRUE(tolvan::dose::testing::entriesOf(work()).empty());
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

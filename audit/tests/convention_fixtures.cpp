@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -575,4 +575,4 @@ std::map<std::string, int> modernExamsStatuses()
     return all;
 }
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

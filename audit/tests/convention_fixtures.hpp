@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 
 struct ConventionFixture {
     std::string name;         // the folder's name
@@ -39,4 +39,4 @@ std::map<std::string, int> modernExamsStatuses();
 // first HVL of 0.30 ... 0.60 mm Al (linear), mGy per mGy of incident air kerma.
 double standardBreastGc(double thicknessMm, double hvlMm);
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <tuple>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 using testing::MammogramFixture;
@@ -627,4 +627,4 @@ TEST(Conventions, AContrastEnhancedPairIsSummedPerBreastAndMarked)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

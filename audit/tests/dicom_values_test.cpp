@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 struct ValueCase {
@@ -70,4 +70,4 @@ TEST(DicomValues, ABinaryValueReadsAsItsNumber)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

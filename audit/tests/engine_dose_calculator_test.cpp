@@ -9,7 +9,7 @@
 #include <cmath>
 #include <functional>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 TEST(EngineDoseCalculator, RunsTheExposureInTheUnitsGeometry)
@@ -18,12 +18,36 @@ TEST(EngineDoseCalculator, RunsTheExposureInTheUnitsGeometry)
         ExposureKey key;
         std::vector<std::string> filters;  // Mo, Rh, Al, Ag
     } cases[] = {
-        {{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5}, {"0", "0.05", "0.7", "0"}},
-        {{"TUNGSTEN", {{"SILVER", 0.05}}, 29, 45, 40, 650, 20, 5}, {"0", "0", "0", "0.05"}},
-        {{"MOLYBDENUM", {{"MOLYBDENUM", 0.03}}, 28, 45, 40, 650, 20, 5}, {"0.03", "0", "0", "0"}},
+        {{.target = "TUNGSTEN",
+          .filters = {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}},
+          .kv = 29,
+          .thicknessMm = 45,
+          .glandularPercent = 40,
+          .sidMm = 650,
+          .gapMm = 20,
+          .shellMm = 5},
+         {"0", "0.05", "0.7", "0"}},
+        {{.target = "TUNGSTEN",
+          .filters = {{"SILVER", 0.05}},
+          .kv = 29,
+          .thicknessMm = 45,
+          .glandularPercent = 40,
+          .sidMm = 650,
+          .gapMm = 20,
+          .shellMm = 5},
+         {"0", "0", "0", "0.05"}},
+        {{.target = "MOLYBDENUM",
+          .filters = {{"MOLYBDENUM", 0.03}},
+          .kv = 28,
+          .thicknessMm = 45,
+          .glandularPercent = 40,
+          .sidMm = 650,
+          .gapMm = 20,
+          .shellMm = 5},
+         {"0.03", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
-        const batch::DoseOptions o = EngineDoseCalculator::doseOptionsOf(c.key, 2e6, 10);
+        const tolvan::dose::DoseOptions o = EngineDoseCalculator::doseOptionsOf(c.key, 2e6, 10);
         EXPECT_EQ(o.target,
                   c.key.target == "TUNGSTEN" ? tolvan::spectrum::TargetMaterial::Tungsten
                                              : tolvan::spectrum::TargetMaterial::Molybdenum);
@@ -37,16 +61,16 @@ TEST(EngineDoseCalculator, RunsTheExposureInTheUnitsGeometry)
         EXPECT_EQ(o.geometry.gapMm, 20);
         EXPECT_EQ(o.geometry.shellMm, 5);
         EXPECT_EQ(o.shards, 10);
-        EXPECT_NO_THROW(batch::checkDose(o));
+        EXPECT_NO_THROW(tolvan::dose::checkDose(o));
     }
     // A further round's share of the count the error asks for, as the whole number dose takes.
     EXPECT_EQ(EngineDoseCalculator::doseOptionsOf(cases[0].key, 12345.6, 10).histories, 12346);
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 // A stand-in round whose relative standard error is 2 % at 2e6 histories and falls with
@@ -66,7 +90,14 @@ TEST(EngineDoseCalculator, FurtherRoundsReachTheTargetError)
 {
     EngineRunOptions options;
     options.histories = 2e6;
-    const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
+    const ExposureKey key{.target = "TUNGSTEN",
+                          .filters = {{"RHODIUM", 0.05}},
+                          .kv = 29,
+                          .thicknessMm = 45,
+                          .glandularPercent = 40,
+                          .sidMm = 650,
+                          .gapMm = 20,
+                          .shellMm = 5};
     std::vector<double> runs;
     const auto round = [&](const std::vector<RoundRun>& r) { return standInRound(r, runs); };
     const DoseFactor factor = roundsToTargetError({key}, options, round, [](double) {}).at(0);
@@ -97,4 +128,4 @@ TEST(EngineDoseCalculator, FurtherRoundsReachTheTargetError)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

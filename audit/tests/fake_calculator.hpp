@@ -5,7 +5,7 @@
 #include "tolvan/audit/dose_factor_calculator.hpp"
 #include "tolvan/audit/engine_dose_calculator.hpp"
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 
 class FakeCalculator : public DoseFactorCalculator {
 public:
@@ -29,4 +29,4 @@ public:
     CalculationAbilities offered = doseLibraryAbilities();
 };
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 namespace {
 
 std::string text(double value)
@@ -315,4 +315,4 @@ void writeDoseReport(const std::filesystem::path& file, const ReportFixture& f)
     check(format.saveFile(file.c_str(), EXS_LittleEndianExplicit), "saving the report");
 }
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 
 struct FilterFixture {
     std::string material;  // a defined term ("RHODIUM") or, in a report, a code meaning ("Rhodium or Rhodium compound")
@@ -94,4 +94,4 @@ struct ReportFixture {
 void writeMammogram(const std::filesystem::path& file, const MammogramFixture& fixture);
 void writeDoseReport(const std::filesystem::path& file, const ReportFixture& fixture);
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

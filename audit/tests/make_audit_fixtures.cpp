@@ -12,7 +12,7 @@
 
 int main(int argc, char** argv)
 {
-    namespace t = audit::testing;
+    namespace t = tolvan::audit::testing;
     const std::string kind = argc > 2 ? argv[1] : "";
     if (kind == "mixed" && argc == 3) {
         t::writeMixedFolder(argv[2]);

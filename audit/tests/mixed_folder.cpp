@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 namespace {
 
 std::string uidEndingIn(const std::string& tail)
@@ -147,4 +147,4 @@ void writeDistinctExposures(const std::filesystem::path& folder, int count)
     }
 }
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-namespace audit::testing {
+namespace tolvan::audit::testing {
 
 // What writeMixedFolder writes, for the tests that check it.
 inline constexpr const char* exportFolderName = "Testperson_Erika_export";
@@ -16,4 +16,4 @@ void writeMixedFolder(const std::filesystem::path& folder);
 // the benchmark.
 void writeDistinctExposures(const std::filesystem::path& folder, int count);
 
-}  // namespace audit::testing
+}  // namespace tolvan::audit::testing

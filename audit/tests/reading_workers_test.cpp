@@ -16,7 +16,7 @@
 #include <functional>
 #include <thread>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 // A reader that crashes on files named "crash", hangs on "hang" and reads the others as
@@ -110,4 +110,4 @@ TEST(ReadingWorkers, AReadingCrossesWhole)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST(ReportPage, ShowsDevicesStatusesAndPicturesWithEveryRecordedTextEscaped)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

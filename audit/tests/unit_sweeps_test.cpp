@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 TEST(UnitSweeps, TheSuppliedTableAndItsRefusals)
@@ -41,4 +41,4 @@ TEST(UnitSweeps, TheSuppliedTableAndItsRefusals)
 }
 
 }  // namespace
-}  // namespace audit
+}  // namespace tolvan::audit

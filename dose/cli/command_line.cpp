@@ -21,7 +21,7 @@
 #include <sstream>
 #include <utility>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::job::Range;
@@ -684,4 +684,4 @@ bool takesPath(const std::string& command, const std::string& option)
     return t.takesPath(option);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

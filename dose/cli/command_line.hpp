@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // plan PLAN dose|tables [...], shard PLAN K, merge PLAN.
 struct PlanOptions {
@@ -47,4 +47,4 @@ std::string planUsage();
 // folder, which a plan records as an absolute path.
 bool takesPath(const std::string& command, const std::string& option);
 
-}  // namespace batch
+}  // namespace tolvan::dose

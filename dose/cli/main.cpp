@@ -69,62 +69,65 @@ int run(int argc, char** argv)
     try {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         if (!arguments.empty() && arguments.front() == "audit") {
-            const audit::AuditOptions options = audit::parseAuditOptions(
+            const tolvan::audit::AuditOptions options = tolvan::audit::parseAuditOptions(
                 std::vector<std::string>(arguments.begin() + 1, arguments.end()), executableFolder(argv[0]));
             if (options.help) {
-                std::cout << audit::auditUsage();
+                std::cout << tolvan::audit::auditUsage();
                 return Done;
             }
-            return audit::runAudit(options);
+            return tolvan::audit::runAudit(options);
         }
         // An audit's exposures planned as shards: plan PLAN audit PATH... [options].
         if (arguments.size() > 2 && arguments[0] == "plan" && arguments[2] == "audit") {
-            std::cout << audit::planAudit(arguments[1],
-                                          std::vector<std::string>(arguments.begin() + 3, arguments.end()),
-                                          executableFolder(argv[0]));
+            std::cout << tolvan::audit::planAudit(arguments[1],
+                                                  std::vector<std::string>(arguments.begin() + 3, arguments.end()),
+                                                  executableFolder(argv[0]));
             return Done;
         }
-        const batch::CommandLine line = batch::parseCommandLine(arguments, executableFolder(argv[0]));
+        const tolvan::dose::CommandLine line = tolvan::dose::parseCommandLine(arguments, executableFolder(argv[0]));
         switch (line.kind) {
-        case batch::CommandLine::Command::Help:
+        case tolvan::dose::CommandLine::Command::Help:
             std::cout << line.helpText;
             return Done;
-        case batch::CommandLine::Command::Dose: {
-            batch::catchInterrupts();
-            std::cout << batch::runDoseCalculation(line.setup, line.dose);
+        case tolvan::dose::CommandLine::Command::Dose: {
+            tolvan::dose::catchInterrupts();
+            std::cout << tolvan::dose::runDoseCalculation(line.setup, line.dose);
             return Done;
         }
-        case batch::CommandLine::Command::Tables:
-            batch::runTables(line.setup, line.tables);
+        case tolvan::dose::CommandLine::Command::Tables:
+            tolvan::dose::runTables(line.setup, line.tables);
             return Done;
-        case batch::CommandLine::Command::Plan:
-            std::cout << tolvan::exchange::withoutControlBytes(batch::runPlan(line));
+        case tolvan::dose::CommandLine::Command::Plan:
+            std::cout << tolvan::exchange::withoutControlBytes(tolvan::dose::runPlan(line));
             return Done;
-        case batch::CommandLine::Command::Shard:
-            if (const batch::Plan plan = batch::readPlan(line.plan.folder); audit::isAuditPlan(plan)) {
-                batch::catchInterrupts();
-                audit::runAuditShard(plan, line.plan.shard, line.plan.installationArguments, line.executableFolder);
+        case tolvan::dose::CommandLine::Command::Shard:
+            if (const tolvan::dose::Plan plan = tolvan::dose::readPlan(line.plan.folder);
+                tolvan::audit::isAuditPlan(plan)) {
+                tolvan::dose::catchInterrupts();
+                tolvan::audit::runAuditShard(plan, line.plan.shard, line.plan.installationArguments,
+                                             line.executableFolder);
                 return Done;
             }
-            batch::runShard(line);
+            tolvan::dose::runShard(line);
             return Done;
-        case batch::CommandLine::Command::Merge:
-            if (const batch::Plan plan = batch::readPlan(line.plan.folder); audit::isAuditPlan(plan))
-                return audit::mergeAuditPlan(plan, line.plan.installationArguments, line.executableFolder);
-            std::cout << batch::runMerge(line);
+        case tolvan::dose::CommandLine::Command::Merge:
+            if (const tolvan::dose::Plan plan = tolvan::dose::readPlan(line.plan.folder);
+                tolvan::audit::isAuditPlan(plan))
+                return tolvan::audit::mergeAuditPlan(plan, line.plan.installationArguments, line.executableFolder);
+            std::cout << tolvan::dose::runMerge(line);
             return Done;
         }
-    } catch (const batch::UsageError& error) {
+    } catch (const tolvan::dose::UsageError& error) {
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what())
                   << "\nTry 'tolvan-batch --help'.\n";
         return Usage;
-    } catch (const batch::EngineFailure& error) {
+    } catch (const tolvan::dose::EngineFailure& error) {
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
         return EngineFailed;
     } catch (const tolvan::exchange::StateBusy& error) {
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
         return StateBusy;
-    } catch (const batch::Interrupted& interrupt) {
+    } catch (const tolvan::dose::Interrupted& interrupt) {
         std::cerr << "tolvan-batch: interrupted (" << signalName(interrupt.signal())
                   << "): the engines were stopped, their temporary folders and what this run made removed\n";
         return 128 + interrupt.signal();

@@ -20,7 +20,7 @@
 #include <map>
 #include <set>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // The planned command line with every path made absolute, since the shards and the
@@ -287,4 +287,4 @@ std::string runMerge(const CommandLine& line)
     return planned.dose.json ? doseReportJson(planned.dose, dose.report) : doseReportText(planned.dose, dose.report);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // plan PLAN dose|tables [...]: writes the plan folder and, for dose, advances the
 // generator state as the calculation run here would. Returns the lines for the user.
@@ -21,4 +21,4 @@ void runShard(const CommandLine& line);
 // damaged shard result, unless --partial (then they are named on standard error).
 std::string runMerge(const CommandLine& line);
 
-}  // namespace batch
+}  // namespace tolvan::dose

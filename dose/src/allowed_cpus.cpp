@@ -10,7 +10,7 @@
 
 #include <sched.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 std::string fileText(const std::filesystem::path& file)
@@ -129,4 +129,4 @@ int allowedCpus()
     return std::max(1, cpus);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace batch {
+namespace tolvan::dose {
 
 MeanAndError batchMean(const std::vector<double>& values)
 {
@@ -54,4 +54,4 @@ MeanAndError ratioOfSums(const std::vector<RatioSums>& runs)
     return result;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

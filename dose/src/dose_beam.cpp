@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 
 namespace spectrum = tolvan::spectrum;
 
@@ -196,4 +196,4 @@ void addHalfValueLayerMatchJson(tolvan::json::Json& json, const std::optional<sp
     json["hvl_match"] = m;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -30,7 +30,7 @@
 #include <cstdio>
 #include <iostream>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::json::Json;
@@ -417,4 +417,4 @@ std::string doseReportJson(const DoseOptions& options, const DoseReport& report)
     return tolvan::json::text(json) + "\n";
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

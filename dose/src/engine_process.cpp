@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 constexpr std::size_t keptLines = 12;
@@ -113,4 +113,4 @@ void EngineProcess::kill()
         child_.kill();
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

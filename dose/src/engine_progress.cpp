@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // Reads blanks, then an integer; advances `text`.
@@ -88,4 +88,4 @@ double fractionDone(const EngineProgress& p, const std::vector<std::array<float,
     });
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -16,7 +16,7 @@
 
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 
 void checkEngineRuns(const std::filesystem::path& engine, const std::string& name)
 {
@@ -89,8 +89,8 @@ double EngineJob::fractionDone() const
     if (!progress || scene_)  // a scene job's lines count histories, not pairs
         return 0.0;
     if (tolvanEngineJob_)
-        return batch::fractionDone(*progress, tolvanEngineJob_->spectrum);
-    return batch::fractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
+        return tolvan::dose::fractionDone(*progress, tolvanEngineJob_->spectrum);
+    return tolvan::dose::fractionDone(*progress, spectrum_ ? &spectrum_->SpectrumTable : nullptr);
 }
 
 JobOutcome EngineJob::finish()
@@ -125,4 +125,4 @@ JobOutcome EngineJob::finish()
     return outcome;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

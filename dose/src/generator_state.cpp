@@ -14,7 +14,7 @@
 #include <iostream>
 #include <thread>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 constexpr int wordBits = 14;  // words 0 ... 16383
@@ -134,4 +134,4 @@ std::string shardState(const std::filesystem::path& startingState, std::string_v
     return shardStateOf(tolvan::engine::loadRandomState(startingState), tag);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

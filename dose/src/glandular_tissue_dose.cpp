@@ -4,7 +4,7 @@
 
 #include "tolvan/format/number_pattern.hpp"
 
-namespace batch {
+namespace tolvan::dose {
 
 GlandularTissueRatios loadGlandularTissueRatios(const std::filesystem::path& dataDirectory,
                                                 const tolvan::spectrum::SpectrumState& state, int glandIndex,
@@ -61,4 +61,4 @@ void addGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatio
     json["glandular_tissue_ratios"] = ratioObject;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 constexpr int kFirstStartedBin = 10;  // the engine starts photons from 2 keV up
@@ -95,4 +95,4 @@ EnergyBinArray attenuationOnGrid(const std::vector<AttenuationRow>& rows, double
     return mu;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

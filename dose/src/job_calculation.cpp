@@ -19,7 +19,7 @@
 #include <string_view>
 #include <utility>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 namespace job = tolvan::job;
@@ -192,4 +192,4 @@ std::string classicResultFileText(const job::JobResult& result)
     return tolvan::engine::formatResultFile(file);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::json::Json;
@@ -218,4 +218,4 @@ double meanDepthDose(const DoseReport& report, int region, int component, int la
     return batchMean(values).mean;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

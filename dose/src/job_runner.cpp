@@ -12,7 +12,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // Lock-free, so that the signal handler and another thread (requestInterrupt) may set it.
@@ -155,4 +155,4 @@ void runJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
     }
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

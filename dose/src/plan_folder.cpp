@@ -17,7 +17,7 @@
 
 #include <stdlib.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 constexpr const char* planHeader = "tolvan-batch plan 1";
@@ -267,4 +267,4 @@ Plan readPlan(const std::filesystem::path& folder)
     return plan;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

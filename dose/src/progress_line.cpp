@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 ProgressSink& installedSink()
@@ -93,4 +93,4 @@ std::string durationText(double seconds)
     return text;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 const char* const tubeVoltageRefusal = "管電圧が制限範囲を逸脱しています";
@@ -91,4 +91,4 @@ void checkDose(const DoseOptions& dose)
     }
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -14,7 +14,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 
 std::filesystem::path temporaryFolder()
 {
@@ -116,4 +116,4 @@ void RunDirectory::writeFile(const std::string& name, std::string_view content) 
         throw fail(errno);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -31,7 +31,7 @@
 
 #include <unistd.h>
 
-namespace batch {
+namespace tolvan::dose {
 
 namespace {
 
@@ -548,4 +548,4 @@ std::string sceneDoseReportJson(const SceneDoseReport& report)
     return tolvan::json::text(json) + "\n";
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

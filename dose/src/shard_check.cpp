@@ -12,7 +12,7 @@
 #include <cmath>
 #include <map>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::json::numberText;
@@ -186,4 +186,4 @@ std::vector<std::pair<std::size_t, std::size_t>> copiedResults(const std::vector
     return copies;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

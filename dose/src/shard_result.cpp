@@ -10,7 +10,7 @@
 #include <cmath>
 #include <system_error>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::json::Json;
@@ -159,4 +159,4 @@ ShardResult readShardResult(const std::filesystem::path& file, std::string_view 
     return result;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <optional>
 
-namespace batch {
+namespace tolvan::dose {
 
 std::size_t defaultShardCount(double histories)
 {
@@ -76,4 +76,4 @@ std::vector<JobOutcome> runShards(const Installation& setup, const std::vector<J
     return ordered;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 namespace {
 
@@ -88,4 +88,4 @@ RebinnedSpectrum readSpectrumFile(const std::filesystem::path& path)
     return parseSpectrumText(text.str(), path.string());
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

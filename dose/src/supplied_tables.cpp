@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 tolvan::spectrum::DataTables loadSuppliedTables(const std::filesystem::path& folder)
 {
@@ -17,4 +17,4 @@ tolvan::spectrum::DataTables loadSuppliedTables(const std::filesystem::path& fol
     }
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -2,7 +2,7 @@
 
 #include "tolvan/dose/request.hpp"
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::engine::SweepField;
@@ -64,4 +64,4 @@ tolvan::engine::Sweep sweepOf(const SweepOptions& options, double sourceHeightMm
     }
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // "ＭＳ ゴシック" at 15.75 points is 315 twips to the em, half-width characters half of it.
@@ -63,4 +63,4 @@ std::string tableFileText(const TableValues& points)
     return text;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

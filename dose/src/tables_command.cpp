@@ -18,7 +18,7 @@
 #include <map>
 #include <stdexcept>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 namespace spectrum = tolvan::spectrum;
@@ -171,4 +171,4 @@ void runTables(const Installation& setup, const TablesOptions& options)
     progress.end();
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <map>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 namespace fs = std::filesystem;
@@ -67,4 +67,4 @@ TEST(AllowedCpus, TakesTheSmallestQuotaOfTheCgroupAndItsAncestors)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

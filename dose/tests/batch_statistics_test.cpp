@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 struct BatchCase {
@@ -41,4 +41,4 @@ TEST(BatchMean, OneBatchHasAMeanButNoStandardError)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

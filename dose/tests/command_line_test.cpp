@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 CommandLine parse(std::vector<std::string> arguments)
@@ -335,4 +335,4 @@ TEST(CommandLine, ThePathOptionsAreThoseThatNameFilesAndFolders)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace batch::testing {
+namespace tolvan::dose::testing {
 
 DriverRun runDriver(const std::filesystem::path& driver, const std::vector<std::string>& arguments,
                     const std::filesystem::path& folder, const std::filesystem::path& temporaryFolder)
@@ -31,4 +31,4 @@ std::vector<std::string> entriesOf(const std::filesystem::path& folder)
     return names;
 }
 
-}  // namespace batch::testing
+}  // namespace tolvan::dose::testing

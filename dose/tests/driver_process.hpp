@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace batch::testing {
+namespace tolvan::dose::testing {
 
 struct DriverRun {
     int exitStatus = -1;
@@ -23,4 +23,4 @@ DriverRun runDriver(const std::filesystem::path& driver, const std::vector<std::
 // The names of the entries of `folder`.
 std::vector<std::string> entriesOf(const std::filesystem::path& folder);
 
-}  // namespace batch::testing
+}  // namespace tolvan::dose::testing

@@ -21,7 +21,7 @@
 #include <set>
 #include <thread>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::entriesOf;
@@ -389,4 +389,4 @@ TEST_F(StandInEngine, TheGlandularTissueDosesAreTheEnginesTimesTheirRatio)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 TEST(EngineProgress, TheEnginesLinesAreReadAndOtherLinesAreNot)
@@ -46,4 +46,4 @@ TEST(ProgressFraction, CountsThePhotonsOfThePairsAlreadyDone)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -10,7 +10,7 @@
 
 #include <set>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // A seeded state takes the index pair of the supplied Ransu.ini, never that of the working
@@ -73,4 +73,4 @@ TEST(SeededState, APointsShardsHaveStatesOfTheirOwnWithTheSuppliedIndices)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 // A two-energy spectrum whose ratio steps from 1.5 to 1.2 at 20 keV (bin 100), with
@@ -80,4 +80,4 @@ TEST(AttenuationOnGrid, EachCoefficientOnItsLineInLogLogAndTheRowAboveAnEdge)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

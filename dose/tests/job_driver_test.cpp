@@ -19,7 +19,7 @@
 
 #include <regex>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::entriesOf;
@@ -400,4 +400,4 @@ TEST_F(StandInTolvanEngine, AnUnreachableHalfValueLayerOrAnOpaqueFilterRunsNothi
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 inline const std::filesystem::path driver = TOLVAN_BATCH_PATH;
 inline const std::filesystem::path dataFolder = TOLVAN_DATA_DIR;
@@ -48,4 +48,4 @@ inline double jsonNumber(const std::string& json, const std::string& key, const 
     return tolvan::json::number(tolvan::json::member(object, key), key);
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

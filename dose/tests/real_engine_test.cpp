@@ -13,7 +13,7 @@
 #include <regex>
 #include <sstream>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::entriesOf;
@@ -151,4 +151,4 @@ TEST_F(RealEngine, ASmallTableGridIsLaidOutUnderItsHeadsAndDoesNotDependOnTheJob
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

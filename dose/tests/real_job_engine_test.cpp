@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::entriesOf;
@@ -213,4 +213,4 @@ TEST(RealTolvanEngine, ShardsMergeByTheirSumsHereAndThroughAPlan)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

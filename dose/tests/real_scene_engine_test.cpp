@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::runDriver;
@@ -144,4 +144,4 @@ TEST(RealSceneEngine, APlannedSweepMergesToWhatDoseGivesAndKeepsItsSceneFile)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

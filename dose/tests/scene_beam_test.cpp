@@ -15,7 +15,7 @@
 #include <fstream>
 #include <regex>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 DoseOptions optionsOf(std::vector<std::string> arguments)
@@ -215,4 +215,4 @@ TEST_F(RealEngine, TheSceneRefusesTheModelsBeamOptionsWithASpectrumGivenAsItIs)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -21,7 +21,7 @@
 #include <set>
 #include <sstream>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using tolvan::exchange::writeWholeFile;
@@ -207,4 +207,4 @@ TEST(PlanFolder, TheSlurmArrayOfAThousandTasksRunsEveryShardOnce)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <set>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 using testing::entriesOf;
@@ -302,4 +302,4 @@ TEST_F(Shards, TolvanEngineShardsMergeTheirSumsIndependentlyOfTheEnginesAtOnceAn
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 TEST(SpectrumFile, KeepsThePhotonsAndTheirMeanEnergy)
@@ -42,4 +42,4 @@ TEST(SpectrumFile, RefusalsNameFileAndLine)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

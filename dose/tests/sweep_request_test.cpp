@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 TEST(SweepOf, GivesTheSweepOfTheOptions)
@@ -43,4 +43,4 @@ TEST(SweepOf, GivesTheSweepOfTheOptions)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-namespace batch {
+namespace tolvan::dose {
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -74,4 +74,4 @@ TEST(TableLayout, TheSuppliedGridGivesNineteenLinesOfTwelveNumbers)
 }
 
 }  // namespace
-}  // namespace batch
+}  // namespace tolvan::dose

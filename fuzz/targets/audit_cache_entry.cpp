@@ -8,8 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const audit::ExposureKey key = [] {
-        audit::ExposureKey k;
+    static const tolvan::audit::ExposureKey key = [] {
+        tolvan::audit::ExposureKey k;
         k.target = "MOLYBDENUM";
         k.filters = {{"MOLYBDENUM", 0.03}};
         k.kv = 28;
@@ -21,16 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return k;
     }();
     static const std::string version = "fuzz 1";
-    static const audit::DoseFactorCache cache(fuzz::scratchFolder() / "cache");
+    static const tolvan::audit::DoseFactorCache cache(fuzz::scratchFolder() / "cache");
     const std::filesystem::path entry = cache.fileFor(key, version);
     std::filesystem::create_directories(entry.parent_path());
     fuzz::writeScratchFile(("cache/dose-factors/" + entry.filename().string()).c_str(), data, size);
-    const audit::CacheEntry found = cache.find(key, version);
+    const tolvan::audit::CacheEntry found = cache.find(key, version);
     if (found.factor) {
-        if (!found.damage.empty() || audit::implausibleFactor(*found.factor))
+        if (!found.damage.empty() || tolvan::audit::implausibleFactor(*found.factor))
             std::abort();  // an implausible factor believed
         cache.store(key, version, *found.factor);
-        const audit::CacheEntry again = cache.find(key, version);
+        const tolvan::audit::CacheEntry again = cache.find(key, version);
         if (!again.factor || again.factor->perIncidentAirKerma != found.factor->perIncidentAirKerma ||
             again.factor->standardError != found.factor->standardError ||
             again.factor->histories != found.factor->histories || again.factor->hvlMm != found.factor->hvlMm)

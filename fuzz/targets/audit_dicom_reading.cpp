@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const auto file = fuzz::writeScratchFile("input.dcm", data, size);
     // The reader never throws for a file's content: every file gives an outcome.
-    const audit::FileReading reading = audit::readDicomFile(file, audit::ReadingOptions{true});
-    const audit::FileReading back = audit::decodeReading(audit::encodeReading(reading));
+    const tolvan::audit::FileReading reading = tolvan::audit::readDicomFile(file, tolvan::audit::ReadingOptions{true});
+    const tolvan::audit::FileReading back = tolvan::audit::decodeReading(tolvan::audit::encodeReading(reading));
     if (back.exposures.size() != reading.exposures.size() || back.reason != reading.reason)
         std::abort();
     return 0;

@@ -11,13 +11,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr const char* plan = "00000000000000aa";
     const std::filesystem::path file = fuzz::writeScratchFile("0.json", data, size);
     try {
-        const batch::ShardResult result = batch::readShardResult(file, plan, 0, 1);
-        const std::string text = batch::shardResultJson(result);
+        const tolvan::dose::ShardResult result = tolvan::dose::readShardResult(file, plan, 0, 1);
+        const std::string text = tolvan::dose::shardResultJson(result);
         const std::filesystem::path again =
             fuzz::writeScratchFile("1.json", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
-        if (batch::shardResultJson(batch::readShardResult(again, plan, 0, 1)) != text)
+        if (tolvan::dose::shardResultJson(tolvan::dose::readShardResult(again, plan, 0, 1)) != text)
             std::abort();  // the writer and the reader disagree
-    } catch (const batch::ShardResultError&) {
+    } catch (const tolvan::dose::ShardResultError&) {
         // A clear refusal.
     }
     return 0;

@@ -24,12 +24,12 @@ class ProgressRelay {
 public:
     explicit ProgressRelay(py::object show) : show_(std::move(show))
     {
-        batch::setProgressSink([this](const std::string& text) {
+        tolvan::dose::setProgressSink([this](const std::string& text) {
             const std::lock_guard<std::mutex> guard(mutex_);
             latest_ = text;
         });
     }
-    ~ProgressRelay() { batch::setProgressSink({}); }
+    ~ProgressRelay() { tolvan::dose::setProgressSink({}); }
 
     // With the GIL held.
     void Pass()
@@ -59,16 +59,16 @@ std::string runDose(const std::string& appFolder, const std::vector<std::string>
     // as such rather than read with one of them as its value.
     std::vector<std::string> line{"dose", "--json", "--pdd"};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    const batch::CommandLine parsed = batch::parseCommandLine(line, appFolder);
-    if (parsed.kind != batch::CommandLine::Command::Dose)
-        throw batch::UsageError("help is not a calculation: see tolvan-batch dose --help");
-    batch::Installation setup = parsed.setup;
+    const tolvan::dose::CommandLine parsed = tolvan::dose::parseCommandLine(line, appFolder);
+    if (parsed.kind != tolvan::dose::CommandLine::Command::Dose)
+        throw tolvan::dose::UsageError("help is not a calculation: see tolvan-batch dose --help");
+    tolvan::dose::Installation setup = parsed.setup;
     setup.quiet = progress.is_none();
     std::optional<ProgressRelay> relay;
     if (!setup.quiet)
         relay.emplace(progress);
     std::string json;
-    runInterruptibly([&] { json = batch::runDoseCalculation(setup, parsed.dose); },
+    runInterruptibly([&] { json = tolvan::dose::runDoseCalculation(setup, parsed.dose); },
                      [&] {
                          if (relay)
                              relay->Pass();

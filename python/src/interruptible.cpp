@@ -22,7 +22,7 @@ constexpr auto SignalCheckInterval = std::chrono::milliseconds(100);
 
 void runInterruptibly(const std::function<void()>& work, const std::function<void()>& everyCheck)
 {
-    batch::clearInterrupt();
+    tolvan::dose::clearInterrupt();
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -54,14 +54,14 @@ void runInterruptibly(const std::function<void()>& work, const std::function<voi
                         everyCheck();
                 } catch (py::error_already_set& error) {
                     raised.emplace(std::move(error));
-                    batch::requestInterrupt();
+                    tolvan::dose::requestInterrupt();
                 }
             }
             lock.lock();
         }
     }
     worker.join();
-    batch::clearInterrupt();
+    tolvan::dose::clearInterrupt();
     if (everyCheck && !raised)
         everyCheck();
     if (raised)

@@ -7,7 +7,7 @@ namespace tolvan::python {
 
 // Runs `work` on a thread of its own while the calling thread, holding no GIL, checks for
 // Python's signals every 100 ms. A signal whose handler raises (Ctrl-C: KeyboardInterrupt)
-// asks the dose library to stop (batch::requestInterrupt: the engines are stopped and their
+// asks the dose library to stop (tolvan::dose::requestInterrupt: the engines are stopped and their
 // folders removed, a generator state file is left whole, as after an interrupt of the
 // command line); once `work` has ended, that exception is raised. Otherwise what `work`
 // throws is rethrown. `everyCheck`, when given, runs with the GIL at each check and once

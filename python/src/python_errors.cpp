@@ -14,20 +14,20 @@ namespace tolvan::python {
 
 void registerErrors(py::module_& module)
 {
-    static py::exception<batch::EngineFailure> engineError(module, "EngineError", PyExc_RuntimeError);
+    static py::exception<tolvan::dose::EngineFailure> engineError(module, "EngineError", PyExc_RuntimeError);
     static py::exception<tolvan::exchange::StateBusy> stateBusy(module, "StateBusyError", PyExc_OSError);
     py::register_exception_translator([](std::exception_ptr raised) {
         if (!raised)
             return;
         try {
             std::rethrow_exception(raised);
-        } catch (const batch::UsageError& error) {
+        } catch (const tolvan::dose::UsageError& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const batch::EngineFailure& error) {
+        } catch (const tolvan::dose::EngineFailure& error) {
             PyErr_SetString(engineError.ptr(), error.what());
         } catch (const tolvan::exchange::StateBusy& error) {
             PyErr_SetString(stateBusy.ptr(), error.what());
-        } catch (const batch::Interrupted&) {
+        } catch (const tolvan::dose::Interrupted&) {
             PyErr_SetNone(PyExc_KeyboardInterrupt);
         } catch (const py::error_already_set&) {
             throw;

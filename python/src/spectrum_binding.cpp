@@ -30,15 +30,15 @@ using namespace tolvan::spectrum;
 py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::string>& arguments, double airCm)
 {
     if (!std::isfinite(airCm) || airCm < 0.0)
-        throw batch::UsageError("air_cm " + std::to_string(airCm) + ": the air path must be 0 cm or more");
+        throw tolvan::dose::UsageError("air_cm " + std::to_string(airCm) + ": the air path must be 0 cm or more");
     std::vector<std::string> line{"dose"};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    const batch::CommandLine parsed = batch::parseCommandLine(line, appFolder);
-    if (parsed.kind != batch::CommandLine::Command::Dose)
-        throw batch::UsageError("a spectrum takes the options of a dose calculation");
-    const batch::DoseOptions& options = parsed.dose;
-    const DataTables tables = batch::loadSuppliedTables(parsed.setup.dataDirectory);
-    ExposureConditions conditions = batch::beamOf(options).conditions;
+    const tolvan::dose::CommandLine parsed = tolvan::dose::parseCommandLine(line, appFolder);
+    if (parsed.kind != tolvan::dose::CommandLine::Command::Dose)
+        throw tolvan::dose::UsageError("a spectrum takes the options of a dose calculation");
+    const tolvan::dose::DoseOptions& options = parsed.dose;
+    const DataTables tables = tolvan::dose::loadSuppliedTables(parsed.setup.dataDirectory);
+    ExposureConditions conditions = tolvan::dose::beamOf(options).conditions;
     conditions.air = airCm;
 
     SpectrumState state;
@@ -52,7 +52,8 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
             // Pulses and matching: the beam model's 15 columns with the same air path (a
             // phantom's upper surface `airCm` from the focal spot).
             const BeamGeometry geometry{airCm + 5.0, 0.0, 5.0};
-            batch::DoseBeamSpectrum beam = batch::computeDoseBeam(tables, options, geometry, kAngleColumnCount);
+            tolvan::dose::DoseBeamSpectrum beam =
+                tolvan::dose::computeDoseBeam(tables, options, geometry, kAngleColumnCount);
             for (int c = 1; c <= kAngleColumnCount; ++c)
                 state.SpectrumTable[c] = beam.spectrum.SpectrumTable[c];
             state.ReferenceMaximum = beam.spectrum.ReferenceMaximum;
@@ -61,7 +62,7 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
             match = beam.match;
         }
     } catch (const SpectrumError& error) {
-        throw batch::UsageError(std::string("the exposure given cannot be computed: ") + error.what());
+        throw tolvan::dose::UsageError(std::string("the exposure given cannot be computed: ") + error.what());
     }
 
     // Bins 1 ... 5 x kV: the energies up to the tube voltage (above, the model holds zeros).
@@ -93,7 +94,7 @@ py::dict computeSpectrum(const std::string& appFolder, const std::vector<std::st
         k(i) = kermaSum > 0.0 ? k(i) / kermaSum : 0.0;
 
     py::dict result;
-    result["target"] = batch::targetOptionName(options.target);
+    result["target"] = tolvan::dose::targetOptionName(options.target);
     result["kv"] = state.TubeVoltage;
     result["energy_kev"] = energy;
     result["emission_angle_deg"] = angles;

@@ -50,7 +50,7 @@ double InProcessRead(const std::vector<std::filesystem::path>& files)
     const auto start = Clock::now();
     std::size_t read = 0;
     for (const auto& file : files) {
-        if (audit::readDicomFile(file, {}).result == audit::FileReading::Outcome::Read)
+        if (tolvan::audit::readDicomFile(file, {}).result == tolvan::audit::FileReading::Outcome::Read)
             ++read;
     }
     if (read == 0)
@@ -60,12 +60,12 @@ double InProcessRead(const std::vector<std::filesystem::path>& files)
 
 double WorkerRead(const std::vector<std::filesystem::path>& files, int workers)
 {
-    audit::WorkerOptions options;
+    tolvan::audit::WorkerOptions options;
     options.workers = workers;
     const auto start = Clock::now();
     std::size_t read = 0;
-    audit::readFilesInWorkers(files, options, [&](std::size_t, audit::FileReading r) {
-        if (r.result == audit::FileReading::Outcome::Read)
+    tolvan::audit::readFilesInWorkers(files, options, [&](std::size_t, tolvan::audit::FileReading r) {
+        if (r.result == tolvan::audit::FileReading::Outcome::Read)
             ++read;
     });
     if (read == 0)
@@ -90,7 +90,7 @@ int main(int argc, char** argv)
     OFLog::configure(OFLogger::OFF_LOG_LEVEL);
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     std::vector<std::filesystem::path> files;
-    for (const auto& f : audit::discoverFiles({argv[1]}))
+    for (const auto& f : tolvan::audit::discoverFiles({argv[1]}))
         files.push_back(f.path);
     const int cores = argc > 3 ? std::max(1, std::atoi(argv[3]))
                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));

@@ -29,12 +29,12 @@ std::string Text(const tolvan::json::Json& row, const char* key)
     return value != row.end() && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-audit::AuditResult ReadBack(const std::filesystem::path& file)
+tolvan::audit::AuditResult ReadBack(const std::filesystem::path& file)
 {
     const tolvan::json::Json document = tolvan::json::parse(tolvan::format::ReadWholeFile(file));
-    audit::AuditResult result;
+    tolvan::audit::AuditResult result;
     for (const tolvan::json::Json& r : document.at("exposures")) {
-        audit::AuditRow row;
+        tolvan::audit::AuditRow row;
         row.fileHash = Text(r, "file");
         row.examHash = Text(r, "exam");
         row.eventUid = Text(r, "event_uid");
@@ -73,23 +73,24 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder = argv[1];
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const audit::AuditResult result = ReadBack(folder / "exposures.json");
+    const tolvan::audit::AuditResult result = ReadBack(folder / "exposures.json");
     const std::filesystem::path out = folder / "report-bench";
     std::filesystem::create_directories(out);
-    const std::vector<audit::ReferenceLevel> levels = audit::europeanGuidelineLevels();
+    const std::vector<tolvan::audit::ReferenceLevel> levels = tolvan::audit::europeanGuidelineLevels();
     using tolvan::exchange::writeWholeFile;
     const std::pair<const char*, std::function<void()>> parts[] = {
         {"exposures.csv and .json",
          [&] {
-             writeWholeFile(out / "exposures.csv", audit::exposuresCsv(result.rows, {}));
-             writeWholeFile(out / "exposures.json", audit::exposuresJson(result, {}));
+             writeWholeFile(out / "exposures.csv", tolvan::audit::exposuresCsv(result.rows, {}));
+             writeWholeFile(out / "exposures.json", tolvan::audit::exposuresJson(result, {}));
          }},
-        {"summary.csv", [&] { writeWholeFile(out / "summary.csv", audit::summaryCsv(result.rows, levels)); }},
-        {"the two plots", [&] { audit::writePlots(result.rows, levels, out); }},
+        {"summary.csv", [&] { writeWholeFile(out / "summary.csv", tolvan::audit::summaryCsv(result.rows, levels)); }},
+        {"the two plots", [&] { tolvan::audit::writePlots(result.rows, levels, out); }},
         {"report.html",
          [&] {
-             writeWholeFile(out / "report.html",
-                            audit::reportHtml(result, levels, audit::drawReportPictures(result.rows, levels)));
+             writeWholeFile(
+                 out / "report.html",
+                 tolvan::audit::reportHtml(result, levels, tolvan::audit::drawReportPictures(result.rows, levels)));
          }},
     };
     double total = 0;

@@ -56,13 +56,13 @@ Options parse(int argc, char** argv)
 }
 
 // tolvan-engine's working directory for the options, as tolvan-batch stages it.
-void prepareJobDirectory(const batch::DoseOptions& options, double histories, const std::filesystem::path& dataDir,
-                         const std::filesystem::path& dir)
+void prepareJobDirectory(const tolvan::dose::DoseOptions& options, double histories,
+                         const std::filesystem::path& dataDir, const std::filesystem::path& dir)
 {
     const auto tables = tolvan::spectrum::LoadDataTables(dataDir);
-    const job::Job job =
-        batch::doseJob(options, batch::storedColumns(batch::geometrySpectrumOf(tables, options)), histories);
-    for (const std::string& name : batch::dataFilesOf(job))
+    const job::Job job = tolvan::dose::doseJob(
+        options, tolvan::dose::storedColumns(tolvan::dose::geometrySpectrumOf(tables, options)), histories);
+    for (const std::string& name : tolvan::dose::dataFilesOf(job))
         std::filesystem::copy_file(dataDir / name, dir / name, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::copy_file(dataDir / "Ransu.ini", dir / "Ransu.ini",
                                std::filesystem::copy_options::overwrite_existing);
@@ -100,9 +100,9 @@ try {
         thick("tolvan-programs-speed");
     const bench::EngineCase defaultCase = bench::engineCases().front();
     bench::prepareCaseDirectory(defaultCase, options.histories, dataDir, seed.path());
-    batch::DoseOptions seedOptions;  // the defaults: Mo/Mo 30 kV, 50 mm, 50 %, 65 cm, no gap, no shell
+    tolvan::dose::DoseOptions seedOptions;  // the defaults: Mo/Mo 30 kV, 50 mm, 50 %, 65 cm, no gap, no shell
     prepareJobDirectory(seedOptions, options.histories, dataDir, general.path());
-    batch::DoseOptions thickOptions;
+    tolvan::dose::DoseOptions thickOptions;
     thickOptions.phantom.thicknessMm = "110";
     thickOptions.geometry.sourceImageDistanceCm = 70.0;
     thickOptions.geometry.shellMm = 5;

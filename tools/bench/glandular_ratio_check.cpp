@@ -43,7 +43,7 @@ namespace spectrum = tolvan::spectrum;
 
 // What the observer adds up: sum of deposits and of deposits x ratio, per region and layer.
 struct WeightedTally {
-    const batch::GlandularTissueInputs* ratioTables = nullptr;
+    const tolvan::dose::GlandularTissueInputs* ratioTables = nullptr;
     double deposit[engine::regions][engine::tallyLayers] = {};
     double weighted[engine::regions][engine::tallyLayers] = {};
 };
@@ -59,7 +59,7 @@ struct RatioObserver {
         if (r == 0)
             return;
         const int k = engine::layerOf(photon.z);
-        const double ratio = batch::glandularTissueRatioAt(*observed.ratioTables, photon.energy);
+        const double ratio = tolvan::dose::glandularTissueRatioAt(*observed.ratioTables, photon.energy);
         observed.deposit[r - 1][k - 1] += amount;
         observed.weighted[r - 1][k - 1] += amount * ratio;
     }
@@ -137,15 +137,15 @@ int main(int argc, char** argv)
                 frontend::WritePhantomFile(dir, glandIndex, thicknessCm);
                 frontend::WriteHistoryFile(dir, histories);
 
-                const batch::GlandularTissueInputs inputs =
-                    batch::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+                const tolvan::dose::GlandularTissueInputs inputs =
+                    tolvan::dose::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
                 observed = WeightedTally{};
                 observed.ratioTables = &inputs;
                 std::ostringstream console;
                 engine::runEngine(dir, console, weightingLoop);
 
                 const ExactRatios exact = ExactFromTally(thicknessMm);
-                const batch::GlandularTissueRatios averaged = batch::spectrumAveragedRatios(inputs);
+                const tolvan::dose::GlandularTissueRatios averaged = tolvan::dose::spectrumAveragedRatios(inputs);
                 const auto percent = [](double value, double reference) { return 100.0 * (value / reference - 1.0); };
                 std::printf("%s\t%d\t%d\t%.5f\t%.5f\t%+.3f\t%.5f\t%.5f\t%+.3f\t%.5f\t%+.3f\n", beam.name, thicknessMm,
                             10 * glandIndex, exact.average, averaged.averageDose,

@@ -229,15 +229,15 @@ double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, doub
 // mass thickness of path (cm^2/g): the first interaction of a primary photon deposits all of
 // its energy when absorbed, the electron's share when scattered incoherently, and nothing
 // when scattered coherently (the photon then counts as scattered).
-batch::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material)
+tolvan::dose::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material)
 {
-    std::vector<batch::AttenuationRow> rows;
+    std::vector<tolvan::dose::AttenuationRow> rows;
     for (int r = 0; r < material.crossSectionRows; ++r) {
         const auto& row = material.crossSection[static_cast<std::size_t>(r)];
         rows.push_back({row.energy, row.coherent, row.incoherent, row.photoelectric});
     }
-    const batch::InteractionCoefficients c = batch::interactionCoefficientsOnGrid(rows);
-    batch::EnergyBinArray deposit{};
+    const tolvan::dose::InteractionCoefficients c = tolvan::dose::interactionCoefficientsOnGrid(rows);
+    tolvan::dose::EnergyBinArray deposit{};
     for (int i = 1; i <= 250; ++i)
         deposit[i] = c.photoelectric[i] + c.incoherent[i] * IncoherentEnergyShare(material, 0.2 * i);
     return deposit;
@@ -254,8 +254,9 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
     const spectrum::SpectrumState state = Compute(tables, c, kv, "0.15");
     const int glandIndex = glandularPercent / 10;
     const double thicknessCm = thicknessMm / 10.0;
-    batch::GlandularTissueInputs in = batch::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
-    const batch::EnergyBinArray deposit = FirstInteractionDeposit(
+    tolvan::dose::GlandularTissueInputs in =
+        tolvan::dose::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
+    const tolvan::dose::EnergyBinArray deposit = FirstInteractionDeposit(
         tolvan::engine::readGlandularData(std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
 
     // Photons leave the focal spot uniformly in the lateral angle and, within each 1-degree

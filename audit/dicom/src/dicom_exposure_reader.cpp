@@ -16,7 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 constexpr const char* xRayRadiationDoseSrClass = "1.2.840.10008.5.1.4.1.1.88.67";
@@ -145,4 +145,4 @@ FileReading readDicomFile(const std::filesystem::path& file, const ReadingOption
     return reading;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

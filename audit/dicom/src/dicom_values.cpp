@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 std::string upper(std::string text)
@@ -235,4 +235,4 @@ std::string notBreastWords(const std::string& text)
     return {};
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <deque>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 // A code of the report: its value and its meaning.
@@ -407,4 +407,4 @@ void readDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& r
     reading.exposures.insert(reading.exposures.end(), walk.events.begin(), walk.events.end());
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

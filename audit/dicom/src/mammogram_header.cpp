@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 constexpr const char* forPresentation = "1.2.840.10008.5.1.4.1.1.1.2";
@@ -202,4 +202,4 @@ RecordedExposure readMammogramHeader(DcmItem& header, bool patientIdentification
     return e;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-namespace audit {
+namespace tolvan::audit {
 namespace {
 
 using TextField = std::pair<const char*, std::string RecordedExposure::*>;
@@ -265,4 +265,4 @@ FileReading decodeReading(const std::string& text)
     return reading;
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

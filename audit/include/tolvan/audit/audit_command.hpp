@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct AuditOptions {
     bool help = false;  // --help: print auditUsage() and do nothing else
@@ -24,13 +24,13 @@ struct AuditOptions {
     TableOptions tables;
     AuditSettings settings;
     EngineRunOptions engine;
-    batch::Installation setup;
+    tolvan::dose::Installation setup;
     std::optional<std::filesystem::path> referenceLevelsFile;  // a user's own levels
     std::vector<ReferenceLevel> levels;                        // the European guidelines' and the user's
     std::optional<std::filesystem::path> pseudonymKeyFile;     // none: defaultPseudonymKeyFile()
 };
 
-// Throws batch::UsageError for a malformed or refused command line.
+// Throws tolvan::dose::UsageError for a malformed or refused command line.
 AuditOptions parseAuditOptions(const std::vector<std::string>& arguments,
                                const std::filesystem::path& executableFolder);
 std::string auditUsage();
@@ -46,7 +46,7 @@ bool auditOptionTakesValue(const std::string& option);
 inline constexpr int calculationsFailed = 3;
 
 // Runs the audit and writes its files; returns the exit status (0, or calculationsFailed).
-// Throws batch::UsageError
+// Throws tolvan::dose::UsageError
 // for an output folder that exists (without --force) and std::runtime_error for files
 // that cannot be written.
 int runAudit(const AuditOptions& options);
@@ -63,4 +63,4 @@ DoseFactorCache cacheOf(const AuditOptions& options);
 void writeAuditFiles(const AuditResult& result, const TableOptions& options, const std::vector<ReferenceLevel>& levels,
                      const std::filesystem::path& folder);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -14,25 +14,26 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // Plans the audit of `auditArguments` (the arguments after `audit`) into `planFolder` and
-// returns what to tell the user. Throws batch::UsageError for a refused command line and
-// batch::PlanError for a plan that cannot be written.
+// returns what to tell the user. Throws tolvan::dose::UsageError for a refused command line and
+// tolvan::dose::PlanError for a plan that cannot be written.
 std::string planAudit(const std::filesystem::path& planFolder, const std::vector<std::string>& auditArguments,
                       const std::filesystem::path& executableFolder);
 
 // True for a plan that planAudit wrote.
-bool isAuditPlan(const batch::Plan& plan);
+bool isAuditPlan(const tolvan::dose::Plan& plan);
 
 // Computes the plan's exposure `shard` into the cache and writes its result file.
 // `installationArguments` (--data-dir, --engine, --tolvan-engine) apply after the plan's.
-// Throws batch::UsageError, batch::PlanError, or std::runtime_error when it cannot be computed.
-void runAuditShard(const batch::Plan& plan, std::size_t shard, const std::vector<std::string>& installationArguments,
+// Throws tolvan::dose::UsageError, tolvan::dose::PlanError, or std::runtime_error when it cannot be computed.
+void runAuditShard(const tolvan::dose::Plan& plan, std::size_t shard,
+                   const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder);
 
 // Checks that every shard has its result, then runs the planned audit; returns its exit status.
-int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& installationArguments,
+int mergeAuditPlan(const tolvan::dose::Plan& plan, const std::vector<std::string>& installationArguments,
                    const std::filesystem::path& executableFolder);
 
 // An exposure key as JSON and back; the text identity is checked on the way back, so that a
@@ -40,4 +41,4 @@ int mergeAuditPlan(const batch::Plan& plan, const std::vector<std::string>& inst
 std::string exposureKeysJson(const std::vector<ExposureKey>& keys);
 std::vector<ExposureKey> exposureKeysFromJson(const std::string& text, const std::string& origin);
 
-}  // namespace audit
+}  // namespace tolvan::audit

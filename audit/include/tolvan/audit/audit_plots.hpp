@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // Writes agd-vs-thickness.png and ratio-vs-thickness.png into `folder`, each whole through
 // the atomic writer. Throws std::runtime_error when a picture cannot be written.
@@ -24,4 +24,4 @@ struct ReportPictures {
 };
 ReportPictures drawReportPictures(const std::vector<AuditRow>& rows, const std::vector<ReferenceLevel>& levels);
 
-}  // namespace audit
+}  // namespace tolvan::audit

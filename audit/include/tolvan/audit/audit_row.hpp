@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct AuditRow {
     std::string fileHash;      // short hash of the file's path and SOP instance UID
@@ -74,4 +74,4 @@ inline bool isTomosynthesis(const AuditRow& row)
     return row.eventType == "tomosynthesis" || row.eventType == "rotational";
 }
 
-}  // namespace audit
+}  // namespace tolvan::audit

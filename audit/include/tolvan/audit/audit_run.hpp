@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct AccumulatedRow {
     std::string examHash;
@@ -49,4 +49,4 @@ AuditResult auditFiles(const std::vector<std::filesystem::path>& roots, const Au
                        DoseFactorCalculator& calculator, const DoseFactorCache& cache,
                        const std::function<void(const std::string&)>& onProgress);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct TableOptions {
     bool showPaths = false;              // the path relative to the audited root
@@ -40,4 +40,4 @@ struct LevelCount {
 // The value at fraction p (0 ... 1) of the sorted values, linearly interpolated.
 double percentile(std::vector<double> values, double p);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct CalculationAbilities {
     std::vector<std::string> targets{"MOLYBDENUM", "TUNGSTEN"};
@@ -35,4 +35,4 @@ std::optional<Refusal> refusalOf(const ExposureKey& key, const CalculationAbilit
 // "rhodium", "copper": a material's name as a status says it.
 std::string materialWord(const std::string& material);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // --cache DIR, else ${XDG_CACHE_HOME:-~/.cache}/tolvan.
 std::filesystem::path defaultCacheFolder();
@@ -62,4 +62,4 @@ struct CachedComputation {
 CachedComputation factorsFor(const std::vector<ExposureKey>& keys, DoseFactorCalculator& calculator,
                              const DoseFactorCache& cache, const std::function<void(double)>& onProgress);
 
-}  // namespace audit
+}  // namespace tolvan::audit

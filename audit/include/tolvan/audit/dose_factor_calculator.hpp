@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct DoseFactor {
     double perIncidentAirKerma = 0.0;  // mGy of glandular-tissue AGD per mGy of incident air kerma
@@ -37,4 +37,4 @@ public:
                                             const std::function<void(double fraction)>& onProgress) = 0;
 };
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct EngineRunOptions {
     double histories = 2e6;  // per exposure, first round
@@ -53,25 +53,26 @@ class EngineDoseCalculator : public DoseFactorCalculator {
 public:
     // `program`: the executable that computes the spectra and writes the jobs (this one),
     // for the calculator's version.
-    EngineDoseCalculator(batch::Installation setup, const std::filesystem::path& program, EngineRunOptions options);
+    EngineDoseCalculator(tolvan::dose::Installation setup, const std::filesystem::path& program,
+                         EngineRunOptions options);
     std::string version() const override { return version_; }
     CalculationAbilities abilities() const override;
     std::vector<DoseFactor> compute(const std::vector<ExposureKey>& keys,
                                     const std::function<void(double)>& onProgress) override;
 
     // The dose request of `key`: the unit's beam, breast and geometry, `histories` in `shards`.
-    static batch::DoseOptions doseOptionsOf(const ExposureKey& key, double histories, int shards);
+    static tolvan::dose::DoseOptions doseOptionsOf(const ExposureKey& key, double histories, int shards);
     // A sweep or an angled tube: computed in the semicircular breast scene, in `shards` on
     // states of the key's and round's seed.
     static bool inScene(const ExposureKey& key);
-    static batch::DoseOptions sceneOptionsOf(const ExposureKey& key, double histories, int shards, int round);
+    static tolvan::dose::DoseOptions sceneOptionsOf(const ExposureKey& key, double histories, int shards, int round);
 
 private:
     // A round's calculations, slab and breast scene, their shards side by side.
     std::vector<DoseFactor> runRound(const std::vector<RoundRun>& runs) const;
-    batch::Installation setup_;
+    tolvan::dose::Installation setup_;
     EngineRunOptions options_;
     std::string version_;
 };
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // A unit's tomosynthesis sweep from a table of units.
 struct UnitSweep {
@@ -61,4 +61,4 @@ AuditRow evaluateExposure(const JoinedExposure& joined, const Conventions& conve
 double kermaAtUpperSurface(double kermaAtReference, double thicknessMm, std::optional<double> sourceToReferenceMm,
                            double sidMm, double gapMm);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // A record with the file it came from.
 struct LocatedRecord {
@@ -34,4 +34,4 @@ struct JoinedExposure {
 
 std::vector<JoinedExposure> joinExposures(std::vector<LocatedRecord> records);
 
-}  // namespace audit
+}  // namespace tolvan::audit

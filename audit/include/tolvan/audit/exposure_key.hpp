@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct ExposureKey {
     std::string target;                                   // "MOLYBDENUM", "TUNGSTEN", ...
@@ -18,12 +18,12 @@ struct ExposureKey {
     int gapMm = 0;
     int shellMm = 0;
     // Pulses at different voltages: (kV, share of the tube loading); empty for one voltage.
-    std::vector<std::pair<double, double>> pulses;
-    // A tomosynthesis sweep of Projections over sweepDeg (first to last), or one projection
+    std::vector<std::pair<double, double>> pulses{};
+    // A tomosynthesis sweep of projections over sweepDeg (first to last), or one projection
     // with the tube at tubeAngleDeg to the detector's normal (a stereo view).
     int projections = 1;
     double sweepDeg = 0.0;
-    std::vector<double> projectionShares;  // of the tube loading, where the unit gives them unequal
+    std::vector<double> projectionShares{};  // of the tube loading, where the unit gives them unequal
     double tubeAngleDeg = 0.0;
     // The unit's half-value layer the beam is matched to (mm Al), or 0 for the modelled beam.
     double matchHvlMm = 0.0;
@@ -39,4 +39,4 @@ struct ExposureKey {
 // The first 12 hexadecimal digits of the FNV-1a hash of `text`.
 std::string shortHash(const std::string& text);
 
-}  // namespace audit
+}  // namespace tolvan::audit

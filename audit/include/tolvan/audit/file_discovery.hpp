@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct FoundFile {
     std::filesystem::path path;
@@ -17,4 +17,4 @@ struct FoundFile {
 // Throws std::runtime_error naming a path that does not exist or is neither a file nor a folder.
 std::vector<FoundFile> discoverFiles(const std::vector<std::filesystem::path>& roots);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 
 class Pseudonyms {
 public:
@@ -28,4 +28,4 @@ std::filesystem::path defaultPseudonymKeyFile();
 // than 16 bytes.
 std::string loadPseudonymKey(const std::filesystem::path& file, bool createIfMissing);
 
-}  // namespace audit
+}  // namespace tolvan::audit

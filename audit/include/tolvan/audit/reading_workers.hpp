@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct WorkerOptions {
     int workers = 1;
@@ -25,4 +25,4 @@ struct WorkerOptions {
 void readFilesInWorkers(const std::vector<std::filesystem::path>& files, const WorkerOptions& options,
                         const std::function<void(std::size_t index, FileReading reading)>& onRead);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct ReferenceLevel {
     enum class Applies { TwoDimensional, Tomosynthesis };
@@ -38,4 +38,4 @@ std::vector<ReferenceLevel> readReferenceLevels(const std::filesystem::path& fil
 // outside the level's table, nothing computed).
 std::optional<bool> aboveLevel(const AuditRow& row, const ReferenceLevel& level);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 std::string reportHtml(const AuditResult& result, const std::vector<ReferenceLevel>& levels,
                        const ReportPictures& pictures);
@@ -18,4 +18,4 @@ std::string reportHtml(const AuditResult& result, const std::vector<ReferenceLev
 // `text` with &, <, >, " and ' as HTML character references.
 std::string htmlEscaped(const std::string& text);
 
-}  // namespace audit
+}  // namespace tolvan::audit

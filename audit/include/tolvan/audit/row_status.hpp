@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 
 // What became of a row, in the order it is decided; Status holds the words for the user.
 enum class RowStatus {
@@ -34,4 +34,4 @@ struct Refusal {
     std::string text;
 };
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 inline constexpr const char* unitSweepsFileName = "tomosynthesis_sweeps.tsv";
 
@@ -27,4 +27,4 @@ std::vector<UnitSweepRow> readUnitSweeps(const std::filesystem::path& file);
 std::optional<UnitSweep> findUnitSweep(const std::vector<UnitSweepRow>& rows, const std::string& manufacturer,
                                        const std::string& model);
 
-}  // namespace audit
+}  // namespace tolvan::audit

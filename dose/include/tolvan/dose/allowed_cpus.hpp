@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The CPUs of the process's affinity mask (sched_getaffinity), capped by the CPU time its
 // cgroup v2 and every cgroup above it may use (cpu.max: quota / period, rounded up); at
@@ -23,4 +23,4 @@ std::optional<int> cgroupCpuLimit(const std::filesystem::path& mountInfo, const 
 // The CPUs a cpu.max text allows ("150000 100000" gives 2, "max 100000" none).
 std::optional<int> cpuMaxLimit(const std::string& cpuMax);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct MeanAndError {
     double mean = 0.0;
@@ -25,4 +25,4 @@ struct RatioSums {
 // sqrt(sum (n_k - R d_k)^2 / (K (K - 1))) / mean(d), NaN for fewer than two runs.
 MeanAndError ratioOfSums(const std::vector<RatioSums>& runs);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct BeamOptions {
     std::string copperMm = "0";  // texts checked to be numbers of at least 0, as the other filters
@@ -19,4 +19,4 @@ struct BeamOptions {
     std::optional<double> matchHvlMm;
 };
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // True where the request needs nothing beyond the spectrum window's beam: a molybdenum or
 // tungsten target, no silver, copper or tin, one pulse, no HVL to match.
@@ -60,4 +60,4 @@ void addBeamJson(tolvan::json::Json& conditions, const DoseOptions& options);
 void addHalfValueLayerMatchJson(tolvan::json::Json& json,
                                 const std::optional<tolvan::spectrum::HalfValueLayerMatch>& match);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // What a dose calculation found: the spectrum's half-value layer and each run's result.
 struct DoseReport {
@@ -77,4 +77,4 @@ std::string doseReportText(const DoseOptions& options, const DoseReport& report)
 std::string perRunText(const DoseReport& report);
 std::string doseReportJson(const DoseOptions& options, const DoseReport& report);
 
-}  // namespace batch
+}  // namespace tolvan::dose

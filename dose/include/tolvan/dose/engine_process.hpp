@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 class EngineProcess {
 public:
@@ -50,4 +50,4 @@ private:
     std::deque<std::string> lastLines_;  // the engine's own lines other than progress
 };
 
-}  // namespace batch
+}  // namespace tolvan::dose

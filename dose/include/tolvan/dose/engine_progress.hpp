@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct EngineProgress {
     int angleBin = 0;
@@ -29,4 +29,4 @@ double fractionDone(const EngineProgress& progress, const SpectrumWeights* weigh
 // The same with the weights of a tolvan-engine job, columns[c - 1][i - 1], any column count.
 double fractionDone(const EngineProgress& progress, const std::vector<std::array<float, 250>>& columns);
 
-}  // namespace batch
+}  // namespace tolvan::dose

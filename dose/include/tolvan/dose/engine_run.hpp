@@ -19,7 +19,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The engine did not complete its run; what() holds its exit status and its own lines.
 class EngineFailure : public std::runtime_error {
@@ -90,4 +90,4 @@ private:
     bool classicConfiguration_ = false;
 };
 
-}  // namespace batch
+}  // namespace tolvan::dose

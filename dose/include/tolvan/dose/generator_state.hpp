@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace tolvan::dose {
 
 inline constexpr const char* generatorStateFileName = tolvan::exchange::generatorStateFileName;
 
@@ -69,4 +69,4 @@ inline constexpr const char* seededDoseName = "dose";
 // with the point's seededState as the starting state.
 std::string seededShardState(std::uint64_t seed, std::string_view pointName, std::string_view tag);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The three averages of mu_en(100 % glandular) / mu_en(mixture) for the spectrum in
 // `state`, a phantom of glandularity index 1 ... 10 and thickness (cm), from MUs3.dat,
@@ -33,4 +33,4 @@ std::string glandularTissueText(const GlandularTissueRatios& ratios, const MeanA
 void addGlandularTissueJson(tolvan::json::Json& json, const GlandularTissueRatios& ratios, const MeanAndError& maxDose,
                             const MeanAndError& averageDose, std::size_t batches);
 
-}  // namespace batch
+}  // namespace tolvan::dose

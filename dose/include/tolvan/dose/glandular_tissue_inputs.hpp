@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The engine's photons run in the angle bins 1 ... this count (the engine's geometry of the
 // classic 65 cm source-to-image distance), at most the spectrum's columns.
@@ -54,4 +54,4 @@ inline GlandularTissueInputs glandularTissueInputsFrom(const std::filesystem::pa
     return in;
 }
 
-}  // namespace batch
+}  // namespace tolvan::dose

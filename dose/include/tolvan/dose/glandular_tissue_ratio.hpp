@@ -8,7 +8,7 @@
 #include <array>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 using EnergyBinArray = std::array<double, 251>;
 
@@ -63,4 +63,4 @@ struct InteractionCoefficients {
 };
 InteractionCoefficients interactionCoefficientsOnGrid(const std::vector<AttenuationRow>& rows);
 
-}  // namespace batch
+}  // namespace tolvan::dose

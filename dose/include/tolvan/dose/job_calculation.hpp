@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // True in the classic configuration, which sub_Tolvan_6 describes: 65 cm, no gap, no shell,
 // a thickness up to 50 mm and a glandular fraction of 10, 20 ... 100 %. There tolvan-engine
@@ -69,4 +69,4 @@ frontend::EngineResult classicFiguresOf(const tolvan::job::JobResult& result);
 // it, they are the figures sub_Tolvan_6 hands over.
 std::string classicResultFileText(const tolvan::job::JobResult& result);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // Merges tolvan-engine's shards in `report` by their raw sums into mergedTolvanEngineResult (two or
 // more shards, each with its tolvan-engine result), reading the job's data files from
@@ -50,4 +50,4 @@ void addTolvanEngineRunValues(tolvan::json::Json& values, const DoseReport& repo
 int depthDoseLayers(const DoseOptions& options, const DoseReport& report);
 double meanDepthDose(const DoseReport& report, int region, int component, int layer);
 
-}  // namespace batch
+}  // namespace tolvan::dose

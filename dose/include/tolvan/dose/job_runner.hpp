@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The run was asked to stop by `signal`; a program ends with 128 + signal, as a shell
 // reports a process ended by it, once it has stopped its engines and removed what it made.
@@ -51,4 +51,4 @@ void runJobs(const Installation& setup, const std::vector<JobInputs>& inputs, in
              const std::function<void(std::size_t index, const JobOutcome&)>& onDone,
              const std::function<void(double fractionDone, std::size_t finished, std::size_t running)>& onProgress);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // A plan folder that is missing, incomplete or not a plan; what() names the folder.
 class PlanError : public std::runtime_error {
@@ -72,4 +72,4 @@ bool holdsLineBreak(const std::string& text);
 void checkPlanLines(const std::filesystem::path& folder, const std::vector<std::string>& calculation,
                     const std::filesystem::path& program);
 
-}  // namespace batch
+}  // namespace tolvan::dose

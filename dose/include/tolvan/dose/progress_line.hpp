@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 // Where the lines go instead of standard error, for a program that shows them itself (the
 // Python module): the sink gets each line as often as a terminal would show it; an empty
@@ -40,4 +40,4 @@ std::string rateText(double perSecond);
 // "1 h 02 min", "12 min 05 s", "40 s": a duration for the user.
 std::string durationText(double seconds);
 
-}  // namespace batch
+}  // namespace tolvan::dose

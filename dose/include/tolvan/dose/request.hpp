@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // A request that is malformed or refused; what() says what is wrong, for one line after
 // "tolvan-batch: ".
@@ -115,4 +115,4 @@ std::size_t shardCount(const DoseOptions& dose);
 // sub_Tolvan_6 and tolvan-engine can run. Throws UsageError naming the option.
 void checkDose(const DoseOptions& dose);
 
-}  // namespace batch
+}  // namespace tolvan::dose

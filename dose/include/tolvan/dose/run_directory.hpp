@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 class RunDirectory {
 public:
@@ -55,4 +55,4 @@ void checkTemporaryFolder();
 // The file name of the glandular tissue table for the index 1 ... 10.
 std::string glandularFileName(int glandIndex);
 
-}  // namespace batch
+}  // namespace tolvan::dose

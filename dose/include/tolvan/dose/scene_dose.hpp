@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The scene of the options: the file, or the scene text the options make (semicircle
 // radius, skin or adipose layer, plates, body, the phantom's thickness and glandularity,
@@ -88,4 +88,4 @@ std::string sceneDoseReportText(const SceneDoseReport& report);
 // The same figures as one JSON object (--json).
 std::string sceneDoseReportJson(const SceneDoseReport& report);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // Why `result` cannot be merged into the calculation whose runs are `planned` (each of
 // `historiesPerShard`), or "" when it can: the engine or the history count is not the
@@ -30,4 +30,4 @@ inline constexpr double mostFigure = 1e3;
 // (a copy relabelled), each with the index it copies; the first of a group is listed too.
 std::vector<std::pair<std::size_t, std::size_t>> copiedResults(const std::vector<ShardResult>& results);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct ShardResult {
     std::string plan;       // the fingerprint of the plan the shard belongs to
@@ -53,4 +53,4 @@ public:
 ShardResult readShardResult(const std::filesystem::path& file, std::string_view plan, std::size_t index,
                             std::size_t shards);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // The default shard count is a divisor of this number, so that it divides evenly
 // among 2, 3, 4, 5, 6, 8, 10, 12 or 15 workers ...
@@ -47,4 +47,4 @@ JobInputs shardInput(const JobInputs& run, const std::filesystem::path& starting
 std::vector<JobOutcome> runShards(const Installation& setup, const std::vector<JobInputs>& shards, int jobs,
                                   const std::string& label);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct RebinnedSpectrum {
     std::array<float, 250> weights{};  // energy bin i (0.2 i keV) at i - 1
@@ -23,4 +23,4 @@ struct RebinnedSpectrum {
 RebinnedSpectrum readSpectrumFile(const std::filesystem::path& path);
 RebinnedSpectrum parseSpectrumText(const std::string& text, const std::string& fileName);
 
-}  // namespace batch
+}  // namespace tolvan::dose

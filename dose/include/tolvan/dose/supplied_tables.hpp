@@ -6,10 +6,10 @@
 
 #include <filesystem>
 
-namespace batch {
+namespace tolvan::dose {
 
 // LoadBeamDataTables of `folder`; a file that is missing or cannot be used is a
 // std::runtime_error whose message names the folder it was looked for in.
 tolvan::spectrum::DataTables loadSuppliedTables(const std::filesystem::path& folder);
 
-}  // namespace batch
+}  // namespace tolvan::dose

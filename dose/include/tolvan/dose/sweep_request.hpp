@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct SweepOptions {
     std::optional<int> projections;      // --projections N
@@ -32,4 +32,4 @@ struct SweepOptions {
 tolvan::engine::Sweep sweepOf(const SweepOptions& options, double sourceHeightMm,
                               const tolvan::engine::Sweep& given = tolvan::engine::singleExposure());
 
-}  // namespace batch
+}  // namespace tolvan::dose

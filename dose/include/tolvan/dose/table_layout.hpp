@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 struct TablePoint {
     double maxGlandularDose = 0.0;      // per 1 mGy of air kerma
@@ -36,4 +36,4 @@ double tableColumnTwips(double fileColumn);
 // The rules of the label grid that bound the twelve number columns, left to right (13).
 const std::vector<double>& tableColumnRules();
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-namespace batch {
+namespace tolvan::dose {
 
 // Histories per table point unless --histories says otherwise (see data/README.md for
 // the measurement it comes from).
@@ -57,4 +57,4 @@ private:
 // last point is done. Prints the progress line on standard error.
 void runTables(const Installation& setup, const TablesOptions& options);
 
-}  // namespace batch
+}  // namespace tolvan::dose

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-namespace audit {
+namespace tolvan::audit {
 
 struct ReadingOptions {
     bool patientIdentification = false;  // read the patient's name, ID and birth date
@@ -22,4 +22,4 @@ void prepareDicomReading();
 // mammography object gives that outcome with the reader's reason.
 FileReading readDicomFile(const std::filesystem::path& file, const ReadingOptions& options);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 // The element's value(s) as text, backslashes between values; empty when absent.
 std::string textOf(DcmItem& item, const DcmTagKey& tag);
@@ -65,4 +65,4 @@ std::string viewName(const std::string& codeValue, const std::string& meaningOrT
 // ...", "test protocol: QC ..."), or "" for any other text. Words, not parts of words.
 std::string notBreastWords(const std::string& text);
 
-}  // namespace audit
+}  // namespace tolvan::audit

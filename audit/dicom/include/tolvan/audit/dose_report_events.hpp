@@ -8,7 +8,7 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
 
-namespace audit {
+namespace tolvan::audit {
 
 // Whether the document's title is (113701, DCM) "X-Ray Radiation Dose Report".
 bool isDoseReport(DcmItem& dataset);
@@ -17,4 +17,4 @@ bool isDoseReport(DcmItem& dataset);
 // document the SR reader refuses even with its lenient flags makes it Unreadable.
 void readDoseReport(DcmItem& dataset, bool patientIdentification, FileReading& reading);
 
-}  // namespace audit
+}  // namespace tolvan::audit

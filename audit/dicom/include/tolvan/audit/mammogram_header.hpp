@@ -7,7 +7,7 @@
 #include "dcmtk/config/osconfig.h"
 #include "dcmtk/dcmdata/dctk.h"
 
-namespace audit {
+namespace tolvan::audit {
 
 bool isMammogram(DcmItem& header);
 
@@ -21,4 +21,4 @@ std::optional<double> glandularityInComment(const std::string& comment);
 // The per-cent of "Percent Fibroglandular Tissue ... 12 %" in a comment, if it names one.
 std::optional<double> fibroglandularShareInComment(const std::string& comment);
 
-}  // namespace audit
+}  // namespace tolvan::audit

@@ -7,10 +7,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace audit {
+namespace tolvan::audit {
 
 std::string encodeReading(const FileReading& reading);
 // Throws std::runtime_error for a text encodeReading did not write.
 FileReading decodeReading(const std::string& text);
 
-}  // namespace audit
+}  // namespace tolvan::audit

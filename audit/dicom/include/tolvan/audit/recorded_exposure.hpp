@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace audit {
+namespace tolvan::audit {
 
 enum class RecordSource { Image, Report };
 
@@ -102,4 +102,4 @@ struct FileReading {
     std::vector<AccumulatedDose> accumulated;
 };
 
-}  // namespace audit
+}  // namespace tolvan::audit
