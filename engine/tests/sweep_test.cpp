@@ -136,8 +136,9 @@ TEST(SplitHistories, SplitTheHistoriesByShareIntoWholeNumbersThatAddUp)
         EXPECT_EQ(std::accumulate(counts.begin(), counts.end(), 0.0), c.histories);
         for (double n : counts)
             EXPECT_EQ(n, std::floor(n));
-        if (!c.expected.empty())
+        if (!c.expected.empty()) {
             EXPECT_EQ(counts, c.expected);
+        }
     }
 }
 

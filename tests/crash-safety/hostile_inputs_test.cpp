@@ -738,7 +738,6 @@ TEST(HostileInputs, AMergeChecksWhatItMerges)
             writeBytes(file, change(fileBytes(file)));
         };
     };
-    const auto inEngineResult = [](const std::string& text) { return text.find("\"tolvan_engine_result\""); };
     const struct Case {
         const char* name;
         std::string planned;  // dose options
@@ -858,8 +857,9 @@ TEST(HostileInputs, InterruptedRunsLeaveNothingBehind)
         for (const auto& sent : signals) {
             SCOPED_TRACE(std::string(c.name) + ", " + sent.name);
             Scene scene;
-            if (!c.prepare.empty())
+            if (!c.prepare.empty()) {
                 ASSERT_EQ(runLine(c.prepare, scene.work, scene.environment()).status, 0);
+            }
             const Prints before = fingerprints(scene.work);
             const Prints outBefore = fs::exists(scene.work / "out") ? fingerprints(scene.work / "out") : Prints();
             ShellRun run(c.line, scene.work, scene.environment());
