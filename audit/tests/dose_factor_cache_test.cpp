@@ -22,14 +22,7 @@ TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion)
     tolvan::testing::ScratchFolder folder;
     const DoseFactorCache cache(folder.path());
     testing::FakeCalculator calculator;
-    ExposureKey a{.target = "TUNGSTEN",
-                  .filters = {{"RHODIUM", 0.05}},
-                  .kv = 29,
-                  .thicknessMm = 45,
-                  .glandularPercent = 40,
-                  .sidMm = 650,
-                  .gapMm = 20,
-                  .shellMm = 5};
+    ExposureKey a{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
     ExposureKey b = a;
     b.thicknessMm = 46;
     const auto first = factorsFor({a, b}, calculator, cache, [](double) {});
@@ -48,14 +41,7 @@ TEST(DoseFactorCache, KeepsFactorsPerKeyAndVersion)
 // conversion factor; any other entry is computed again (one notice) and replaced.
 TEST(DoseFactorCache, RecomputesAndReplacesAnEntryItCannotBelieve)
 {
-    const ExposureKey key{.target = "MOLYBDENUM",
-                          .filters = {{"MOLYBDENUM", 0.03}},
-                          .kv = 28,
-                          .thicknessMm = 45,
-                          .glandularPercent = 50,
-                          .sidMm = 650,
-                          .gapMm = 20,
-                          .shellMm = 5};
+    const ExposureKey key{"MOLYBDENUM", {{"MOLYBDENUM", 0.03}}, 28, 45, 50, 650, 20, 5, {}};
     const auto digested = [](std::string content) {
         return content + "digest " + tolvan::hash::fnv1aHex(content) + "\n";
     };

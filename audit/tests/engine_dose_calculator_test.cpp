@@ -18,33 +18,9 @@ TEST(EngineDoseCalculator, RunsTheExposureInTheUnitsGeometry)
         ExposureKey key;
         std::vector<std::string> filters;  // Mo, Rh, Al, Ag
     } cases[] = {
-        {{.target = "TUNGSTEN",
-          .filters = {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}},
-          .kv = 29,
-          .thicknessMm = 45,
-          .glandularPercent = 40,
-          .sidMm = 650,
-          .gapMm = 20,
-          .shellMm = 5},
-         {"0", "0.05", "0.7", "0"}},
-        {{.target = "TUNGSTEN",
-          .filters = {{"SILVER", 0.05}},
-          .kv = 29,
-          .thicknessMm = 45,
-          .glandularPercent = 40,
-          .sidMm = 650,
-          .gapMm = 20,
-          .shellMm = 5},
-         {"0", "0", "0", "0.05"}},
-        {{.target = "MOLYBDENUM",
-          .filters = {{"MOLYBDENUM", 0.03}},
-          .kv = 28,
-          .thicknessMm = 45,
-          .glandularPercent = 40,
-          .sidMm = 650,
-          .gapMm = 20,
-          .shellMm = 5},
-         {"0.03", "0", "0", "0"}},
+        {{"TUNGSTEN", {{"RHODIUM", 0.05}, {"ALUMINUM", 0.7}}, 29, 45, 40, 650, 20, 5}, {"0", "0.05", "0.7", "0"}},
+        {{"TUNGSTEN", {{"SILVER", 0.05}}, 29, 45, 40, 650, 20, 5}, {"0", "0", "0", "0.05"}},
+        {{"MOLYBDENUM", {{"MOLYBDENUM", 0.03}}, 28, 45, 40, 650, 20, 5}, {"0.03", "0", "0", "0"}},
     };
     for (const auto& c : cases) {
         const tolvan::dose::DoseOptions o = EngineDoseCalculator::doseOptionsOf(c.key, 2e6, 10);
@@ -90,14 +66,7 @@ TEST(EngineDoseCalculator, FurtherRoundsReachTheTargetError)
 {
     EngineRunOptions options;
     options.histories = 2e6;
-    const ExposureKey key{.target = "TUNGSTEN",
-                          .filters = {{"RHODIUM", 0.05}},
-                          .kv = 29,
-                          .thicknessMm = 45,
-                          .glandularPercent = 40,
-                          .sidMm = 650,
-                          .gapMm = 20,
-                          .shellMm = 5};
+    const ExposureKey key{"TUNGSTEN", {{"RHODIUM", 0.05}}, 29, 45, 40, 650, 20, 5};
     std::vector<double> runs;
     const auto round = [&](const std::vector<RoundRun>& r) { return standInRound(r, runs); };
     const DoseFactor factor = roundsToTargetError({key}, options, round, [](double) {}).at(0);
