@@ -112,7 +112,8 @@ CITATIONS = {
     "iaea17": "International Atomic Energy Agency, Quality Assurance Programme for Digital Mammography, "
               "IAEA Human Health Series No. 17 (IAEA, Vienna, 2011).",
     "tg195": "I. Sechopoulos et al., Monte Carlo reference data sets for imaging research: the report "
-             "of AAPM Task Group 195, Med. Phys. 42 (2015) 5679–5691.",
+             "of AAPM Task Group 195, AAPM Report No. 195 (American Association of Physicists in "
+             "Medicine, 2015); its executive summary: Med. Phys. 42 (2015) 5679–5691.",
     "nist": "J. H. Hubbell, S. M. Seltzer, Tables of X-ray mass attenuation coefficients and mass "
             "energy-absorption coefficients, NIST Standard Reference Database 126 (NISTIR 5632, 1995; "
             "online version 1.4, 2004).",
