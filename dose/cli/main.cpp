@@ -34,6 +34,13 @@ std::string signalName(int signal)
     return name ? std::string("SIG") + name : "signal " + std::to_string(signal);
 }
 
+int reportInterrupted(int signal)
+{
+    std::cerr << "tolvan-batch: interrupted (" << signalName(signal)
+              << "): the engines were stopped, their temporary folders and what this run made removed\n";
+    return 128 + signal;
+}
+
 std::filesystem::path executableFolder(const char* argv0)
 {
     std::error_code error;
@@ -121,18 +128,18 @@ int run(int argc, char** argv)
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what())
                   << "\nTry 'tolvan-batch --help'.\n";
         return Usage;
-    } catch (const tolvan::dose::EngineFailure& error) {
-        std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
-        return EngineFailed;
-    } catch (const tolvan::exchange::StateBusy& error) {
-        std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
-        return StateBusy;
     } catch (const tolvan::dose::Interrupted& interrupt) {
-        std::cerr << "tolvan-batch: interrupted (" << signalName(interrupt.signal())
-                  << "): the engines were stopped, their temporary folders and what this run made removed\n";
-        return 128 + interrupt.signal();
+        return reportInterrupted(interrupt.signal());
     } catch (const std::exception& error) {
+        // An interrupt may first show as another failure (a file cut short by the signal, an
+        // engine killed with the run): the interrupt is what stopped the run.
+        if (const int signal = tolvan::dose::interruptArrived())
+            return reportInterrupted(signal);
         std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(error.what()) << "\n";
+        if (dynamic_cast<const tolvan::dose::EngineFailure*>(&error))
+            return EngineFailed;
+        if (dynamic_cast<const tolvan::exchange::StateBusy*>(&error))
+            return StateBusy;
         return Unusable;
     }
     return Unusable;

@@ -17,14 +17,22 @@ namespace {
 
 // Lock-free, so that the signal handler and another thread (requestInterrupt) may set it.
 std::atomic<int> interruptSignal = 0;
+// The write end of the wake pipe below, for the signal handler (write is async-signal-safe).
+std::atomic<int> wakeWriteEnd = -1;
 
 extern "C" void noteInterrupt(int signal)
 {
+    const int savedErrno = errno;
     interruptSignal = signal;
+    const char byte = 0;
+    if (const int end = wakeWriteEnd; end >= 0) [[maybe_unused]]
+        const ssize_t ignored = ::write(end, &byte, 1);
+    errno = savedErrno;
 }
 
-// A pipe whose read end every wait watches, so that requestInterrupt from another thread
-// ends the wait at once (a signal does so by interrupting poll in the waiting thread).
+// A pipe whose read end every wait watches, so that an interrupt ends the wait at once, in
+// whichever thread waits: requestInterrupt from another thread and the signal handler
+// write to it.
 struct WakePipe {
     int read = -1;
     int write = -1;
@@ -66,9 +74,9 @@ std::vector<std::size_t> service(std::vector<std::unique_ptr<EngineJob>>& jobs)
 
 }  // namespace
 
-bool interruptArrived()
+int interruptArrived()
 {
-    return interruptSignal != 0;
+    return interruptSignal;
 }
 
 void throwIfInterrupted()
@@ -93,10 +101,14 @@ void clearInterrupt()
 
 void catchInterrupts()
 {
+    wakeWriteEnd = wake().write;
     struct sigaction action { };
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a signal ends the wait in poll
+    // SA_RESTART: a data file being copied into a run's folder when the signal arrives is
+    // copied whole rather than failed with EINTR (then reported as a full temporary folder);
+    // the waits still end at once, as poll is never restarted and the handler wakes the pipe.
+    action.sa_flags = SA_RESTART;
     for (int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGUSR1})
         ::sigaction(signal, &action, nullptr);
 }

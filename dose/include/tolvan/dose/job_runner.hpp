@@ -26,8 +26,8 @@ private:
 // removed (each would otherwise end it at once: SIGQUIT with a core dump).
 void catchInterrupts();
 
-// Whether one of those signals has arrived (or requestInterrupt was called).
-bool interruptArrived();
+// The signal of those that has arrived (SIGINT once requestInterrupt was called), or 0.
+int interruptArrived();
 
 // Throws Interrupted once one of those signals has arrived, or requestInterrupt was called.
 void throwIfInterrupted();
