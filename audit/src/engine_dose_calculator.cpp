@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 
 namespace tolvan::audit {
 namespace {
@@ -27,9 +28,20 @@ std::string fieldText(double value)
     return text;
 }
 
+// Read piece by piece: a program built with sanitizers or debugging information is larger
+// than any input file the project reads whole. The same hash as shortHash of its contents.
 std::string hashOfFile(const std::filesystem::path& file)
 {
-    return shortHash(tolvan::format::ReadWholeFile(file));
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw tolvan::format::FileError(file.filename().string() + ": cannot be opened for reading");
+    std::uint64_t hash = tolvan::hash::fnv1aOffsetBasis;
+    std::vector<char> piece(1 << 20);
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+        hash = tolvan::hash::fnv1a(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())), hash);
+    if (in.bad())
+        throw tolvan::format::FileError(file.filename().string() + ": cannot be read");
+    return tolvan::hash::hexDigits(hash).substr(0, 12);
 }
 
 std::string dataHash(const std::filesystem::path& folder)

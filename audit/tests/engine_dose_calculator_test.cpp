@@ -2,11 +2,14 @@
 // until the target error.
 
 #include "tolvan/audit/engine_dose_calculator.hpp"
+#include "tolvan/audit/exposure_key.hpp"
 #include "tolvan/dose/request.hpp"
+#include "tolvan/testing/scratch_folder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 namespace tolvan::audit {
@@ -94,6 +97,26 @@ TEST(EngineDoseCalculator, FurtherRoundsReachTheTargetError)
     EXPECT_EQ(roundsToTargetError({key}, options, failing, [](double) {}).at(0).failure,
               "calculation failed: the reason");
     EXPECT_EQ(runs.size(), 1u);
+}
+
+// The cache's version names the programs by a hash of their bytes: a program built with
+// sanitizers or debugging information (here 80 MB) is larger than any input file read whole.
+TEST(EngineDoseCalculator, ItsVersionHashesProgramsOfAnySize)
+{
+    tolvan::testing::ScratchFolder scratch;
+    const std::filesystem::path program = scratch.path() / "tolvan-batch";
+    std::ofstream(program, std::ios::binary) << "program";
+    std::filesystem::resize_file(program, 80 << 20);
+    tolvan::dose::Installation setup;
+    setup.tolvanEngine = scratch.path() / "tolvan-engine";
+    std::ofstream(setup.tolvanEngine, std::ios::binary) << "engine";
+    setup.dataDirectory = TOLVAN_DATA_DIR;
+    std::string programBytes = "program";
+    programBytes.resize(80 << 20);
+    const EngineDoseCalculator calculator(setup, program, {});
+    EXPECT_NE(calculator.version().find(" program " + shortHash(programBytes) + " engine " + shortHash("engine") + " "),
+              std::string::npos)
+        << calculator.version();
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ TEST(Fnv1a, GivesThePublishedHashes)
          }) {
         EXPECT_EQ(tolvan::hash::fnv1a(c.text), c.hash) << c.text;
     }
+    // Piece by piece as a file is read: the hash of the whole.
+    EXPECT_EQ(tolvan::hash::fnv1a("bar", tolvan::hash::fnv1a("foo")), 0x85944171f73967e8ull);
     EXPECT_EQ(tolvan::hash::fnv1aHex("a"), "af63dc4c8601ec8c");
     EXPECT_EQ(tolvan::hash::fnv1aHex(""), "cbf29ce484222325");
 }
