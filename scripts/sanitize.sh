@@ -16,7 +16,13 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build"
 # (No strict_string_checks: libxkbcommon, under the windowed programs, strndup()s
 # buffers without a terminating zero, which is legal.)
-export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1"
+# handle_segv=0: the audit's reading workers are tested with a reader that dies of SIGSEGV on
+# purpose, which must end the worker by the signal; a real invalid access is still found by
+# the instrumentation, and a wild one still fails its test.
+export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:handle_segv=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize-leaks.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# Not here: the Python module's tests (Debian's python3 loads the module without the sanitizer
+# runtime, which must come first) and the package's (lintian refuses a package linked with
+# it); they run in the normal build.
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -E '^(python|packaging)\.' "$@"
