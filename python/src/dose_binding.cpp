@@ -32,7 +32,7 @@ public:
     ~ProgressRelay() { tolvan::dose::setProgressSink({}); }
 
     // With the GIL held.
-    void Pass()
+    void pass()
     {
         std::string text;
         {
@@ -71,7 +71,7 @@ std::string runDose(const std::string& appFolder, const std::vector<std::string>
     runInterruptibly([&] { json = tolvan::dose::runDoseCalculation(setup, parsed.dose); },
                      [&] {
                          if (relay)
-                             relay->Pass();
+                             relay->pass();
                      });
     return json;
 }

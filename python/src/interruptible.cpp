@@ -16,7 +16,7 @@ namespace py = pybind11;
 namespace tolvan::python {
 namespace {
 
-constexpr auto SignalCheckInterval = std::chrono::milliseconds(100);
+constexpr auto signalCheckInterval = std::chrono::milliseconds(100);
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void runInterruptibly(const std::function<void()>& work, const std::function<voi
     {
         py::gil_scoped_release release;
         std::unique_lock<std::mutex> lock(mutex);
-        while (!ended.wait_for(lock, SignalCheckInterval, [&] { return done; })) {
+        while (!ended.wait_for(lock, signalCheckInterval, [&] { return done; })) {
             if (raised)
                 continue;  // asked to stop: wait for the engines to be stopped
             lock.unlock();

@@ -19,12 +19,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::time_point since)
+double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-double PlainRead(const std::vector<std::filesystem::path>& files)
+double plainRead(const std::vector<std::filesystem::path>& files)
 {
     const auto start = Clock::now();
     std::size_t found = 0;
@@ -41,11 +41,11 @@ double PlainRead(const std::vector<std::filesystem::path>& files)
     }
     if (found == 0)
         std::fprintf(stderr, "no KVP found\n");
-    return Seconds(start);
+    return seconds(start);
 }
 
 // The audit's reader in this process, without workers: what the extraction costs.
-double InProcessRead(const std::vector<std::filesystem::path>& files)
+double inProcessRead(const std::vector<std::filesystem::path>& files)
 {
     const auto start = Clock::now();
     std::size_t read = 0;
@@ -55,10 +55,10 @@ double InProcessRead(const std::vector<std::filesystem::path>& files)
     }
     if (read == 0)
         std::fprintf(stderr, "nothing read\n");
-    return Seconds(start);
+    return seconds(start);
 }
 
-double WorkerRead(const std::vector<std::filesystem::path>& files, int workers)
+double workerRead(const std::vector<std::filesystem::path>& files, int workers)
 {
     tolvan::audit::WorkerOptions options;
     options.workers = workers;
@@ -70,10 +70,10 @@ double WorkerRead(const std::vector<std::filesystem::path>& files, int workers)
     });
     if (read == 0)
         std::fprintf(stderr, "nothing read\n");
-    return Seconds(start);
+    return seconds(start);
 }
 
-double Median(std::vector<double> v)
+double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -96,19 +96,19 @@ int main(int argc, char** argv)
                                : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<double> plain, inProcess, one, all;
     for (int r = 0; r < rounds; ++r) {
-        plain.push_back(PlainRead(files));
-        inProcess.push_back(InProcessRead(files));
-        one.push_back(WorkerRead(files, 1));
-        all.push_back(WorkerRead(files, cores));
+        plain.push_back(plainRead(files));
+        inProcess.push_back(inProcessRead(files));
+        one.push_back(workerRead(files, 1));
+        all.push_back(workerRead(files, cores));
     }
     const double n = static_cast<double>(files.size());
     std::printf("files: %zu, rounds: %d (medians)\n", files.size(), rounds);
-    std::printf("plain DCMTK read to the pixel data: %.0f files/s\n", n / Median(plain));
-    std::printf("audit's reader in one process:      %.0f files/s  (%.2f x plain)\n", n / Median(inProcess),
-                Median(plain) / Median(inProcess));
-    std::printf("audit, 1 reading worker:            %.0f files/s  (%.2f x plain)\n", n / Median(one),
-                Median(plain) / Median(one));
-    std::printf("audit, %d reading workers:          %.0f files/s  (%.2f x plain)\n", cores, n / Median(all),
-                Median(plain) / Median(all));
+    std::printf("plain DCMTK read to the pixel data: %.0f files/s\n", n / median(plain));
+    std::printf("audit's reader in one process:      %.0f files/s  (%.2f x plain)\n", n / median(inProcess),
+                median(plain) / median(inProcess));
+    std::printf("audit, 1 reading worker:            %.0f files/s  (%.2f x plain)\n", n / median(one),
+                median(plain) / median(one));
+    std::printf("audit, %d reading workers:          %.0f files/s  (%.2f x plain)\n", cores, n / median(all),
+                median(plain) / median(all));
     return 0;
 }

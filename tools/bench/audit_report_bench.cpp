@@ -17,44 +17,44 @@
 
 namespace {
 
-std::optional<double> Number(const tolvan::json::Json& row, const char* key)
+std::optional<double> number(const tolvan::json::Json& row, const char* key)
 {
     const auto value = row.find(key);
     return value != row.end() && value->is_number() ? std::optional<double>(value->get<double>()) : std::nullopt;
 }
 
-std::string Text(const tolvan::json::Json& row, const char* key)
+std::string text(const tolvan::json::Json& row, const char* key)
 {
     const auto value = row.find(key);
     return value != row.end() && value->is_string() ? value->get<std::string>() : std::string();
 }
 
-tolvan::audit::AuditResult ReadBack(const std::filesystem::path& file)
+tolvan::audit::AuditResult readBack(const std::filesystem::path& file)
 {
     const tolvan::json::Json document = tolvan::json::parse(tolvan::format::ReadWholeFile(file));
     tolvan::audit::AuditResult result;
     for (const tolvan::json::Json& r : document.at("exposures")) {
         tolvan::audit::AuditRow row;
-        row.fileHash = Text(r, "file");
-        row.examHash = Text(r, "exam");
-        row.eventUid = Text(r, "event_uid");
-        row.device = Text(r, "device");
-        row.laterality = Text(r, "laterality");
-        row.view = Text(r, "view");
-        row.eventType = Text(r, "event_type");
-        row.kv = Number(r, "kv");
-        row.target = Text(r, "target");
-        row.filters = Text(r, "filters");
-        row.thicknessRecordedMm = Number(r, "thickness_recorded_mm");
-        row.kermaUsedMGy = Number(r, "kerma_used_mGy");
-        row.kermaSource = Text(r, "kerma_source");
-        row.glandularOrigin = Text(r, "glandularity_origin");
-        row.gapOrigin = Text(r, "gap_origin");
-        row.unitAgdMGy = Number(r, "unit_agd_mGy");
-        row.unitAgdSource = Text(r, "unit_agd_source");
-        row.systemAgdMGy = Number(r, "system_agd_mGy");
-        row.ratio = Number(r, "ratio_system_to_unit");
-        row.status = Text(r, "status");
+        row.fileHash = text(r, "file");
+        row.examHash = text(r, "exam");
+        row.eventUid = text(r, "event_uid");
+        row.device = text(r, "device");
+        row.laterality = text(r, "laterality");
+        row.view = text(r, "view");
+        row.eventType = text(r, "event_type");
+        row.kv = number(r, "kv");
+        row.target = text(r, "target");
+        row.filters = text(r, "filters");
+        row.thicknessRecordedMm = number(r, "thickness_recorded_mm");
+        row.kermaUsedMGy = number(r, "kerma_used_mGy");
+        row.kermaSource = text(r, "kerma_source");
+        row.glandularOrigin = text(r, "glandularity_origin");
+        row.gapOrigin = text(r, "gap_origin");
+        row.unitAgdMGy = number(r, "unit_agd_mGy");
+        row.unitAgdSource = text(r, "unit_agd_source");
+        row.systemAgdMGy = number(r, "system_agd_mGy");
+        row.ratio = number(r, "ratio_system_to_unit");
+        row.status = text(r, "status");
         result.rows.push_back(std::move(row));
     }
     const tolvan::json::Json& counts = document.at("counts");
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path folder = argv[1];
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const tolvan::audit::AuditResult result = ReadBack(folder / "exposures.json");
+    const tolvan::audit::AuditResult result = readBack(folder / "exposures.json");
     const std::filesystem::path out = folder / "report-bench";
     std::filesystem::create_directories(out);
     const std::vector<tolvan::audit::ReferenceLevel> levels = tolvan::audit::europeanGuidelineLevels();

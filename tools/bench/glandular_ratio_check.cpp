@@ -84,7 +84,7 @@ struct ExactRatios {
     double max = 0.0;
 };
 
-ExactRatios ExactFromTally(int layers)
+ExactRatios exactFromTally(int layers)
 {
     double deposit = 0.0, weighted = 0.0;
     for (int r = 0; r < engine::regions; ++r)
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
                 std::ostringstream console;
                 engine::runEngine(dir, console, weightingLoop);
 
-                const ExactRatios exact = ExactFromTally(thicknessMm);
+                const ExactRatios exact = exactFromTally(thicknessMm);
                 const tolvan::dose::GlandularTissueRatios averaged = tolvan::dose::spectrumAveragedRatios(inputs);
                 const auto percent = [](double value, double reference) { return 100.0 * (value / reference - 1.0); };
                 std::printf("%s\t%d\t%d\t%.5f\t%.5f\t%+.3f\t%.5f\t%.5f\t%+.3f\t%.5f\t%+.3f\n", beam.name, thicknessMm,

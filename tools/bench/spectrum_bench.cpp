@@ -17,7 +17,7 @@ namespace {
 
 using namespace tolvan::spectrum;
 
-DataTables MadeUpTables()
+DataTables madeUpTables()
 {
     DataTables t;
     auto& a = t.attenuation;
@@ -39,37 +39,37 @@ DataTables MadeUpTables()
     return t;
 }
 
-const DataTables& Tables()
+const DataTables& tables()
 {
     static const DataTables tables = [] {
         const std::filesystem::path data = TOLVAN_DATA_DIR;
         if (std::filesystem::exists(data / "MUs3.dat") && std::filesystem::exists(data / "Mo-STP.dat")) {
             return LoadDataTables(data);
         }
-        return MadeUpTables();
+        return madeUpTables();
     }();
     return tables;
 }
 
-void SpectrumAndHalfValueLayer(benchmark::State& bench, TargetMaterial target)
+void spectrumAndHalfValueLayer(benchmark::State& bench, TargetMaterial target)
 {
     ExposureFields fields = DefaultExposureFields(target);
     fields.tubeVoltage = "50";
     const ExposureConditions conditions = ReadExposureConditions(fields);
     SpectrumState state;
     for (auto _ : bench) {
-        ComputeSpectrum(state, Tables(), target, conditions);
-        benchmark::DoNotOptimize(ComputeHalfValueLayer(state, Tables()));
+        ComputeSpectrum(state, tables(), target, conditions);
+        benchmark::DoNotOptimize(ComputeHalfValueLayer(state, tables()));
     }
 }
 
 void BM_Molybdenum50kV(benchmark::State& bench)
 {
-    SpectrumAndHalfValueLayer(bench, TargetMaterial::Molybdenum);
+    spectrumAndHalfValueLayer(bench, TargetMaterial::Molybdenum);
 }
 void BM_Tungsten50kV(benchmark::State& bench)
 {
-    SpectrumAndHalfValueLayer(bench, TargetMaterial::Tungsten);
+    spectrumAndHalfValueLayer(bench, TargetMaterial::Tungsten);
 }
 
 BENCHMARK(BM_Molybdenum50kV)->Unit(benchmark::kMillisecond);

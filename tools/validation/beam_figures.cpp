@@ -54,7 +54,7 @@ constexpr Combination kCombinations[] = {
     {"W-Al", spectrum::TargetMaterial::Tungsten, "0", "0", "0.7"},
 };
 
-const Combination* FindCombination(const std::string& name)
+const Combination* findCombination(const std::string& name)
 {
     for (const Combination& c : kCombinations)
         if (name == c.name)
@@ -62,7 +62,7 @@ const Combination* FindCombination(const std::string& name)
     return nullptr;
 }
 
-spectrum::SpectrumState Compute(const spectrum::DataTables& tables, const Combination& c, const std::string& kv,
+spectrum::SpectrumState compute(const spectrum::DataTables& tables, const Combination& c, const std::string& kv,
                                 const std::string& plateCm)
 {
     spectrum::ExposureFields fields = spectrum::DefaultExposureFields(c.target);
@@ -76,14 +76,14 @@ spectrum::SpectrumState Compute(const spectrum::DataTables& tables, const Combin
     return state;
 }
 
-int HalfValueLayers(const std::string& data)
+int halfValueLayers(const std::string& data)
 {
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
     std::printf("# combination\tkv\tplate_cm\thvl_mm_al\n");
     for (const Combination& c : kCombinations)
         for (int kv = 24; kv <= 34; ++kv)
             for (const char* plate : {"0.15", "0"}) {
-                spectrum::SpectrumState state = Compute(tables, c, std::to_string(kv), plate);
+                spectrum::SpectrumState state = compute(tables, c, std::to_string(kv), plate);
                 const auto hvl = spectrum::ComputeHalfValueLayer(state, tables);
                 std::printf("%s\t%d\t%s\t%.4f\n", c.name, kv, plate, hvl ? *hvl : std::nan(""));
             }
@@ -109,7 +109,7 @@ constexpr BeamCase kBeams[] = {
     {"RhCu", spectrum::TargetMaterial::Rhodium, 0, 0, 0.3, 0},
 };
 
-const BeamCase& FindBeam(const std::string& name)
+const BeamCase& findBeam(const std::string& name)
 {
     for (const BeamCase& b : kBeams)
         if (name == b.name)
@@ -117,7 +117,7 @@ const BeamCase& FindBeam(const std::string& name)
     throw std::runtime_error("no beam " + name);
 }
 
-spectrum::Beam BeamOf(const BeamCase& b, double kv)
+spectrum::Beam beamOf(const BeamCase& b, double kv)
 {
     spectrum::Beam beam;
     beam.target = b.target;
@@ -151,7 +151,7 @@ constexpr MatchCase kMatches[] = {
     {"W-Cu", 49, 3.6, "chosen"},       {"RhCu", 47, 3.2, "chosen"},
 };
 
-int Beams(const std::string& data)
+int beams(const std::string& data)
 {
     const spectrum::DataTables tables = spectrum::LoadBeamDataTables(data);
     const spectrum::BeamGeometry window;  // upper surface at 60 cm, as the window's air path
@@ -159,7 +159,7 @@ int Beams(const std::string& data)
     for (const BeamCase& b : kBeams) {
         const bool copper = b.copperMm > 0.0;
         for (int kv = copper ? 40 : 24; kv <= (copper ? 50 : 34); ++kv) {
-            const auto s = spectrum::computeBeamSpectrum(tables, BeamOf(b, kv), window, 15);
+            const auto s = spectrum::computeBeamSpectrum(tables, beamOf(b, kv), window, 15);
             const auto hvl = spectrum::ComputeHalfValueLayer(s, tables);
             std::printf("hvl\t%s\t%d\t%.4f\n", b.name, kv, hvl ? *hvl : std::nan(""));
         }
@@ -169,7 +169,7 @@ int Beams(const std::string& data)
     spectrum::DataTables noLines = tables;
     for (auto& line : noLines.beams.rhodiumLines)
         line.rate = 0.0;
-    spectrum::Beam open = BeamOf(FindBeam("RhRh"), 30);
+    spectrum::Beam open = beamOf(findBeam("RhRh"), 30);
     open.conditions.rhodium = 0.0;
     const auto with = spectrum::computeBeamSpectrum(tables, open, window, 15);
     const auto without = spectrum::computeBeamSpectrum(noLines, open, window, 15);
@@ -181,7 +181,7 @@ int Beams(const std::string& data)
     }
     std::printf("# match\tbeam\tkv\tmeasured\tsource\tmodelled\tmatched\tadded_al_mm\ttrials\n");
     for (const MatchCase& m : kMatches) {
-        const auto matched = spectrum::matchHalfValueLayer(tables, BeamOf(FindBeam(m.beam), m.kv), window, 15, m.hvlMm);
+        const auto matched = spectrum::matchHalfValueLayer(tables, beamOf(findBeam(m.beam), m.kv), window, 15, m.hvlMm);
         std::printf("match\t%s\t%g\t%.3f\t%s\t%.4f\t%.4f\t%.4f\t%d\n", m.beam, m.kv, m.hvlMm, m.source,
                     matched.match.modelledMm, matched.match.matchedMm, matched.match.addedAluminiumMm,
                     matched.match.halfValueLayerRuns);
@@ -191,7 +191,7 @@ int Beams(const std::string& data)
 
 // S(x) of the material's momentum-transfer table, linear between rows as the engine
 // interpolates it; the last value beyond the last row.
-double IncoherentFunction(const tolvan::engine::GlandularData& material, double x)
+double incoherentFunction(const tolvan::engine::GlandularData& material, double x)
 {
     const auto& table = material.scatterTable;
     for (std::size_t j = 1; j < table.size(); ++j)
@@ -208,7 +208,7 @@ double IncoherentFunction(const tolvan::engine::GlandularData& material, double 
 // The mean share of a photon's energy E (keV) that an incoherent scattering gives to the
 // electron, over the distribution the engine samples: Klein-Nishina times S(x), with
 // x = sin(theta / 2) E / 12.4 (no S test from x = 10 1/Angstrom on).
-double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, double energy)
+double incoherentEnergyShare(const tolvan::engine::GlandularData& material, double energy)
 {
     constexpr int kSteps = 4000;
     const double kappa = energy / 511.0;
@@ -217,7 +217,7 @@ double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, doub
         const double cosine = -1.0 + (k + 0.5) * 2.0 / kSteps;
         const double ratio = 1.0 / (1.0 + kappa * (1.0 - cosine));  // E' / E
         const double x = std::sqrt((1.0 - cosine) / 2.0) * energy / 12.4;
-        const double s = x < 10.0 ? IncoherentFunction(material, x) : material.incoherentFunctionMax;
+        const double s = x < 10.0 ? incoherentFunction(material, x) : material.incoherentFunctionMax;
         const double weight = ratio * ratio * (ratio + 1.0 / ratio - (1.0 - cosine * cosine)) * s;
         deposited += weight * (1.0 - ratio);
         all += weight;
@@ -229,7 +229,7 @@ double IncoherentEnergyShare(const tolvan::engine::GlandularData& material, doub
 // mass thickness of path (cm^2/g): the first interaction of a primary photon deposits all of
 // its energy when absorbed, the electron's share when scattered incoherently, and nothing
 // when scattered coherently (the photon then counts as scattered).
-tolvan::dose::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::GlandularData& material)
+tolvan::dose::EnergyBinArray firstInteractionDeposit(const tolvan::engine::GlandularData& material)
 {
     std::vector<tolvan::dose::AttenuationRow> rows;
     for (int r = 0; r < material.crossSectionRows; ++r) {
@@ -239,7 +239,7 @@ tolvan::dose::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::Gland
     const tolvan::dose::InteractionCoefficients c = tolvan::dose::interactionCoefficientsOnGrid(rows);
     tolvan::dose::EnergyBinArray deposit{};
     for (int i = 1; i <= 250; ++i)
-        deposit[i] = c.photoelectric[i] + c.incoherent[i] * IncoherentEnergyShare(material, 0.2 * i);
+        deposit[i] = c.photoelectric[i] + c.incoherent[i] * incoherentEnergyShare(material, 0.2 * i);
     return deposit;
 }
 
@@ -247,16 +247,16 @@ tolvan::dose::EnergyBinArray FirstInteractionDeposit(const tolvan::engine::Gland
 // point source falls as (D / (D + z))^2 with depth and is attenuated along the oblique ray
 // through the region's centre; each layer receives N E mu_dep exp(-mu z / cos) per unit depth,
 // mu_dep being what the first interaction deposits (FirstInteractionDeposit).
-int PrimaryDepthDose(const std::string& data, const Combination& c, const std::string& kv, int thicknessMm,
+int primaryDepthDose(const std::string& data, const Combination& c, const std::string& kv, int thicknessMm,
                      int glandularPercent)
 {
     const spectrum::DataTables tables = spectrum::LoadDataTables(data);
-    const spectrum::SpectrumState state = Compute(tables, c, kv, "0.15");
+    const spectrum::SpectrumState state = compute(tables, c, kv, "0.15");
     const int glandIndex = glandularPercent / 10;
     const double thicknessCm = thicknessMm / 10.0;
     tolvan::dose::GlandularTissueInputs in =
         tolvan::dose::glandularTissueInputsFrom(data, state, glandIndex, thicknessCm);
-    const tolvan::dose::EnergyBinArray deposit = FirstInteractionDeposit(
+    const tolvan::dose::EnergyBinArray deposit = firstInteractionDeposit(
         tolvan::engine::readGlandularData(std::filesystem::path(data) / tolvan::engine::glandularFileName(glandIndex)));
 
     // Photons leave the focal spot uniformly in the lateral angle and, within each 1-degree
@@ -302,7 +302,7 @@ int PrimaryDepthDose(const std::string& data, const Combination& c, const std::s
     return 0;
 }
 
-int Usage()
+int usage()
 {
     std::fprintf(stderr,
                  "usage: validation_beams hvl DATA_DIR\n"
@@ -319,16 +319,16 @@ int main(int argc, char** argv)
     try {
         const std::string command = argc > 1 ? argv[1] : "";
         if (command == "hvl" && argc == 3)
-            return HalfValueLayers(argv[2]);
+            return halfValueLayers(argv[2]);
         if (command == "beams" && argc == 3)
-            return Beams(argv[2]);
+            return beams(argv[2]);
         if (command == "primary-depth-dose" && argc == 7) {
-            const Combination* c = FindCombination(argv[3]);
+            const Combination* c = findCombination(argv[3]);
             if (c == nullptr)
-                return Usage();
-            return PrimaryDepthDose(argv[2], *c, argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
+                return usage();
+            return primaryDepthDose(argv[2], *c, argv[4], std::atoi(argv[5]), std::atoi(argv[6]));
         }
-        return Usage();
+        return usage();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "validation_beams: %s\n", error.what());
         return 1;

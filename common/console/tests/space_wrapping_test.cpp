@@ -34,13 +34,13 @@ TEST_P(Wrapping, BreaksAtSpacesWithinTheWidth)
 }
 
 // An engine refusal: its English line is longer than the terminal is wide.
-const std::string Refusal = "Phantom.dat, line 2: thickness 0.4 cm is outside 0.8 (exclusive) to 5.1 cm\n";
+const std::string refusal = "Phantom.dat, line 2: thickness 0.4 cm is outside 0.8 (exclusive) to 5.1 cm\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, Wrapping,
     ::testing::Values(
         WrapCase{"fits", 40, "   開始時刻  = 10:12: 5\n", "   開始時刻  = 10:12: 5\n"},
-        WrapCase{"at the last space that fits", 30, Refusal,
+        WrapCase{"at the last space that fits", 30, refusal,
                  "Phantom.dat, line 2: thickness\n0.4 cm is outside 0.8\n(exclusive) to 5.1 cm\n"},
         WrapCase{"a word that ends at the edge stays", 11, "Phantom.dat line\n", "Phantom.dat\nline\n"},
         WrapCase{"a word longer than a line is broken at the edge", 4, "abcdefghij k\n", "abcd\nefgh\nij k\n"},
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "下さい。\n",
                  "【対処】③ モンテカルロシミュレーション\n設定で「入射光子数」を減らしてから ③ の\nスタートを押し直"
                  "して下さい。\n"},
-        WrapCase{"no terminal: unchanged", 0, Refusal, Refusal}),
+        WrapCase{"no terminal: unchanged", 0, refusal, refusal}),
     [](const ::testing::TestParamInfo<WrapCase>& info) {
         std::string name = info.param.name;
         for (char& c : name)

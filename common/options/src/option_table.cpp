@@ -13,7 +13,7 @@ namespace tolvan::options {
 namespace {
 
 // The width of the names' column in --help: two blanks, the names, at least one blank.
-constexpr std::size_t NamesColumn = 21;
+constexpr std::size_t namesColumn = 21;
 
 std::vector<std::string> split(const std::string& text, char separator)
 {
@@ -193,10 +193,10 @@ std::string OptionTable::help() const
             continue;
         const std::vector<std::string> lines = split(entry.help, '\n');
         text += "  " + entry.shown;
-        text += entry.shown.size() < NamesColumn ? std::string(NamesColumn - entry.shown.size(), ' ') : " ";
+        text += entry.shown.size() < namesColumn ? std::string(namesColumn - entry.shown.size(), ' ') : " ";
         text += lines.front() + "\n";
         for (std::size_t i = 1; i < lines.size(); ++i)
-            text += std::string(NamesColumn + 2, ' ') + lines[i] + "\n";
+            text += std::string(namesColumn + 2, ' ') + lines[i] + "\n";
     }
     return text;
 }
