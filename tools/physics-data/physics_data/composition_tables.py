@@ -23,14 +23,11 @@ import xraylib
 
 from . import scatter_table
 from .energy_grid import grid_energies
+# The rows are chosen as the supplied tissues' are: the same range, candidates and tests.
+from .interaction_table import BELOW_EDGE, HIGHEST_KEV, LOWEST_KEV, MAX_ROWS, TESTS_PER_SEGMENT, candidate_energies
 from .records import exponent_field
 
-LOWEST_KEV = 1.0
-HIGHEST_KEV = 60.0
 TOLERANCES = (0.002, 0.005, 0.01)   # tried in turn until the rows fit in the engine's 30
-TESTS_PER_SEGMENT = 24
-MAX_ROWS = 30
-BELOW_EDGE = 1.0 - 1e-9
 SHELLS = (xraylib.K_SHELL, xraylib.L1_SHELL, xraylib.L2_SHELL, xraylib.L3_SHELL)
 
 
@@ -63,16 +60,6 @@ def coefficients(weights, energy, edge_below=None):
             sum(w * xraylib.CS_Photo(z, photo_energy) for z, w in sorted(weights.items())))
 
 
-def _candidates(low, high):
-    out = []
-    e = Decimal("1.00")
-    while e < Decimal(repr(high)):
-        if e > Decimal(repr(low)):
-            out.append(float(e))
-        e += Decimal("0.01") if e < 10 else Decimal("0.1")
-    return [low] + out + [high]
-
-
 def _segment_error(weights, a, b, b_edge):
     ca = coefficients(weights, a)
     cb = coefficients(weights, b, b_edge)
@@ -87,7 +74,7 @@ def _segment_error(weights, a, b, b_edge):
 
 
 def _greedy(weights, low, high, high_edge, tolerance):
-    candidates = _candidates(low, high)
+    candidates = candidate_energies(low, high)
     rows = [low]
     start = 0
     while rows[-1] < high:

@@ -43,7 +43,7 @@ def coefficients(weights, energy, below_edge=False):
                  for cs, e in zip(CROSS_SECTIONS, energies))
 
 
-def _candidates(low, high):
+def candidate_energies(low, high):
     """Energies above low up to high (keV) that four significant digits write exactly:
     multiples of 0.01 keV below 10 keV, of 0.1 keV from 10 keV up; high itself last."""
     out = []
@@ -73,7 +73,7 @@ def _segment_error(tissues, a, b, b_below_edge):
 
 def _greedy(tissues, low, high, ends_below_edge):
     """Row energies from low to high, each segment within TOLERANCE."""
-    candidates = _candidates(low, high)
+    candidates = candidate_energies(low, high)
     rows = [low]
     start = 0
     while rows[-1] < high:
