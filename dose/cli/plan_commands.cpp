@@ -159,10 +159,8 @@ std::string runPlan(const CommandLine& line)
         // files are kept in the plan, so that a shard or the merge refuses one changed since.
         const PreparedScene scene = prepareScene(line.setup, line.dose);  // refuses bad input before any file
         const std::size_t shards = sceneShardCount(line.dose, scene.job.histories);
-        const std::filesystem::path stateFile = stateFileFor(line.dose.rngState);
-        tolvan::exchange::checkWholeFileWritable(stateFile);
-        const auto lock = lockGeneratorState(stateFile, !line.dose.noWait);
-        const StateSource source = startingState(line.dose.rngState, line.setup.dataDirectory);
+        const HeldState held = holdStartingState(line.dose.rngState, line.setup.dataDirectory, !line.dose.noWait);
+        const StateSource& source = held.source;
         if (!source.note.empty())
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.note) << "\n";
         const std::string next = shardState(source.readFrom, nextStateTag);
@@ -172,10 +170,8 @@ std::string runPlan(const CommandLine& line)
     } else {
         prepareDose(line.setup, line.dose);  // refuses unusable data before any file
         // As for a calculation run here: locked from reading the state to writing the next.
-        const std::filesystem::path stateFile = stateFileFor(line.dose.rngState);
-        tolvan::exchange::checkWholeFileWritable(stateFile);
-        const auto lock = lockGeneratorState(stateFile, !line.dose.noWait);
-        const StateSource source = startingState(line.dose.rngState, line.setup.dataDirectory);
+        const HeldState held = holdStartingState(line.dose.rngState, line.setup.dataDirectory, !line.dose.noWait);
+        const StateSource& source = held.source;
         if (!source.note.empty())
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.note) << "\n";
         const std::string next = shardState(source.readFrom, nextStateTag);

@@ -198,12 +198,10 @@ DoseReport runDose(const Installation& setup, const DoseOptions& options)
         source.text = seededState(*options.seed, seededDoseName);
     } else {
         // One sequence per run: the state is locked before it is read, until the state that
-        // follows is in place. A state that cannot be written back fails now, not after the
-        // whole simulation.
-        const std::filesystem::path stateFile = stateFileFor(options.rngState);
-        tolvan::exchange::checkWholeFileWritable(stateFile);
-        lock = lockGeneratorState(stateFile, !options.noWait);
-        source = startingState(options.rngState, setup.dataDirectory);
+        // follows is in place.
+        HeldState held = holdStartingState(options.rngState, setup.dataDirectory, !options.noWait);
+        lock = std::move(held.lock);
+        source = std::move(held.source);
         if (!source.note.empty())
             std::cerr << "tolvan-batch: " << tolvan::exchange::withoutControlBytes(source.note) << "\n";
     }

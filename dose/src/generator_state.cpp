@@ -55,13 +55,14 @@ std::string shardStateOf(const tolvan::engine::RandomGenerator& start, std::stri
     return tolvan::engine::formatRandomState(withSeededWords(start, tolvan::hash::fnv1a(inputs)));
 }
 
-}  // namespace
-
+// The state file of a dose calculation: `rngState`, default ./Ransu.ini.
 std::filesystem::path stateFileFor(const std::optional<std::filesystem::path>& rngState)
 {
     return rngState.value_or(generatorStateFileName);
 }
 
+// Takes the lock of `stateFile` (Ransu.ini.lock beside it), waiting for another run that
+// holds it when asked to, as holdStartingState says.
 std::unique_ptr<tolvan::exchange::GeneratorStateLock> lockGeneratorState(const std::filesystem::path& stateFile,
                                                                          bool wait)
 {
@@ -86,6 +87,8 @@ std::unique_ptr<tolvan::exchange::GeneratorStateLock> lockGeneratorState(const s
     lock->removeStaleTemporaries(written);
     return lock;
 }
+
+}  // namespace
 
 void writeBackState(const std::filesystem::path& stateFile, const std::string& text)
 {
@@ -117,6 +120,17 @@ StateSource startingState(const std::optional<std::filesystem::path>& rngState,
         source.note = rngState->string() + " does not exist yet: starting from the installed generator state";
     }
     return source;
+}
+
+HeldState holdStartingState(const std::optional<std::filesystem::path>& rngState,
+                            const std::filesystem::path& dataDirectory, bool wait)
+{
+    const std::filesystem::path stateFile = stateFileFor(rngState);
+    tolvan::exchange::checkWholeFileWritable(stateFile);
+    HeldState held;
+    held.lock = lockGeneratorState(stateFile, wait);
+    held.source = startingState(rngState, dataDirectory);
+    return held;
 }
 
 std::string seededState(std::uint64_t seed, std::string_view pointName)

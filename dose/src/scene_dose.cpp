@@ -382,10 +382,9 @@ SceneDoseReport runSceneDose(const Installation& setup, const DoseOptions& optio
     if (options.seed) {
         source.text = seededState(*options.seed, seededDoseName);
     } else {
-        const std::filesystem::path stateFile = stateFileFor(options.rngState);
-        tolvan::exchange::checkWholeFileWritable(stateFile);
-        lock = lockGeneratorState(stateFile, !options.noWait);
-        source = startingState(options.rngState, setup.dataDirectory);
+        HeldState held = holdStartingState(options.rngState, setup.dataDirectory, !options.noWait);
+        lock = std::move(held.lock);
+        source = std::move(held.source);
         report.stateNote = source.note;
     }
     std::vector<JobInputs> runs;

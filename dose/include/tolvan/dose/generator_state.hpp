@@ -29,16 +29,21 @@ struct StateSource {
 StateSource startingState(const std::optional<std::filesystem::path>& rngState,
                           const std::filesystem::path& dataDirectory);
 
-// The state file of a dose calculation: `rngState`, default ./Ransu.ini.
-std::filesystem::path stateFileFor(const std::optional<std::filesystem::path>& rngState);
-
-// Takes the lock of `stateFile` (Ransu.ini.lock beside it). When another run holds
-// it: with `wait`, one line on standard error and a wait until it is free (an
-// interrupt ends the wait with Interrupted); without, throws
-// tolvan::exchange::StateBusy naming the file. Throws tolvan::exchange::FileError for
-// a lock file that cannot be used (a link or a folder at its name).
-std::unique_ptr<tolvan::exchange::GeneratorStateLock> lockGeneratorState(const std::filesystem::path& stateFile,
-                                                                         bool wait);
+// The state a dose calculation starts from (startingState), held for it: the state file
+// (`rngState`, default ./Ransu.ini) is checked writable first, so that a state that cannot
+// be written back fails now and not after the whole simulation, then locked before it is
+// read; the lock (Ransu.ini.lock beside it) is held until the value goes, after the state
+// that follows is written back. When another run holds the lock: with `wait`, one line on
+// standard error and a wait until it is free (an interrupt ends the wait with
+// Interrupted); without, throws tolvan::exchange::StateBusy naming the file. Throws
+// tolvan::exchange::FileError for a lock file that cannot be used (a link or a folder at
+// its name).
+struct HeldState {
+    std::unique_ptr<tolvan::exchange::GeneratorStateLock> lock;
+    StateSource source;
+};
+HeldState holdStartingState(const std::optional<std::filesystem::path>& rngState,
+                            const std::filesystem::path& dataDirectory, bool wait);
 
 // Replaces `stateFile` with `text` after reading the written temporary file back
 // with the engine's reader: a state the engine would refuse never replaces a good
