@@ -150,14 +150,7 @@ JobResult runJob(const std::filesystem::path& dir, std::ostream& console)
     }
     const JobResult result = resultOf(job, calculation);
 
-    // Result and generator state as a pair, as sub_Tolvan_6 writes F2B.dat and Ransu.ini:
-    // never an old result beside a new state, nor a new result beside the state that made it.
-    exchange::PreparedFile resultFile(dir / jobResultFileName, formatJobResult(result));
-    exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
-    exchange::removeFileDurably(dir / jobResultFileName);
-    state.commit();
-    resultFile.commit();
-    lock.release();
+    giveBackWorkingFolderState(lock, dir, formatJobResult(result), rng);
     return result;
 }
 

@@ -155,12 +155,7 @@ SceneResult runSceneJob(const std::filesystem::path& dir, std::ostream& console)
     } catch (const engine::SweepError& e) {
         throw engine::InputError(jobFileName, 0, e.what());
     }
-    exchange::PreparedFile resultFile(dir / jobResultFileName, formatSceneResult(result));
-    exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
-    exchange::removeFileDurably(dir / jobResultFileName);
-    state.commit();
-    resultFile.commit();
-    lock.release();
+    giveBackWorkingFolderState(lock, dir, formatSceneResult(result), rng);
     return result;
 }
 

@@ -21,4 +21,15 @@ void takeWorkingFolderState(exchange::GeneratorStateLock& lock, const std::files
     lock.removeStaleTemporaries({engine::randomStateFileName, jobResultFileName});
 }
 
+void giveBackWorkingFolderState(exchange::GeneratorStateLock& lock, const std::filesystem::path& dir,
+                                const std::string& resultText, const engine::RandomGenerator& rng)
+{
+    exchange::PreparedFile resultFile(dir / jobResultFileName, resultText);
+    exchange::PreparedFile state(dir / engine::randomStateFileName, engine::formatRandomState(rng));
+    exchange::removeFileDurably(dir / jobResultFileName);
+    state.commit();
+    resultFile.commit();
+    lock.release();
+}
+
 }  // namespace tolvan::job
