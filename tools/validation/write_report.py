@@ -12,7 +12,7 @@ import datetime
 import json
 import math
 import os
-import subprocess
+import shutil
 import sys
 import tempfile
 import time
@@ -328,24 +328,21 @@ def main():
     build, out = os.path.abspath(a.build), os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
     work = tempfile.mkdtemp(prefix="tolvan-validation-")
-    if a.tomosynthesis_section:
-        runs = {"tomosynthesis": tomosynthesis.run_points(build, work, a.j)}
+    if a.tomosynthesis_section or a.scene_sections:
+        # Only some sections, run again and written into the report as it stands.
+        if a.tomosynthesis_section:
+            runs = {"tomosynthesis": tomosynthesis.run_points(build, work, a.j)}
+            splice, sections = splice_tomosynthesis_section, "section 9"
+        else:
+            runs = {}
+            run_scene_programs(build, work, a.j, runs)
+            splice, sections = splice_scene_sections, "sections 7, 8 and 9"
         if a.save_runs:
             with open(a.save_runs, "w") as f:
                 json.dump(runs, f)
-        splice_tomosynthesis_section(os.path.join(out, "VALIDATION.md"), runs, work, out)
-        subprocess.run(["rm", "-rf", work])
-        print("validation: wrote section 9 into %s" % os.path.join(out, "VALIDATION.md"), file=sys.stderr)
-        return
-    if a.scene_sections:
-        runs = {}
-        run_scene_programs(build, work, a.j, runs)
-        if a.save_runs:
-            with open(a.save_runs, "w") as f:
-                json.dump(runs, f)
-        splice_scene_sections(os.path.join(out, "VALIDATION.md"), runs, work, out)
-        subprocess.run(["rm", "-rf", work])
-        print("validation: wrote sections 7, 8 and 9 into %s" % os.path.join(out, "VALIDATION.md"), file=sys.stderr)
+        splice(os.path.join(out, "VALIDATION.md"), runs, work, out)
+        shutil.rmtree(work)
+        print("validation: wrote %s into %s" % (sections, os.path.join(out, "VALIDATION.md")), file=sys.stderr)
         return
 
     print("validation: data against NIST", file=sys.stderr)
@@ -823,7 +820,7 @@ unset multiplot
 
     with open(os.path.join(out, "VALIDATION.md"), "w") as f:
         f.write("\n".join(md) + "\n")
-    subprocess.run(["rm", "-rf", work])
+    shutil.rmtree(work)
     print("validation: wrote %s" % os.path.join(out, "VALIDATION.md"), file=sys.stderr)
 
 
